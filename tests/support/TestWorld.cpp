@@ -1,0 +1,61 @@
+#include "support/TestWorld.h"
+
+namespace testing_support {
+
+using engine::LogEntry;
+using engine::LogType;
+
+LogCapture::LogCapture(engine::Engine& engine) : engine_(engine) {
+    token_ =
+        engine_.logger().messageReceived.Add([this](const LogEntry& entry) { entries_.push_back(entry); });
+}
+
+LogCapture::~LogCapture() {
+    engine_.logger().messageReceived.Remove(token_);
+}
+
+std::vector<LogEntry> LogCapture::Of(LogType type, std::string_view text) const {
+    std::vector<LogEntry> found;
+    for (const LogEntry& entry : entries_)
+        if (entry.type == type && (text.empty() || entry.message.find(text) != std::string::npos))
+            found.push_back(entry);
+    return found;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (const LogEntry& entry : entries_)
+        if (entry.message.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::vector<LogEntry> LogCapture::Faults() const {
+    std::vector<LogEntry> found;
+    for (const LogEntry& entry : entries_)
+        if (entry.type == LogType::Exception || entry.type == LogType::Assert ||
+            entry.tag == engine::Log::kFailureTag)
+            found.push_back(entry);
+    return found;
+}
+
+engine::UtcTime TestWorld::DefaultNow() {
+    using namespace std::chrono;
+    return sys_days{year{2026} / January / 15} + hours{12};
+}
+
+engine::EngineOptions TestWorld::EngineOptionsFrom(const TestWorldOptions& options) {
+    engine::EngineOptions engineOptions;
+    engineOptions.prefsPath = options.prefsPath;
+    engineOptions.assetsDir = options.assetsDir;
+    engineOptions.frameSeconds = options.frameSeconds;
+    return engineOptions;
+}
+
+TestWorld::TestWorld(TestWorldOptions options) : engine_(EngineOptionsFrom(options)), log_(engine_) {
+    auto& system = engine_.clock().system();
+    system.SetUtcNow(DefaultNow());
+    system.SetLocalOffset(std::chrono::minutes(0));
+    system.SetCulture("en-US");
+}
+
+} // namespace testing_support
