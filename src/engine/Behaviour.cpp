@@ -10,6 +10,8 @@ Component::~Component() {
     life_.Expire();
 }
 
+Transform& Component::transform() const { return object_->transform(); }
+
 bool Component::IsDestroying() const {
     return destroying_ || (object_ && object_->IsDestroying());
 }

@@ -20,6 +20,7 @@ public:
     virtual ~Component();
 
     Object& gameObject() const { return *object_; }
+    class Transform& transform() const;
     // Weak reference that expires when this component is destroyed (see Handle).
     std::weak_ptr<const void> Watch() const { return life_.Watch(); }
     bool IsDestroyed() const { return !life_.alive(); }

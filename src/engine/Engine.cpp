@@ -1,7 +1,12 @@
 #include "engine/Engine.h"
 
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/Tween.h"
 
 #include <algorithm>
 #include <atomic>
@@ -75,6 +80,11 @@ Engine::Engine(EngineOptions options)
     lifecycle_ = std::make_unique<Lifecycle>(*routines_);
     prefs_ = std::make_unique<Prefs>(options.prefsPath);
     resources_ = std::make_unique<Resources>(options.assetsDir);
+    audio_ = std::make_unique<Audio>(clock_);
+    input_ = std::make_unique<Input>();
+    application_ = std::make_unique<Application>();
+    localization_ = std::make_unique<Localization>(*resources_);
+    tweens_ = std::make_unique<TweenRunner>(clock_);
     scenes_ = std::make_unique<SceneManager>();
 }
 
@@ -90,6 +100,11 @@ Engine::~Engine() {
     }
     statics_.ResetAll();
     scenes_.reset();
+    tweens_.reset();
+    localization_.reset();
+    application_.reset();
+    input_.reset();
+    audio_.reset();
     resources_.reset();
     prefs_.reset();
     lifecycle_.reset();
@@ -116,6 +131,7 @@ void Engine::Tick(double realSeconds) {
     }
     ticking_ = true;
     clock_.Advance(realSeconds);
+    input_->BeginFrame();
     queue_->Drain();
     Guarded("a per-frame poller", [this] { pollers.Raise(); });
     Guarded("the scene step", [this] { scenes_->Step(); });
@@ -131,6 +147,7 @@ void Engine::Tick(double realSeconds) {
     }
 
     lifecycle_->RunUpdates();
+    Guarded("the tweens", [this] { tweens_->Update(); });
     routines_->ResumeDue(clock_.time(), clock_.realtimeSinceStartup(), clock_.frameCount());
     routines_->ResumeEndOfFrame(clock_.frameCount());
     lifecycle_->ProcessDestroys(clock_.time());

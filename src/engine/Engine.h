@@ -18,8 +18,13 @@
 
 namespace engine {
 
+class Application;
+class Audio;
+class Input;
+class Localization;
 class Prefs;
 class Resources;
+class TweenRunner;
 
 namespace detail {
 // Safe from any thread.
@@ -43,9 +48,10 @@ struct EngineOptions {
 // log and the static state of the game. Only one exists at a time, on the main thread, reached through
 // Engine::Current(). Nothing here sleeps or reads the wall clock: Tick is given each frame's duration.
 //
-// A frame (Tick): advance the clock; run what other threads posted; run the per-frame pollers;
-// the scene step (loads and unloads); Start for behaviours enabled since; FixedUpdate per fixed step;
-// Update; resume due routines; end-of-frame routines; deferred destroys; frameEnded.
+// A frame (Tick): advance the clock and take the input of the frame; run what other threads posted;
+// run the per-frame pollers; the scene step (loads and unloads); Start for behaviours enabled since;
+// FixedUpdate per fixed step; Update; tweens; resume due routines; end-of-frame routines; deferred
+// destroys; frameEnded.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -69,6 +75,11 @@ public:
     SceneManager& scenes() { return *scenes_; }
     Prefs& prefs() { return *prefs_; }
     Resources& resources() { return *resources_; }
+    Audio& audio() { return *audio_; }
+    Input& input() { return *input_; }
+    Application& application() { return *application_; }
+    Localization& localization() { return *localization_; }
+    TweenRunner& tweens() { return *tweens_; }
     Logger& logger() { return *logger_; }
     Statics& statics() { return statics_; }
     RoutineScheduler& routines() { return *routines_; }
@@ -99,6 +110,11 @@ private:
     std::unique_ptr<Lifecycle> lifecycle_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Resources> resources_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Application> application_;
+    std::unique_ptr<Localization> localization_;
+    std::unique_ptr<TweenRunner> tweens_;
     std::unique_ptr<SceneManager> scenes_;
 };
 

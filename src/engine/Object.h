@@ -2,6 +2,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Handle.h"
+#include "engine/Transform.h"
 
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
 
     Object* parent() const { return parent_; }
     // Moves this object under parent (or to the root of its scene for nullptr), keeping it alive.
@@ -89,6 +93,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_{*this};
     LifeToken life_;
 };
 
