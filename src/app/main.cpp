@@ -1,24 +1,74 @@
-// orrindale: the game client. For now it starts the engine and tells what it holds.
-#include "engine/Engine.h"
+// orrindale: the client of a tactical role-playing game, with a text front end.
+#include "app/Client.h"
+#include "app/Runner.h"
+#include "app/frontend/FrontEnd.h"
 
 #include <CLI/CLI.hpp>
-#include <fmt/format.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
+#include <system_error>
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "orrindale";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "orrindale";
+    return std::filesystem::current_path() / "orrindale-data";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"orrindale: the client of a tactical role-playing game"};
-    app.set_version_flag("--version", std::string("orrindale ") + ORRINDALE_VERSION);
-    CLI11_PARSE(app, argc, argv);
+    CLI::App cli{"orrindale: the client of a tactical role-playing game, with a text front end.\n"
+                 "Commands: tap N|LABEL, type N TEXT, set N VALUE, cell ROW COL, wait SECONDS, back, screen, "
+                 "help, quit"};
+    cli.set_version_flag("--version", std::string("orrindale ") + ORRINDALE_VERSION);
+    std::string dataDir = DefaultDataDir().string();
+    std::string script;
+    std::string trace;
+    std::string deviceId;
+    bool fast = false;
+    cli.add_option("--data-dir", dataDir, "Folder of the preferences, the log and the device identifier")
+        ->capture_default_str();
+    cli.add_option("--script", script, "Read the commands from this file instead of the terminal")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--fast", fast, "Let the clock run ahead as fast as the machine allows");
+    cli.add_option("--trace", trace,
+                   "Write the journal of the run (scenes, pop-ups) to this file as JSON lines");
+    cli.add_option("--device-id", deviceId, "Stand for another device");
+    CLI11_PARSE(cli, argc, argv);
 
-    engine::EngineOptions options;
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    if (error) {
+        std::cerr << "orrindale: cannot create the data folder " << dataDir << ": " << error.message()
+                  << "\n";
+        return 1;
+    }
+
+    app::ClientOptions options;
+    options.dataDir = dataDir;
     options.assetsDir = ORRINDALE_ASSETS_DIR;
-    options.logToStderr = true;
-    engine::Engine engine(options);
+    options.deviceId = deviceId;
+    options.tracePath = trace;
+    options.version = ORRINDALE_VERSION;
+    app::Client client(options);
+    frontend::FrontEnd frontEnd(client.engine(), std::cout);
+    client.Start();
 
-    fmt::print("orrindale {}\n", ORRINDALE_VERSION);
-    const auto scenes = engine.scenes().RegisteredNames();
-    fmt::print("scenes: {}\n",
-               scenes.empty() ? std::string("(none yet)") : fmt::format("{}", fmt::join(scenes, ", ")));
-    return 0;
+    app::RunnerOptions runOptions;
+    runOptions.fast = fast;
+    app::Runner runner(client.engine(), frontEnd, std::cout, runOptions);
+    if (!script.empty()) {
+        std::ifstream in(script);
+        return runner.Run(in, false);
+    }
+    return runner.Run(std::cin, isatty(STDIN_FILENO) != 0);
 }

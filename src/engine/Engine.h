@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Event.h"
+#include "engine/Journal.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
@@ -82,6 +83,7 @@ public:
     TweenRunner& tweens() { return *tweens_; }
     Logger& logger() { return *logger_; }
     Statics& statics() { return statics_; }
+    Journal& journal() { return journal_; }
     RoutineScheduler& routines() { return *routines_; }
     Lifecycle& lifecycle() { return *lifecycle_; }
     const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return queue_; }
@@ -103,6 +105,7 @@ private:
     bool ticking_ = false;
     double fixedAccumulator_ = 0;
     Statics statics_;
+    Journal journal_;
     Clock clock_;
     std::shared_ptr<MainThreadQueue> queue_;
     std::unique_ptr<Logger> logger_;

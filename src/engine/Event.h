@@ -89,8 +89,10 @@ public:
 
     void RemoveAll() {
         for (auto& entry : entries_)
-            if (!entry->removed)
-                MarkRemoved(*entry);
+            entry->removed = true;
+        hasRemoved_ = !entries_.empty();
+        if (raising_ == 0)
+            Compact();
     }
 
     std::size_t Count() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace engine {
 
@@ -53,5 +55,14 @@ private:
     T* target_ = nullptr;
     std::weak_ptr<const void> life_;
 };
+
+// A callable that runs target's method while target lives, and does nothing once it is gone: the way
+// scene wiring and timers refer to a behaviour.
+template <class T, class Method> auto Wire(T* target, Method method) {
+    return [handle = Handle<T>(target), method](auto&&... args) {
+        if (T* alive = handle.Get())
+            std::invoke(method, alive, std::forward<decltype(args)>(args)...);
+    };
+}
 
 } // namespace engine

@@ -1,16 +1,63 @@
 #pragma once
 
+#include "engine/Event.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace engine {
 
 class Resources;
 
-// Term-to-text tables by language (to be completed).
+// Term-to-text tables by language, and the current language. The tables come from an asset of the
+// form {"English": {"OK": "OK", ...}, "French": {...}}; the first language listed is the default one,
+// whose texts stand in for terms the current language lacks. The engine loads the default asset when it
+// starts, if there is one.
 class Localization {
 public:
-    explicit Localization(Resources& resources) : resources_(resources) {}
+    static constexpr std::string_view kDefaultPath = "localization/terms";
+
+    explicit Localization(Resources& resources);
+
+    // Replaces the tables with the asset's. On a missing or malformed asset the error is logged, the
+    // tables stay as they were and the result is false. The current language is kept when the new
+    // tables have it, and otherwise becomes their default language.
+    bool Load(std::string_view path = kDefaultPath);
+    // Adds (or replaces) one text; a new language goes after the others.
+    void AddTerm(std::string language, std::string term, std::string text);
+
+    // Empty while there is no table.
+    const std::string& currentLanguage() const { return current_; }
+    // False, with a warning, for a language without a table.
+    bool SetLanguage(std::string_view language);
+    // In the order of the tables; the first is the default language.
+    std::vector<std::string> Languages() const;
+
+    // The current language's text for term; else the default language's; else the term itself, with one
+    // warning per such term.
+    std::string Translate(std::string_view term) const;
+
+    // Raised whenever currentLanguage() changes, so screens can redraw their texts.
+    Event<> languageChanged;
 
 private:
+    using Terms = std::map<std::string, std::string, std::less<>>;
+    struct Table {
+        std::string language;
+        Terms terms;
+    };
+
+    Table* Find(std::string_view language);
+    const Table* Find(std::string_view language) const;
+    void SetCurrent(std::string language);
+
     Resources& resources_;
+    std::vector<Table> tables_;
+    std::string current_;
+    mutable std::set<std::string, std::less<>> warned_; // missing terms already reported
 };
 
 } // namespace engine

@@ -88,6 +88,20 @@ TEST_F(EventTest, ListenerAddedTwiceIsCalledTwiceAndRemovedOneAtATime) {
     EXPECT_EQ(Take(), (Calls{"x"}));
 }
 
+TEST_F(EventTest, RemoveAllOutsideARaiseTakesEveryListener) {
+    Screen screen{"screen", &calls};
+    event.Add(Record("a"));
+    event.Add(Record("b"));
+    event.Add(&screen, &Screen::OnChanged);
+    event.RemoveAll();
+    EXPECT_EQ(event.Count(), 0u);
+    event.Raise(1);
+    EXPECT_TRUE(Take().empty());
+    event.Add(Record("c"));
+    event.Raise(2);
+    EXPECT_EQ(Take(), (Calls{"c"}));
+}
+
 TEST_F(EventTest, EmptyListenerAndNullOwnerAreNotAdded) {
     EXPECT_FALSE(event.Add(std::function<void(int)>{}));
     EXPECT_FALSE(event.Add(static_cast<Screen*>(nullptr), &Screen::OnChanged));

@@ -1,5 +1,8 @@
 #include "support/TestWorld.h"
 
+#include "core/Screens.h"
+#include "engine/Application.h"
+
 namespace testing_support {
 
 using engine::LogEntry;
@@ -56,6 +59,14 @@ TestWorld::TestWorld(TestWorldOptions options) : engine_(EngineOptionsFrom(optio
     system.SetUtcNow(DefaultNow());
     system.SetLocalOffset(std::chrono::minutes(0));
     system.SetCulture("en-US");
+    engine_.application().version = "0.1.0";
+    if (options.gameScreens)
+        game::RegisterScreens(engine_.scenes(), engine_.resources());
+}
+
+void TestWorld::Open(const std::string& scene) {
+    engine_.scenes().LoadScene(scene);
+    engine_.RunFrames(1);
 }
 
 } // namespace testing_support

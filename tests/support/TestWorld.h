@@ -32,7 +32,8 @@ private:
 };
 
 struct TestWorldOptions {
-    std::string prefsPath; // empty: in memory
+    std::string prefsPath;    // empty: in memory
+    bool gameScreens = false; // register every scene, panel and template of the game
     std::string assetsDir = ORRINDALE_ASSETS_DIR;
     double frameSeconds = 1.0 / 60.0;
 };
@@ -46,6 +47,9 @@ public:
 
     engine::Engine& engine() { return engine_; }
     LogCapture& log() { return log_; }
+
+    // Loads a scene and runs the frame that builds it.
+    void Open(const std::string& scene);
 
     static engine::UtcTime DefaultNow();
 

@@ -1,0 +1,72 @@
+#include "app/Client.h"
+
+#include "backend/LoginScene.h"
+#include "core/Screens.h"
+#include "core/Settings.h"
+#include "engine/Application.h"
+#include "engine/Journal.h"
+#include "engine/Localization.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+engine::EngineOptions Client::EngineOptionsFor(const ClientOptions& options) {
+    engine::EngineOptions engineOptions;
+    engineOptions.prefsPath = (options.dataDir / "prefs.sqlite3").string();
+    engineOptions.assetsDir = options.assetsDir;
+    return engineOptions;
+}
+
+std::string Client::DeviceId(const fs::path& dataDir) {
+    const fs::path file = dataDir / "device-id";
+    std::string id;
+    if (std::ifstream in(file); in && std::getline(in, id) && !id.empty())
+        return id;
+    std::random_device random;
+    for (int i = 0; i < 4; ++i)
+        id += fmt::format("{:08x}", random());
+    std::ofstream(file) << id << "\n";
+    return id;
+}
+
+Client::Client(const ClientOptions& options)
+    : log_(std::fopen((options.dataDir / "client.log").string().c_str(), "w")),
+      engine_(EngineOptionsFor(options)) {
+    if (log_)
+        engine_.logger().SetEcho(log_);
+    auto& application = engine_.application();
+    application.version = options.version;
+    application.deviceUniqueIdentifier =
+        options.deviceId.empty() ? DeviceId(options.dataDir) : options.deviceId;
+    if (!options.tracePath.empty())
+        engine_.journal().Open(options.tracePath);
+    engine_.scenes().sceneLoaded.Add([](engine::Scene& scene, engine::LoadSceneMode mode) {
+        engine::Journal::Write("scene",
+                               {{"name", scene.name()},
+                                {"mode", mode == engine::LoadSceneMode::Single ? "single" : "additive"}});
+    });
+    game::Settings::Load(engine_.resources());
+    engine_.localization().Load();
+    game::RegisterScreens(engine_.scenes(), engine_.resources());
+}
+
+Client::~Client() {
+    engine_.logger().SetEcho(nullptr);
+    if (log_)
+        std::fclose(log_);
+}
+
+void Client::Start() {
+    engine_.scenes().LoadScene(game::kLoginScene);
+}
+
+} // namespace app

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/frontend/ScreenReader.h"
+#include "engine/Event.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Engine;
+}
+
+namespace frontend {
+
+// What a command asked of the loop that runs the client.
+struct Outcome {
+    bool ok = true;
+    std::string error;      // shown to the player when !ok
+    double waitSeconds = 0; // run the client this long before the next command
+    bool quit = false;
+};
+
+// The text front end: after each frame whose screen differs from the last one printed, it prints the
+// screen; it carries out the player's commands against the widgets of the screen printed last.
+//   tap N | tap LABEL   press a button or flip a toggle
+//   type N TEXT         type into an input (and submit it)
+//   set N VALUE         set a toggle (on/off), a slider (a number) or a dropdown (an index or an option)
+//   cell ROW COL        tap a cell of the battle board
+//   wait SECONDS        let the client run
+//   back                the device's back key
+//   screen              print the screen again
+//   help, quit
+class FrontEnd {
+public:
+    FrontEnd(engine::Engine& engine, std::ostream& out);
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    Outcome Execute(std::string_view command);
+
+    // Reads the screen and prints it when it changed.
+    void Refresh();
+    const Screen& screen() const { return screen_; }
+    // The item numbered number, or labelled label (letter case ignored), on the current screen.
+    const Item* Find(std::string_view numberOrLabel) const;
+
+    // The battle board, when a battle shows one, answers `cell`.
+    void SetCellHandler(std::function<Outcome(int row, int column)> handler) {
+        cellHandler_ = std::move(handler);
+    }
+
+private:
+    Outcome Tap(std::string_view argument);
+    Outcome Type(std::string_view argument);
+    Outcome Set(std::string_view argument);
+    Outcome Cell(std::string_view argument);
+    Outcome Wait(std::string_view argument);
+    Outcome Usable(const Item* item, std::string_view argument) const;
+
+    engine::Engine& engine_;
+    std::ostream& out_;
+    engine::EventToken frameToken_;
+    Screen screen_;
+    std::string printed_;
+    std::size_t urlsShown_ = 0;
+    std::function<Outcome(int, int)> cellHandler_;
+};
+
+} // namespace frontend

@@ -1,0 +1,198 @@
+#include "app/frontend/ScreenReader.h"
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Dropdown.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/InputField.h"
+#include "engine/Object.h"
+#include "engine/Slider.h"
+#include "engine/Text.h"
+#include "engine/Toggle.h"
+#include "engine/UiBuild.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace frontend {
+
+using engine::Object;
+
+namespace {
+
+// A printed line: a text, or the line of an item whose blocked mark is known only at the end.
+struct Line {
+    std::string text;
+    int item = -1;
+    std::string suffix;
+    bool title = false;
+};
+
+struct Layer {
+    const engine::Scene* scene;
+    Object* root;
+    int sortingOrder;
+    std::size_t sceneIndex;
+    std::size_t rootIndex;
+};
+
+std::string SceneTitle(const engine::Scene& scene, const Object& root, bool active) {
+    if (scene.isPersistent())
+        return "overlay " + root.name();
+    return active ? scene.name() : "panel " + scene.name();
+}
+
+std::string Value(float value) {
+    if (std::fabs(value - std::round(value)) < 1e-4f)
+        return fmt::format("{}", static_cast<long>(std::lround(value)));
+    return fmt::format("{:.2f}", value);
+}
+
+bool HasWidget(const Object& object) {
+    return object.GetComponent<engine::Button>() || object.GetComponent<engine::Toggle>() ||
+           object.GetComponent<engine::Slider>() || object.GetComponent<engine::Dropdown>() ||
+           object.GetComponent<engine::InputField>();
+}
+
+// A Text that only labels its parent widget is printed on the widget's line.
+bool IsLabel(const Object& object) {
+    return (object.name() == "Label" || object.name() == "Text") && object.parent() &&
+           HasWidget(*object.parent());
+}
+
+class Reader {
+public:
+    Screen Read(engine::Engine& engine) {
+        auto& scenes = engine.scenes();
+        std::vector<Layer> layers;
+        auto addScene = [&](const engine::Scene& scene, std::size_t sceneIndex) {
+            for (std::size_t i = 0; i < scene.rootCount(); ++i) {
+                Object& root = scene.root(i);
+                const auto* canvas = root.GetComponent<engine::Canvas>();
+                layers.push_back({&scene, &root, canvas ? canvas->sortingOrder : 0, sceneIndex, i});
+            }
+        };
+        // The active scene first, then the panels in load order, then what persists across scenes.
+        addScene(scenes.activeScene(), 0);
+        std::size_t index = 1;
+        for (std::size_t i = 0; i < scenes.sceneCount(); ++i)
+            if (&scenes.sceneAt(i) != &scenes.activeScene())
+                addScene(scenes.sceneAt(i), index++);
+        addScene(scenes.persistentScene(), index);
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+
+        std::string title;
+        for (const Layer& layer : layers) {
+            lines_.clear();
+            Visit(*layer.root);
+            if (lines_.empty())
+                continue;
+            const std::string layerTitle =
+                SceneTitle(*layer.scene, *layer.root, layer.scene == &scenes.activeScene());
+            if (layerTitle != title) {
+                title = layerTitle;
+                printed_.push_back({fmt::format("== {} ==", title), -1, {}, true});
+            }
+            for (Line& line : lines_)
+                printed_.push_back(std::move(line));
+        }
+        for (const Line& line : printed_) {
+            if (line.item < 0) {
+                screen_.text += (line.title ? "" : "  ") + line.text + "\n";
+                continue;
+            }
+            const Item& item = screen_.items[line.item];
+            screen_.text += fmt::format("  [{}] {}{}{}{}\n", item.number, item.blocked ? "(blocked) " : "",
+                                        line.text, line.suffix, item.interactable ? "" : " (off)");
+        }
+        return std::move(screen_);
+    }
+
+private:
+    void Visit(Object& object) {
+        if (!object.activeInHierarchy() || !engine::GroupsVisible(object))
+            return;
+        for (std::size_t i = 0; i < object.componentCount(); ++i)
+            Describe(object, object.component(i));
+        for (std::size_t i = 0; i < object.childCount(); ++i)
+            Visit(object.child(i));
+    }
+
+    void Describe(Object& object, engine::Component& component) {
+        auto* behaviour = dynamic_cast<engine::Behaviour*>(&component);
+        if (!behaviour || !behaviour->enabled())
+            return;
+        if (auto* text = dynamic_cast<engine::Text*>(behaviour)) {
+            if (!text->text.empty() && !IsLabel(object))
+                AddLines(text->text);
+        } else if (auto* image = dynamic_cast<engine::Image*>(behaviour)) {
+            if (image->fullScreen && image->raycastTarget)
+                for (Item& item : screen_.items)
+                    item.blocked = true;
+            if (image->type == engine::Image::Type::Filled)
+                lines_.push_back(
+                    {fmt::format("{}: {}%", object.name(), std::lround(image->fillAmount * 100))});
+        } else if (auto* button = dynamic_cast<engine::Button*>(behaviour)) {
+            AddItem(ItemKind::Button, *behaviour, engine::LabelOf(object), button->IsInteractable(), "");
+        } else if (auto* toggle = dynamic_cast<engine::Toggle*>(behaviour)) {
+            AddItem(ItemKind::Toggle, *behaviour, engine::LabelOf(object), toggle->IsInteractable(),
+                    toggle->isOn() ? "[x] " : "[ ] ");
+        } else if (auto* slider = dynamic_cast<engine::Slider*>(behaviour)) {
+            AddItem(ItemKind::Slider, *behaviour, engine::LabelOf(object), slider->IsInteractable(), "",
+                    fmt::format(" <{}> ({}..{})", Value(slider->value()), Value(slider->minValue),
+                                Value(slider->maxValue)));
+        } else if (auto* dropdown = dynamic_cast<engine::Dropdown*>(behaviour)) {
+            std::string options;
+            for (const auto& option : dropdown->options)
+                options += (options.empty() ? "" : " | ") + option.text;
+            AddItem(ItemKind::Dropdown, *behaviour, engine::LabelOf(object), dropdown->IsInteractable(), "",
+                    fmt::format(": {} ({})", dropdown->captionText(), options));
+        } else if (auto* input = dynamic_cast<engine::InputField*>(behaviour)) {
+            const std::string shown =
+                input->text().empty() ? "(" + input->placeholder + ")" : "\"" + input->displayedText() + "\"";
+            AddItem(ItemKind::Input, *behaviour, engine::LabelOf(object), input->IsInteractable(), "",
+                    ": " + shown);
+        }
+    }
+
+    void AddItem(ItemKind kind, engine::Behaviour& widget, std::string label, bool interactable,
+                 const std::string& prefix, const std::string& suffix = {}) {
+        Item item;
+        item.number = static_cast<int>(screen_.items.size()) + 1;
+        item.kind = kind;
+        item.widget = engine::Handle<engine::Behaviour>(&widget);
+        item.label = std::move(label);
+        item.interactable = interactable;
+        lines_.push_back({prefix + item.label, static_cast<int>(screen_.items.size()), suffix});
+        screen_.items.push_back(std::move(item));
+    }
+
+    void AddLines(const std::string& text) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const auto end = text.find('\n', start);
+            lines_.push_back(
+                {text.substr(start, end == std::string::npos ? std::string::npos : end - start)});
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+
+    Screen screen_;
+    std::vector<Line> lines_;   // of the layer being read
+    std::vector<Line> printed_; // of every layer so far
+};
+
+} // namespace
+
+Screen ReadScreen(engine::Engine& engine) {
+    return Reader().Read(engine);
+}
+
+} // namespace frontend

@@ -1,0 +1,29 @@
+#include "backend/LoginScene.h"
+
+#include "core/PopupHandler.h"
+#include "core/Preloader.h"
+#include "core/SoundManager.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/UiBuild.h"
+
+namespace game {
+
+void BuildLoginScene(engine::Scene& scene) {
+    SoundManager::Build(scene);
+    PopupHandler::Build(scene);
+
+    engine::Object& login = scene.CreateObject("LoginCanvas");
+    login.AddComponent<engine::Canvas>();
+    engine::MakeText(login, "Title", "Orrindale");
+    engine::MakeText(login, "VersionText", "Version " + engine::Engine::Current().application().version);
+
+    engine::Object& consent = scene.CreateObject("ConsentCanvas");
+    consent.AddComponent<engine::Canvas>().sortingOrder = 50;
+    Preloader::Build(consent);
+}
+
+} // namespace game

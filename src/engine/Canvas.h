@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+
+namespace engine {
+
+// The root of a panel or overlay; sortingOrder orders whole panels (higher is drawn on top).
+class Canvas : public Behaviour {
+public:
+    int sortingOrder = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Vector.h"
+
+#include <string>
+
+namespace engine {
+
+// A picture on screen, known by its sprite name. A Filled image shows fillAmount of itself (a bar).
+class Image : public Behaviour {
+public:
+    enum class Type { Simple, Filled };
+
+    std::string sprite;
+    Color color;
+    Type type = Type::Simple;
+    float fillAmount = 1;
+    // Takes taps, so it hides what lies behind it from them.
+    bool raycastTarget = true;
+    // A panel backdrop over the whole screen: with raycastTarget, nothing drawn behind it can be tapped.
+    bool fullScreen = false;
+
+    // Clamped to 0..1 (NaN counts as 0).
+    void SetFillAmount(float amount);
+};
+
+} // namespace engine

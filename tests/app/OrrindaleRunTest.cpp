@@ -1,0 +1,97 @@
+// Runs the orrindale executable as a player would, on a fresh data folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+struct OrrindaleRunTest : ::testing::Test {
+    fs::path folder =
+        fs::path(::testing::TempDir()) /
+        ("orrindale-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+
+    void SetUp() override {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    RunResult Run(const std::string& script, const std::string& extra = "") {
+        const fs::path scriptFile = folder / "script.txt";
+        std::ofstream(scriptFile) << script;
+        const std::string command = std::string(ORRINDALE_BINARY) + " --fast --data-dir " +
+                                    (folder / "data").string() + " --script " + scriptFile.string() + " " +
+                                    extra + " 2>&1";
+        RunResult result;
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        std::array<char, 4096> buffer{};
+        while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            result.output.append(buffer.data(), count);
+        const int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+};
+
+TEST_F(OrrindaleRunTest, ConsentIsAskedOnceAndStoredInTheDataFolder) {
+    RunResult first = Run("tap Accept\nquit\n");
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_THAT(first.output, HasSubstr("Your privacy"));
+    EXPECT_THAT(first.output, HasSubstr("Orrindale"));
+    EXPECT_TRUE(fs::exists(folder / "data" / "prefs.sqlite3"));
+
+    RunResult second = Run("quit\n");
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("Orrindale"));
+    EXPECT_THAT(second.output, Not(HasSubstr("Your privacy")));
+}
+
+TEST_F(OrrindaleRunTest, BadCommandsPrintAnErrorAndTheRunGoesOn) {
+    RunResult run = Run("fly away\ntap Nowhere\ntap Accept\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("error: unknown command 'fly'"));
+    EXPECT_THAT(run.output, HasSubstr("error: there is no button or field 'Nowhere'"));
+    EXPECT_THAT(run.output, HasSubstr("> tap Accept"));
+}
+
+TEST_F(OrrindaleRunTest, TraceHoldsTheScenesLoaded) {
+    const fs::path trace = folder / "trace.jsonl";
+    RunResult run = Run("wait 1\nquit\n", "--trace " + trace.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(trace);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_THAT(lines.str(), HasSubstr("\"kind\":\"scene\",\"name\":\"Login\""));
+}
+
+TEST_F(OrrindaleRunTest, HelpListsTheOptions) {
+    std::FILE* pipe = popen((std::string(ORRINDALE_BINARY) + " --help").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (std::size_t count = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), count);
+    EXPECT_EQ(pclose(pipe), 0);
+    for (const char* option : {"--data-dir", "--script", "--fast", "--trace", "--device-id"})
+        EXPECT_THAT(output, HasSubstr(option));
+}
+
+} // namespace
