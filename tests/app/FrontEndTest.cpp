@@ -1,4 +1,5 @@
 #include "app/frontend/FrontEnd.h"
+#include "core/PopupHandler.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
@@ -117,6 +118,21 @@ TEST_F(FrontEndTest, BadCommandsAreAnsweredAndTheRunGoesOn) {
     EXPECT_DOUBLE_EQ(frontEnd.Execute("wait 2").waitSeconds, 2.0);
     EXPECT_TRUE(frontEnd.Execute("quit").quit);
     EXPECT_TRUE(Run("# a comment").ok);
+}
+
+TEST_F(FrontEndTest, PopUpIsPrintedOverTheSceneAndClosesWithItsButton) {
+    world.engine().prefs().SetInt("Privacy", 1);
+    world.Open("Login");
+    world.engine().RunFrames(1);
+    game::PopupHandler::Instance()->DisplayPopup("Connection time out", {}, true);
+    world.engine().RunFrames(1);
+    const std::string screen = Screen();
+    ASSERT_THAT(screen, HasSubstr("== overlay PopupCanvas =="));
+    EXPECT_GT(screen.find("Connection time out"), screen.find("Orrindale")); // topmost last
+    EXPECT_THAT(screen, HasSubstr("] OK"));
+    EXPECT_THAT(screen, HasSubstr("] Cancel"));
+    EXPECT_TRUE(Run("tap OK").ok);
+    EXPECT_THAT(Screen(), Not(HasSubstr("Connection time out")));
 }
 
 TEST_F(FrontEndTest, PrintsOnlyWhenTheScreenChanges) {
