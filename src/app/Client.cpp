@@ -8,6 +8,8 @@
 #include "engine/Localization.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "platform/backend/BackendClient.h"
+#include "sandbox/backend/SandboxContent.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +28,21 @@ engine::EngineOptions Client::EngineOptionsFor(const ClientOptions& options) {
     return engineOptions;
 }
 
+sandbox::SandboxOptions Client::SandboxOptionsFor(const ClientOptions& options) {
+    sandbox::SandboxOptions sandboxOptions;
+    const fs::path folder = options.sandboxDir.empty() ? options.dataDir / "sandbox" : options.sandboxDir;
+    sandboxOptions.path = (folder / "backend.sqlite3").string();
+    sandboxOptions.hashCost = sandbox::HashCost::Interactive;
+    if (options.sandboxContent) {
+        sandboxOptions.content = *options.sandboxContent;
+    } else if (auto content = sandbox::SandboxContent::FromDirectory(options.assetsDir / "sandbox")) {
+        sandboxOptions.content = std::move(content).value();
+    } else {
+        engine::Log::Failure("The sandbox backend starts without content: {}", content.error());
+    }
+    return sandboxOptions;
+}
+
 std::string Client::DeviceId(const fs::path& dataDir) {
     const fs::path file = dataDir / "device-id";
     std::string id;
@@ -40,7 +57,7 @@ std::string Client::DeviceId(const fs::path& dataDir) {
 
 Client::Client(const ClientOptions& options)
     : log_(std::fopen((options.dataDir / "client.log").string().c_str(), "w")),
-      engine_(EngineOptionsFor(options)) {
+      engine_(EngineOptionsFor(options)), sandbox_(SandboxOptionsFor(options)), backend_(sandbox_) {
     if (log_)
         engine_.logger().SetEcho(log_);
     auto& application = engine_.application();
@@ -49,6 +66,7 @@ Client::Client(const ClientOptions& options)
         options.deviceId.empty() ? DeviceId(options.dataDir) : options.deviceId;
     if (!options.tracePath.empty())
         engine_.journal().Open(options.tracePath);
+    platform::backend::SetCurrentBackend(&backend_);
     engine_.scenes().sceneLoaded.Add([](engine::Scene& scene, engine::LoadSceneMode mode) {
         engine::Journal::Write("scene",
                                {{"name", scene.name()},

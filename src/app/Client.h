@@ -1,9 +1,13 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
+#include "sandbox/backend/LocalBackend.h"
+#include "sandbox/backend/SandboxBackend.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -14,10 +18,14 @@ struct ClientOptions {
     std::string deviceId;            // empty: the one kept in dataDir
     std::string tracePath;           // empty: no journal
     std::string version;
+    std::filesystem::path sandboxDir; // the sandbox backend's state; empty: dataDir/sandbox
+    // The sandbox's content (sections); empty: the files of assetsDir/sandbox.
+    std::optional<engine::Json> sandboxContent;
 };
 
-// The composition root of a run: the engine on the real clock's data folder, the game's screens and
-// the first scene. Tests compose the same pieces in tests/support.
+// The composition root of a run: the engine on the real clock's data folder, the sandbox backend in
+// sandboxDir with the LocalBackend over it as the current backend client, the game's screens and the
+// first scene. Tests compose the same pieces in tests/support.
 class Client {
 public:
     explicit Client(const ClientOptions& options);
@@ -26,6 +34,8 @@ public:
     Client& operator=(const Client&) = delete;
 
     engine::Engine& engine() { return engine_; }
+    sandbox::SandboxBackend& sandbox() { return sandbox_; }
+    sandbox::LocalBackend& backend() { return backend_; }
     // Loads the first scene.
     void Start();
 
@@ -34,9 +44,13 @@ public:
 
 private:
     static engine::EngineOptions EngineOptionsFor(const ClientOptions& options);
+    static sandbox::SandboxOptions SandboxOptionsFor(const ClientOptions& options);
 
     std::FILE* log_ = nullptr;
     engine::Engine engine_;
+    // After the engine, so both go before it does.
+    sandbox::SandboxBackend sandbox_;
+    sandbox::LocalBackend backend_;
 };
 
 } // namespace app

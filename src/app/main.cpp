@@ -2,6 +2,7 @@
 #include "app/Client.h"
 #include "app/Runner.h"
 #include "app/frontend/FrontEnd.h"
+#include "sandbox/backend/SandboxContent.h"
 
 #include <CLI/CLI.hpp>
 #include <unistd.h>
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     std::string script;
     std::string trace;
     std::string deviceId;
+    std::string sandboxDir;
+    std::string sandboxFile;
     bool fast = false;
     cli.add_option("--data-dir", dataDir, "Folder of the preferences, the log and the device identifier")
         ->capture_default_str();
@@ -41,8 +44,17 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     cli.add_flag("--fast", fast, "Let the clock run ahead as fast as the machine allows");
     cli.add_option("--trace", trace,
-                   "Write the journal of the run (scenes, pop-ups) to this file as JSON lines");
+                   "Write the journal of the run (scenes, pop-ups, backend calls and replies) to this file "
+                   "as JSON lines");
     cli.add_option("--device-id", deviceId, "Stand for another device");
+    cli.add_option(
+        "--sandbox-dir", sandboxDir,
+        "Folder of the sandbox backend's accounts and data (default: DATA_DIR/sandbox); two clients "
+        "with their own data folders may share one");
+    cli.add_option(
+           "--sandbox", sandboxFile,
+           "Seed the sandbox backend (title data, accounts) from this JSON file instead of assets/sandbox/")
+        ->check(CLI::ExistingFile);
     CLI11_PARSE(cli, argc, argv);
 
     std::error_code error;
@@ -59,6 +71,15 @@ int main(int argc, char** argv) {
     options.deviceId = deviceId;
     options.tracePath = trace;
     options.version = ORRINDALE_VERSION;
+    options.sandboxDir = sandboxDir;
+    if (!sandboxFile.empty()) {
+        auto content = sandbox::SandboxContent::FromFile(sandboxFile);
+        if (!content) {
+            std::cerr << "orrindale: " << content.error() << "\n";
+            return 1;
+        }
+        options.sandboxContent = std::move(content).value();
+    }
     app::Client client(options);
     frontend::FrontEnd frontEnd(client.engine(), std::cout);
     client.Start();

@@ -1,5 +1,6 @@
 #include "backend/LoginScene.h"
 
+#include "backend/PlayfabManager.h"
 #include "core/PopupHandler.h"
 #include "core/Preloader.h"
 #include "core/SoundManager.h"
@@ -15,6 +16,7 @@ namespace game {
 void BuildLoginScene(engine::Scene& scene) {
     SoundManager::Build(scene);
     PopupHandler::Build(scene);
+    PlayfabManager::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();

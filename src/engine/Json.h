@@ -276,10 +276,12 @@ template <class T> Result<T> ReadRecord(const std::string& text) {
 // get_to leaves its target as it was. Enumerations should have a fixed underlying type: casting a number
 // outside the values of one without is undefined.
 #define RECORD_JSON(Type, ...)                                                                               \
-    inline void JsonWriteFields([[maybe_unused]] ::engine::Json& json, [[maybe_unused]] const Type& value) { \
+    [[maybe_unused]] inline void JsonWriteFields([[maybe_unused]] ::engine::Json& json,                       \
+                                                 [[maybe_unused]] const Type& value) {                        \
         RECORD_FOR_EACH(RECORD_JSON_WRITE_FIELD, __VA_ARGS__)                                                \
     }                                                                                                        \
-    inline void JsonReadFields([[maybe_unused]] const ::engine::Json& json, [[maybe_unused]] Type& value) {  \
+    [[maybe_unused]] inline void JsonReadFields([[maybe_unused]] const ::engine::Json& json,                  \
+                                                [[maybe_unused]] Type& value) {                               \
         RECORD_FOR_EACH(RECORD_JSON_READ_FIELD, __VA_ARGS__)                                                 \
     }                                                                                                        \
     RECORD_JSON_CONVERSIONS(Type)
@@ -288,21 +290,21 @@ template <class T> Result<T> ReadRecord(const std::string& text) {
 // as the game's original serializer wrote inherited fields first. A type derived from a record without
 // a macro of its own would be written and read as its base.
 #define RECORD_JSON_DERIVED(Type, Base, ...)                                                                 \
-    inline void JsonWriteFields(::engine::Json& json, const Type& value) {                                   \
+    [[maybe_unused]] inline void JsonWriteFields(::engine::Json& json, const Type& value) {                   \
         JsonWriteFields(json, static_cast<const Base&>(value));                                              \
         RECORD_FOR_EACH(RECORD_JSON_WRITE_FIELD, __VA_ARGS__)                                                \
     }                                                                                                        \
-    inline void JsonReadFields(const ::engine::Json& json, Type& value) {                                    \
+    [[maybe_unused]] inline void JsonReadFields(const ::engine::Json& json, Type& value) {                    \
         JsonReadFields(json, static_cast<Base&>(value));                                                     \
         RECORD_FOR_EACH(RECORD_JSON_READ_FIELD, __VA_ARGS__)                                                 \
     }                                                                                                        \
     RECORD_JSON_CONVERSIONS(Type)
 
 #define RECORD_JSON_CONVERSIONS(Type)                                                                        \
-    inline void to_json(::engine::Json& json, const Type& value) {                                           \
+    [[maybe_unused]] inline void to_json(::engine::Json& json, const Type& value) {                           \
         json = ::engine::json_detail::WriteValue(value);                                                     \
     }                                                                                                        \
-    inline void from_json(const ::engine::Json& json, Type& value) {                                         \
+    [[maybe_unused]] inline void from_json(const ::engine::Json& json, Type& value) {                         \
         Type copy = value;                                                                                   \
         ::engine::json_detail::ReadValue(json, copy);                                                        \
         value = std::move(copy);                                                                             \

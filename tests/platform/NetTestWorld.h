@@ -38,7 +38,7 @@ class TestAgent : public NetworkBehaviour {
 public:
     TestAgent() {
         const auto& call = protocol::NetworkAgentTargetCalls::kClientStartTurn;
-        RegisterTargetCall(call.hash, std::string(call.name), [this, &call](Payload payload) {
+        RegisterTargetCall(call.hash, std::string(call.name), [this](Payload payload) {
             return call.Apply(payload, [this](std::int32_t turnLength) {
                 turns.push_back(turnLength);
                 ++turnsOfAll;
@@ -72,7 +72,7 @@ class TestHub : public NetworkBehaviour {
 public:
     TestHub() {
         const auto& call = protocol::NetworkHubTargetCalls::kClientSetGameTimer;
-        RegisterTargetCall(call.hash, std::string(call.name), [this, &call](Payload payload) {
+        RegisterTargetCall(call.hash, std::string(call.name), [this](Payload payload) {
             return call.Apply(payload, [this](std::int32_t seconds) { timers.push_back(seconds); });
         });
     }
@@ -86,7 +86,7 @@ class TestEmotes : public NetworkBehaviour {
 public:
     TestEmotes() {
         const auto& call = protocol::NetworkHubTargetCalls::kClientDisplayEmote;
-        RegisterTargetCall(call.hash, std::string(call.name), [this, &call](Payload payload) {
+        RegisterTargetCall(call.hash, std::string(call.name), [this](Payload payload) {
             return call.Apply(payload, [this](protocol::Text emote, protocol::Text) {
                 emotes.push_back(emote.value_or("(absent)"));
             });

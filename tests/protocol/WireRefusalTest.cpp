@@ -85,7 +85,10 @@ std::vector<std::pair<const char*, Bytes>> ValidMessages() {
 }
 
 TEST(WireRefusalTest, EveryStrictPrefixOfAValidMessageIsRefused) {
-    for (const auto& [label, message] : ValidMessages()) {
+    for (const auto& entry : ValidMessages()) {
+        // Named copies: a lambda below uses them, and structured bindings cannot be captured everywhere.
+        const auto& label = entry.first;
+        const auto& message = entry.second;
         SCOPED_TRACE(label);
         const auto& call = NetworkHubTargetCalls::kClientSpawnCharacterView;
         const auto& setup = NetworkHubTargetCalls::kClientSetupGame;

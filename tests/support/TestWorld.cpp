@@ -2,6 +2,9 @@
 
 #include "core/Screens.h"
 #include "engine/Application.h"
+#include "engine/Log.h"
+#include "platform/backend/BackendClient.h"
+#include "sandbox/backend/SandboxContent.h"
 
 namespace testing_support {
 
@@ -54,12 +57,33 @@ engine::EngineOptions TestWorld::EngineOptionsFrom(const TestWorldOptions& optio
     return engineOptions;
 }
 
-TestWorld::TestWorld(TestWorldOptions options) : engine_(EngineOptionsFrom(options)), log_(engine_) {
-    auto& system = engine_.clock().system();
+sandbox::SandboxOptions TestWorld::SandboxOptionsFrom(engine::Engine& engine,
+                                                      const TestWorldOptions& options) {
+    // The calendar is fixed before the sandbox starts, so what it seeds carries the test's date.
+    auto& system = engine.clock().system();
     system.SetUtcNow(DefaultNow());
     system.SetLocalOffset(std::chrono::minutes(0));
     system.SetCulture("en-US");
+
+    sandbox::SandboxOptions sandboxOptions;
+    sandboxOptions.hashCost = sandbox::HashCost::Minimum;
+    if (options.sandboxContent) {
+        sandboxOptions.content = *options.sandboxContent;
+    } else if (auto content =
+                   sandbox::SandboxContent::FromDirectory(std::string(ORRINDALE_ASSETS_DIR) + "/sandbox")) {
+        sandboxOptions.content = std::move(content).value();
+    } else {
+        engine::Log::Failure("TestWorld: {}", content.error());
+    }
+    return sandboxOptions;
+}
+
+TestWorld::TestWorld(TestWorldOptions options)
+    : engine_(EngineOptionsFrom(options)), log_(engine_), sandbox_(SandboxOptionsFrom(engine_, options)),
+      backend_(sandbox_) {
+    platform::backend::SetCurrentBackend(&backend_);
     engine_.application().version = "0.1.0";
+    engine_.application().deviceUniqueIdentifier = options.deviceId;
     if (options.gameScreens)
         game::RegisterScreens(engine_.scenes(), engine_.resources());
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
+#include "sandbox/backend/LocalBackend.h"
+#include "sandbox/backend/SandboxBackend.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,17 +40,24 @@ struct TestWorldOptions {
     bool gameScreens = false; // register every scene, panel and template of the game
     std::string assetsDir = ORRINDALE_ASSETS_DIR;
     double frameSeconds = 1.0 / 60.0;
+    // The device's unique identifier (the guest login's device id and the access claim's device).
+    std::string deviceId = "test-device";
+    // The sandbox backend's content (sections as in assets/sandbox/); empty: the repository's.
+    std::optional<engine::Json> sandboxContent;
 };
 
 // An engine for one test: virtual clock, in-memory preferences, the repository's assets, a fixed
-// calendar (2026-01-15 12:00:00 UTC, offset 0, culture "en-US") and a capture of its log. Later areas
-// add the sandbox services here.
+// calendar (2026-01-15 12:00:00 UTC, offset 0, culture "en-US") and a capture of its log; an in-memory
+// sandbox backend (minimum password-hash cost) and the LocalBackend over it, set as the current backend
+// client. Later areas add the other sandbox services here.
 class TestWorld {
 public:
     explicit TestWorld(TestWorldOptions options = {});
 
     engine::Engine& engine() { return engine_; }
     LogCapture& log() { return log_; }
+    sandbox::SandboxBackend& sandbox() { return sandbox_; }
+    sandbox::LocalBackend& backend() { return backend_; }
 
     // Loads a scene and runs the frame that builds it.
     void Open(const std::string& scene);
@@ -55,8 +66,14 @@ public:
 
 private:
     static engine::EngineOptions EngineOptionsFrom(const TestWorldOptions& options);
+    static sandbox::SandboxOptions SandboxOptionsFrom(engine::Engine& engine,
+                                                      const TestWorldOptions& options);
+
+    // The backend is declared after the engine, so it goes first and its poller with it.
     engine::Engine engine_;
     LogCapture log_;
+    sandbox::SandboxBackend sandbox_;
+    sandbox::LocalBackend backend_;
 };
 
 } // namespace testing_support

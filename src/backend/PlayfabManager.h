@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Handle.h"
+#include "engine/Json.h"
+#include "engine/SingleInstance.h"
+#include "platform/backend/BackendTypes.h"
+#include "protocol/ResponseBody.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Object;
+class Scene;
+} // namespace engine
+
+namespace game {
+
+// The revision of the legacy scripts that the request layer runs: the latest uploaded one.
+struct Config {
+    static constexpr platform::backend::RevisionSelection defaultRevision =
+        platform::backend::RevisionSelection::Latest;
+};
+
+// The request layer between the game and the hosted backend: named legacy scripts and hosted functions,
+// each called at once or through a queue that sends one call at a time with half a second of real time
+// between them; the shared loading overlay; the access check and the session claim. Answers arrive on
+// the main thread. A transport failure shows the time-out pop-up and runs the caller's failure callback;
+// a reply without a result runs no callback. Kept across scenes.
+class PlayfabManager : public engine::Behaviour, public engine::SingleInstance<PlayfabManager> {
+public:
+    using SuccessCallback = std::function<void(const engine::Json& result)>;
+    using FailureCallback = std::function<void()>;
+
+    static constexpr const char* kConnectionTimeOut =
+        "Connection time out, please check your connection and try again!";
+    static constexpr const char* kErrorHappened = "An error happened";
+    static constexpr const char* kLoggedFromAnotherDevice =
+        "You are logged from another device, \n if you didn't log from another device, please contact "
+        "support to "
+        "make sure your account is secrued and change your password!";
+    static constexpr const char* kLoggedOnAnotherDevice =
+        "You were logged on another device,\n contact support if it wasn't you";
+    static constexpr double kQueuePause = 0.5; // real seconds after each queued call
+
+    engine::Handle<engine::Object> loading; // the loading overlay
+
+    static PlayfabManager* Instance() { return SingleInstance::Instance(); }
+
+    void Awake() override;
+    void Start() override;
+
+    // A legacy script at once. param: nothing, a text, a number, or a record's JSON text as a text.
+    void ExecuteCloudScript(const std::string& functionName, std::optional<engine::Json> param,
+                            SuccessCallback onSuccess = {}, FailureCallback onFailed = {});
+    // The same through the request queue; a reply without a result is queued again while numOfTries lasts.
+    void ExecuteCloudScriptQueue(const std::string& functionName, std::optional<engine::Json> param,
+                                 SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
+                                 bool retryOnNull = false, int numOfTries = 0);
+    // A hosted function at once, with a text argument (as a rule a record's JSON text) or none.
+    void ExecuteCloudFunction(const std::string& functionName, std::optional<std::string> param,
+                              SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
+                              bool addLoading = false);
+    void ExecuteCloudFunctionQueue(const std::string& functionName, std::optional<std::string> param,
+                                   SuccessCallback onSuccess = {}, FailureCallback onFailed = {});
+
+    // One on/off overlay for every backend call: the first call to end hides it for all.
+    void DisplayLoading(bool active);
+    bool IsLoading() const;
+
+    // Runs OnValidAccess when this device still holds the account. When the check does not pass (another
+    // device, no answer, no connection) it shows the pop-up for that case and then runs onNotValid, so
+    // a caller can take down its overlay or free its queue.
+    void IsValidAccess(std::function<void()> OnValidAccess, std::function<void()> onNotValid = {});
+    // Claims the account for this device; successAction runs after every answer (not on a transport
+    // failure, which stops the login).
+    void GrantAccess(std::function<void()> successAction);
+
+    // Queued calls not yet finished, the one being sent included.
+    std::size_t QueuedCount() const { return requests.size() + (queueBusy ? 1 : 0); }
+
+    // A record's JSON text as a cloud argument: a text holding the record's JSON, never a nested object.
+    template <class T> static engine::Json Argument(const T& record) {
+        return engine::Json(engine::WriteRecord(record));
+    }
+    // The JSON text of a result value: a text's own characters, anything else written out.
+    static std::string ValueText(const engine::Json& value);
+    // Reads a reply as ResponseBody. A refusal shows its errorMessage in the pop-up; a reply that is no
+    // ResponseBody is logged. Either way: none.
+    static std::optional<protocol::ResponseBody> ReadResponse(const engine::Json& value);
+
+    // The service and its loading overlay, as the first scene holds them.
+    static PlayfabManager& Build(engine::Scene& scene);
+
+private:
+    using QueuedCall = std::function<engine::Routine()>;
+
+    engine::Routine RequestQueue();
+    engine::Routine QueuedScript(std::string functionName, std::optional<engine::Json> param,
+                                 SuccessCallback onSuccess, FailureCallback onFailed, bool retryOnNull,
+                                 int numOfTries);
+    engine::Routine QueuedFunction(std::string functionName, std::optional<std::string> param,
+                                   SuccessCallback onSuccess, FailureCallback onFailed);
+    void Enqueue(QueuedCall call) { requests.push_back(std::move(call)); }
+    static void ShowPopup(const std::string& message, std::function<void()> action = {});
+
+    std::deque<QueuedCall> requests;
+    bool queueBusy = false;
+};
+
+} // namespace game

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/backend/BackendTypes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::backend {
+
+// The hosted game backend as the client sees it. Every operation is asynchronous: exactly one of its
+// two callbacks runs later, on the main thread (never inside the call), with the result or the error.
+// Empty callbacks are allowed. A successful login stores its session in the client, and the operations
+// that need a signed-in player use it; without one they fail with "NotAuthenticated".
+//
+// The implementation used by a run and by tests is sandbox::LocalBackend; it owns nothing of the
+// caller's and may be destroyed with calls pending, whose callbacks then never run.
+class BackendClient {
+public:
+    virtual ~BackendClient() = default;
+
+    // Logins. createAccount makes a new account on the first login by that identity.
+    virtual void LoginWithAndroidDeviceID(const std::string& androidDeviceId, bool createAccount,
+                                          ResultCallback<LoginResult> onSuccess, ErrorCallback onError) = 0;
+    virtual void LoginWithGoogleAccount(const std::string& serverAuthCode, bool createAccount,
+                                        const LoginInfoRequest& infoRequest,
+                                        ResultCallback<LoginResult> onSuccess, ErrorCallback onError) = 0;
+    virtual void LoginWithEmailAddress(const std::string& email, const std::string& password,
+                                       ResultCallback<LoginResult> onSuccess, ErrorCallback onError) = 0;
+    virtual void LoginWithPlayFab(const std::string& username, const std::string& password,
+                                  ResultCallback<LoginResult> onSuccess, ErrorCallback onError) = 0;
+    virtual void LoginWithCustomID(const std::string& customId, bool createAccount,
+                                   ResultCallback<LoginResult> onSuccess, ErrorCallback onError) = 0;
+    virtual void LoginWithApple(const std::string& identityToken, ResultCallback<LoginResult> onSuccess,
+                                ErrorCallback onError) = 0;
+    virtual void LoginWithTwitch(bool createAccount, ResultCallback<LoginResult> onSuccess,
+                                 ErrorCallback onError) = 0;
+
+    virtual void RegisterPlayFabUser(const std::string& username, const std::string& password,
+                                     const std::string& email, ResultCallback<RegisterResult> onSuccess,
+                                     ErrorCallback onError) = 0;
+    virtual void SendAccountRecoveryEmail(const std::string& email, const std::string& emailTemplateId,
+                                          std::function<void()> onSuccess, ErrorCallback onError) = 0;
+    // Adds a user name, an e-mail address and a password to the signed-in (guest) account.
+    virtual void AddUsernamePassword(const std::string& username, const std::string& email,
+                                     const std::string& password, std::function<void()> onSuccess,
+                                     ErrorCallback onError) = 0;
+    virtual void LinkGoogleAccount(const std::string& serverAuthCode, std::function<void()> onSuccess,
+                                   ErrorCallback onError) = 0;
+    virtual void GetAccountInfo(ResultCallback<UserAccountInfo> onSuccess, ErrorCallback onError) = 0;
+
+    // Player data of the signed-in player (or of playFabId when given); all keys when keys is empty.
+    virtual void GetUserData(const std::vector<std::string>& keys,
+                             const std::optional<std::string>& playFabId, ResultCallback<UserData> onSuccess,
+                             ErrorCallback onError) = 0;
+    // Data that only the backend writes.
+    virtual void GetUserReadOnlyData(const std::vector<std::string>& keys, ResultCallback<UserData> onSuccess,
+                                     ErrorCallback onError) = 0;
+    // Writes the given keys (others stay as they are); a key with an empty value is removed.
+    virtual void UpdateUserData(const std::vector<std::pair<std::string, std::string>>& data,
+                                std::function<void()> onSuccess, ErrorCallback onError) = 0;
+    // All title data when keys is empty.
+    virtual void GetTitleData(const std::vector<std::string>& keys, ResultCallback<TitleData> onSuccess,
+                              ErrorCallback onError) = 0;
+    // The signed-in player's statistics; all of them when names is empty.
+    virtual void GetPlayerStatistics(const std::vector<std::string>& names,
+                                     ResultCallback<std::vector<StatisticValue>> onSuccess,
+                                     ErrorCallback onError) = 0;
+    virtual void GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallback onError) = 0;
+
+    // Legacy cloud scripts and hosted functions, by name.
+    virtual void ExecuteCloudScript(const ExecuteCloudScriptRequest& request,
+                                    ResultCallback<ExecuteCloudScriptResult> onSuccess,
+                                    ErrorCallback onError) = 0;
+    virtual void ExecuteFunction(const ExecuteFunctionRequest& request,
+                                 ResultCallback<ExecuteFunctionResult> onSuccess, ErrorCallback onError) = 0;
+
+    // The device identifier this client reports (the guest login's device id).
+    virtual std::string DeviceUniqueIdentifier() const = 0;
+    // Whether a login has stored a session.
+    virtual bool IsSignedIn() const = 0;
+};
+
+// The backend client of the current run (set by the composition root; null when none).
+BackendClient* CurrentBackend();
+void SetCurrentBackend(BackendClient* client);
+
+} // namespace platform::backend

@@ -1,0 +1,144 @@
+#include "sandbox/backend/BackendJournal.h"
+
+#include "engine/Journal.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace sandbox {
+
+using engine::Json;
+using namespace platform::backend;
+
+Json BackendJournal::Secret() {
+    return Json(std::string(engine::Journal::kSecret));
+}
+
+void BackendJournal::WriteCall(std::string_view name, const Json& argument, std::string_view operation) {
+    Json fields = Json::object();
+    fields["name"] = name;
+    if (!operation.empty())
+        fields["operation"] = operation;
+    fields["argument"] = argument;
+    engine::Journal::Write("backend.call", fields);
+}
+
+void BackendJournal::WriteReply(std::string_view name, const Json& fields) {
+    Json line = Json::object();
+    line["name"] = name;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line[it.key()] = it.value();
+    engine::Journal::Write("backend.reply", line);
+}
+
+void BackendJournal::WriteError(std::string_view name, const BackendError& error) {
+    Json fields = {{"code", error.code}, {"name", error.name}, {"message", error.message}};
+    if (!error.details.empty()) {
+        Json details = Json::object();
+        for (const auto& [field, reasons] : error.details)
+            details[field] = reasons;
+        fields["details"] = std::move(details);
+    }
+    WriteReply(name, Json{{"error", std::move(fields)}});
+}
+
+Json BackendJournal::ScriptFields(const std::optional<Json>& result,
+                                  const std::optional<ScriptError>& error) {
+    Json fields = Json::object();
+    if (result)
+        fields["result"] = *result;
+    else
+        fields["noResult"] = true;
+    if (error)
+        fields["scriptError"] = {{"error", error->Error}, {"message", error->Message}};
+    return fields;
+}
+
+Json BackendJournal::ReplyFields(const ExecuteCloudScriptResult& result) {
+    return ScriptFields(result.FunctionResult, result.Error);
+}
+
+Json BackendJournal::ReplyFields(const ExecuteFunctionResult& result) {
+    return ScriptFields(result.FunctionResult, result.Error);
+}
+
+Json BackendJournal::ToJson(const Done&) {
+    return Json::object();
+}
+
+Json BackendJournal::ToJson(const EntityKey& key) {
+    return {{"Id", key.Id}, {"Type", key.Type}};
+}
+
+Json BackendJournal::ToJson(const LoginResult& result) {
+    Json json = {{"PlayFabId", result.PlayFabId},
+                 {"SessionTicket", Secret()},
+                 {"EntityKey", ToJson(result.entityKey)},
+                 {"NewlyCreated", result.NewlyCreated}};
+    if (result.AccountInfo)
+        json["AccountInfo"] = ToJson(*result.AccountInfo);
+    return json;
+}
+
+Json BackendJournal::ToJson(const RegisterResult& result) {
+    return {{"PlayFabId", result.PlayFabId},
+            {"SessionTicket", Secret()},
+            {"Username", result.Username},
+            {"EntityKey", ToJson(result.entityKey)}};
+}
+
+Json BackendJournal::ToJson(const UserAccountInfo& info) {
+    return {{"PlayFabId", info.PlayFabId},
+            {"Username", info.Username},
+            {"Email", info.Email},
+            {"GoogleLinked", info.googleLinked},
+            {"TitleInfo",
+             {{"DisplayName", info.TitleInfo.DisplayName}, {"Created", TimeText(info.TitleInfo.Created)}}}};
+}
+
+Json BackendJournal::ToJson(const UserData& data) {
+    Json json = Json::object();
+    for (const auto& [key, record] : data)
+        json[key] = {{"Value", record.Value},
+                     {"Permission", record.Permission},
+                     {"LastUpdated", TimeText(record.LastUpdated)}};
+    return json;
+}
+
+Json BackendJournal::ToJson(const TitleData& data) {
+    Json json = Json::object();
+    for (const auto& [key, value] : data)
+        json[key] = value;
+    return json;
+}
+
+Json BackendJournal::ToJson(const std::vector<StatisticValue>& statistics) {
+    Json json = Json::array();
+    for (const StatisticValue& statistic : statistics)
+        json.push_back({{"StatisticName", statistic.StatisticName},
+                        {"Value", statistic.Value},
+                        {"Version", statistic.Version}});
+    return json;
+}
+
+Json BackendJournal::ToJson(engine::UtcTime time) {
+    return TimeText(time);
+}
+
+Json BackendJournal::KeysJson(const std::vector<std::string>& keys) {
+    return Json(keys);
+}
+
+std::string BackendJournal::TimeText(engine::UtcTime time) {
+    using namespace std::chrono;
+    const auto milliseconds = floor<std::chrono::milliseconds>(time);
+    const auto day = floor<days>(milliseconds);
+    const year_month_day date{day};
+    const hh_mm_ss clock{milliseconds - day};
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", int(date.year()), unsigned(date.month()),
+                       unsigned(date.day()), clock.hours().count(), clock.minutes().count(),
+                       clock.seconds().count(), clock.subseconds().count());
+}
+
+} // namespace sandbox

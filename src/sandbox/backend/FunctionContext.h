@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/Clock.h"
+#include "engine/Json.h"
+#include "engine/Result.h"
+#include "platform/backend/BackendTypes.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+class SandboxStore;
+
+// What a legacy script or hosted function is given: the calling player, the argument exactly as the
+// client sent it, the store (inside the call's transaction) and the service's clock. Built by
+// SandboxBackend on the main thread and valid only during the handler's call; a handler keeps no
+// reference to it or to the store.
+struct FunctionContext {
+    std::string playFabId;
+    // Absent, a number, a text, or (as the game sends records) a JSON string holding a record's text.
+    std::optional<engine::Json> argument;
+    SandboxStore& store;
+    engine::UtcTime now{};
+
+    // The argument as a record: the object inside a JSON string, or an object sent as is. An error for
+    // anything else (absent, a number, a text that is not an object's JSON).
+    engine::Result<engine::Json> ArgumentRecord() const;
+};
+
+// A handler's answer: a result value (any JSON, null and false included), no result, or a script error.
+// A script error undoes every write the handler made.
+class FunctionOutcome {
+public:
+    static FunctionOutcome Value(engine::Json value);
+    static FunctionOutcome NoResult();
+    static FunctionOutcome Fail(std::string error, std::string message);
+
+    const std::optional<engine::Json>& result() const { return result_; }
+    const std::optional<platform::backend::ScriptError>& error() const { return error_; }
+
+private:
+    std::optional<engine::Json> result_;
+    std::optional<platform::backend::ScriptError> error_;
+};
+
+using FunctionHandler = std::function<FunctionOutcome(FunctionContext& context)>;
+
+} // namespace sandbox

@@ -1,0 +1,580 @@
+#include "sandbox/backend/SandboxBackend.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "sandbox/backend/AccessFunctions.h"
+#include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/PasswordHash.h"
+
+#include <exception>
+#include <limits>
+
+namespace sandbox {
+
+using platform::backend::EntityKey;
+using platform::backend::LoginInfoRequest;
+using platform::backend::RevisionSelection;
+
+namespace {
+
+constexpr const char* kInvalidParams = "Invalid input parameters";
+
+BackendError InvalidParams(std::string field, std::string reason) {
+    return Refusal(ErrorName::InvalidParams, kInvalidParams, {{std::move(field), {std::move(reason)}}});
+}
+
+BackendError NotAuthenticated() {
+    return Refusal(ErrorName::NotAuthenticated, "This call needs a signed-in player: log in first");
+}
+
+BackendError AccountNotFound() {
+    return Refusal(ErrorName::AccountNotFound, "User not found");
+}
+
+// A refusal, and a result whose script failed, leave the store as it was.
+template <class T> bool Keeps(const Reply<T>& reply) {
+    if (!reply.ok())
+        return false;
+    if constexpr (requires { reply.value().Error; })
+        return !reply.value().Error.has_value();
+    return true;
+}
+
+// Title data and seeded player data are texts; structured content is kept as its JSON text.
+std::string ContentText(const engine::Json& value) {
+    return value.is_string() ? value.get<std::string>() : engine::DumpJson(value);
+}
+
+std::string SeedText(const engine::Json& seed, const char* member) {
+    const auto found = seed.find(member);
+    return found != seed.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<std::int32_t> Int32Of(const engine::Json& value) {
+    using Limits = std::numeric_limits<std::int32_t>;
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::uint64_t(Limits::max())
+                   ? std::optional<std::int32_t>(value.get<std::int32_t>())
+                   : std::nullopt;
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= Limits::min() && number <= Limits::max())
+            return static_cast<std::int32_t>(number);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SandboxBackend::SandboxBackend(SandboxOptions options)
+    : hashCost_(options.hashCost), content_(std::move(options.content)) {
+    try {
+        store_ = std::make_unique<SandboxStore>(options.path);
+        durable_ = !store_->database().inMemory();
+    } catch (const std::exception& error) {
+        engine::Log::Failure("Sandbox backend: {}; its accounts are kept in memory for this run only",
+                             error.what());
+        store_ = std::make_unique<SandboxStore>("");
+    }
+    if (!content_.is_object())
+        content_ = engine::Json::object();
+    ApplyContent();
+    AccessFunctions::Register(functions_);
+}
+
+SandboxBackend::~SandboxBackend() = default;
+
+engine::UtcTime SandboxBackend::Now() {
+    if (engine::Engine* engine = engine::Engine::CurrentOrNull())
+        return engine->clock().system().UtcNow();
+    return engine::SystemClock::now();
+}
+
+template <class T, class Work> Reply<T> SandboxBackend::Run(std::string_view operation, Work&& work) {
+    try {
+        Database::Transaction transaction(store_->database());
+        Reply<T> reply = work();
+        if (Keeps(reply))
+            transaction.Commit();
+        return reply;
+    } catch (const std::exception& error) {
+        engine::Log::Failure("Sandbox backend: {} failed: {}", operation, error.what());
+        return Refusal(ErrorName::InternalServerError, "The backend could not complete the request");
+    }
+}
+
+Reply<std::string> SandboxBackend::Authenticate(std::string_view ticket) {
+    if (ticket.empty())
+        return NotAuthenticated();
+    const auto session = store_->FindSession(PasswordHash::Digest(ticket));
+    if (!session || Now() - session->created >= kSessionLifetime)
+        return NotAuthenticated();
+    return session->playFabId;
+}
+
+std::optional<std::string> SandboxBackend::PlayerOfSession(std::string_view ticket) {
+    auto player = Run<std::string>("PlayerOfSession", [&] { return Authenticate(ticket); });
+    if (!player)
+        return std::nullopt;
+    return std::move(player).value();
+}
+
+SandboxBackend::UserAccountInfo SandboxBackend::AccountInfoOf(const Account& account) {
+    UserAccountInfo info;
+    info.PlayFabId = account.playFabId;
+    info.Username = account.username;
+    info.Email = account.email;
+    info.googleLinked = store_->IdentityOf(account.playFabId, IdentityKind::Google).has_value();
+    info.TitleInfo.DisplayName = account.displayName;
+    info.TitleInfo.Created = account.created;
+    return info;
+}
+
+SandboxBackend::LoginResult SandboxBackend::StartSession(const Account& account, bool newlyCreated,
+                                                         bool withAccountInfo) {
+    LoginResult result;
+    result.PlayFabId = account.playFabId;
+    result.SessionTicket = account.playFabId + "-" + PasswordHash::RandomHex(16);
+    result.entityKey = EntityKey{account.entityId, std::string(kEntityType)};
+    result.NewlyCreated = newlyCreated;
+    if (withAccountInfo)
+        result.AccountInfo = AccountInfoOf(account);
+    store_->AddSession(PasswordHash::Digest(result.SessionTicket), account.playFabId, Now());
+    return result;
+}
+
+// ---- Logins ----
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithIdentity(IdentityKind kind,
+                                                                     std::string_view identity,
+                                                                     bool createAccount,
+                                                                     bool withAccountInfo) {
+    return Run<LoginResult>("login", [&]() -> Reply<LoginResult> {
+        if (const auto owner = store_->FindIdentity(kind, identity)) {
+            const auto account = store_->FindAccount(*owner);
+            if (!account)
+                return AccountNotFound();
+            return StartSession(*account, false, withAccountInfo);
+        }
+        if (!createAccount)
+            return AccountNotFound();
+        const Account account = store_->CreateAccount(Now());
+        store_->LinkIdentity(kind, identity, account.playFabId);
+        return StartSession(account, true, withAccountInfo);
+    });
+}
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithAndroidDeviceID(std::string_view deviceId,
+                                                                            bool createAccount) {
+    if (deviceId.empty())
+        return InvalidParams("AndroidDeviceId", "The device id is required.");
+    return LoginWithIdentity(IdentityKind::Device, deviceId, createAccount);
+}
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithCustomID(std::string_view customId,
+                                                                     bool createAccount) {
+    if (customId.empty())
+        return InvalidParams("CustomId", "The custom id is required.");
+    return LoginWithIdentity(IdentityKind::Custom, customId, createAccount);
+}
+
+Reply<SandboxBackend::LoginResult>
+SandboxBackend::LoginWithGoogleAccount(std::string_view serverAuthCode, bool createAccount,
+                                       const LoginInfoRequest& infoRequest) {
+    if (serverAuthCode.empty())
+        return InvalidParams("ServerAuthCode", "The server authorisation code is required.");
+    return LoginWithIdentity(IdentityKind::Google, serverAuthCode, createAccount,
+                             infoRequest.GetUserAccountInfo);
+}
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithApple(std::string_view identityToken) {
+    if (identityToken.empty())
+        return Refusal(ErrorName::InvalidIdentityToken, "The identity token is missing or not valid");
+    // The stand-in has no sign-in of its own to ask, so a token is the identity and a new one makes an
+    // account, as the games-service route does.
+    return LoginWithIdentity(IdentityKind::Apple, identityToken, true);
+}
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithTwitch(bool) {
+    return Refusal(ErrorName::NotImplemented, "Twitch sign-in is not available for this title");
+}
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithPlayFab(std::string_view username,
+                                                                    std::string_view password) {
+    ErrorDetails missing;
+    if (username.empty())
+        missing.push_back({"Username", {"The user name is required."}});
+    if (password.empty())
+        missing.push_back({"Password", {"The password is required."}});
+    if (!missing.empty())
+        return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(missing));
+    return Run<LoginResult>("LoginWithPlayFab", [&]() -> Reply<LoginResult> {
+        const auto account = store_->FindAccountByUsername(username);
+        if (!account)
+            return AccountNotFound();
+        if (!PasswordHash::Verify(account->passwordHash, password))
+            return Refusal(ErrorName::InvalidUsernameOrPassword, "Invalid username or password");
+        return StartSession(*account, false, false);
+    });
+}
+
+Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithEmailAddress(std::string_view email,
+                                                                         std::string_view password) {
+    ErrorDetails missing;
+    if (!AccountRules::PlausibleEmail(email))
+        missing.push_back({"Email", {"Email address is not valid."}});
+    if (password.empty())
+        missing.push_back({"Password", {"The password is required."}});
+    if (!missing.empty())
+        return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(missing));
+    return Run<LoginResult>("LoginWithEmailAddress", [&]() -> Reply<LoginResult> {
+        const auto account = store_->FindAccountByEmail(email);
+        if (!account)
+            return AccountNotFound();
+        if (!PasswordHash::Verify(account->passwordHash, password))
+            return Refusal(ErrorName::InvalidEmailOrPassword, "Invalid email address or password");
+        return StartSession(*account, false, false);
+    });
+}
+
+// ---- Registration and linking ----
+
+Reply<SandboxBackend::RegisterResult> SandboxBackend::RegisterPlayFabUser(std::string_view username,
+                                                                          std::string_view password,
+                                                                          std::string_view email) {
+    if (ErrorDetails details = AccountRules::Check(username, password, email); !details.empty())
+        return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(details));
+    return Run<RegisterResult>("RegisterPlayFabUser", [&]() -> Reply<RegisterResult> {
+        if (store_->FindAccountByUsername(username))
+            return Refusal(ErrorName::UsernameNotAvailable, "The user name is not available");
+        if (store_->FindAccountByEmail(email))
+            return Refusal(ErrorName::EmailAddressNotAvailable, "The email address is not available");
+        const auto hash = PasswordHash::Hash(password, hashCost_);
+        if (!hash)
+            return Refusal(ErrorName::InternalServerError, "The backend could not complete the request");
+        Account account = store_->CreateAccount(Now());
+        store_->SetCredentials(account.playFabId, username, email, *hash);
+        account.username = username;
+        account.email = email;
+        const LoginResult login = StartSession(account, true, false);
+        return RegisterResult{login.PlayFabId, login.SessionTicket, account.username, login.entityKey};
+    });
+}
+
+Reply<Done> SandboxBackend::SendAccountRecoveryEmail(std::string_view email,
+                                                     std::string_view emailTemplateId) {
+    if (!AccountRules::PlausibleEmail(email))
+        return InvalidParams("Email", "Email address is not valid.");
+    return Run<Done>("SendAccountRecoveryEmail", [&]() -> Reply<Done> {
+        const auto account = store_->FindAccountByEmail(email);
+        recoveryMails_.push_back(RecoveryMail{std::string(email), std::string(emailTemplateId),
+                                              account ? account->playFabId : std::string(), Now()});
+        return Done{};
+    });
+}
+
+Reply<Done> SandboxBackend::AddUsernamePassword(std::string_view ticket, std::string_view username,
+                                                std::string_view email, std::string_view password) {
+    return Run<Done>("AddUsernamePassword", [&]() -> Reply<Done> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        if (ErrorDetails details = AccountRules::Check(username, password, email); !details.empty())
+            return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(details));
+        const auto account = store_->FindAccount(player.value());
+        if (!account)
+            return AccountNotFound();
+        if (!account->username.empty())
+            return Refusal(ErrorName::AccountAlreadyLinked,
+                           "This account already has a user name and password");
+        if (store_->FindAccountByUsername(username))
+            return Refusal(ErrorName::UsernameNotAvailable, "The user name is not available");
+        if (const auto owner = store_->FindAccountByEmail(email);
+            owner && owner->playFabId != account->playFabId)
+            return Refusal(ErrorName::EmailAddressNotAvailable, "The email address is not available");
+        const auto hash = PasswordHash::Hash(password, hashCost_);
+        if (!hash)
+            return Refusal(ErrorName::InternalServerError, "The backend could not complete the request");
+        store_->SetCredentials(account->playFabId, username, email, *hash);
+        return Done{};
+    });
+}
+
+Reply<Done> SandboxBackend::LinkGoogleAccount(std::string_view ticket, std::string_view serverAuthCode) {
+    return Run<Done>("LinkGoogleAccount", [&]() -> Reply<Done> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        if (serverAuthCode.empty())
+            return InvalidParams("ServerAuthCode", "The server authorisation code is required.");
+        if (const auto owner = store_->FindIdentity(IdentityKind::Google, serverAuthCode)) {
+            if (*owner == player.value())
+                return Done{}; // linked already, to this very account
+            return Refusal(ErrorName::LinkedAccountAlreadyClaimed,
+                           "This games-service account is already linked to another player");
+        }
+        if (store_->IdentityOf(player.value(), IdentityKind::Google))
+            return Refusal(ErrorName::AccountAlreadyLinked,
+                           "This account is already linked to another games-service account");
+        store_->LinkIdentity(IdentityKind::Google, serverAuthCode, player.value());
+        return Done{};
+    });
+}
+
+Reply<SandboxBackend::UserAccountInfo> SandboxBackend::GetAccountInfo(std::string_view ticket) {
+    return Run<UserAccountInfo>("GetAccountInfo", [&]() -> Reply<UserAccountInfo> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        const auto account = store_->FindAccount(player.value());
+        if (!account)
+            return AccountNotFound();
+        return AccountInfoOf(*account);
+    });
+}
+
+// ---- Data ----
+
+Reply<SandboxBackend::UserData> SandboxBackend::GetUserData(std::string_view ticket,
+                                                            const std::vector<std::string>& keys,
+                                                            const std::optional<std::string>& playFabId) {
+    return Run<UserData>("GetUserData", [&]() -> Reply<UserData> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        const std::string target = playFabId && !playFabId->empty() ? *playFabId : player.value();
+        const bool own = target == player.value();
+        if (!own && !store_->FindAccount(target))
+            return AccountNotFound();
+        return store_->GetData(target, DataKind::User, keys, !own);
+    });
+}
+
+Reply<SandboxBackend::UserData> SandboxBackend::GetUserReadOnlyData(std::string_view ticket,
+                                                                    const std::vector<std::string>& keys) {
+    return Run<UserData>("GetUserReadOnlyData", [&]() -> Reply<UserData> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        return store_->GetData(player.value(), DataKind::ReadOnly, keys);
+    });
+}
+
+Reply<Done> SandboxBackend::UpdateUserData(std::string_view ticket,
+                                           const std::vector<std::pair<std::string, std::string>>& data) {
+    return Run<Done>("UpdateUserData", [&]() -> Reply<Done> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        for (const auto& [key, value] : data)
+            if (key.empty())
+                return InvalidParams("Data", "A key must not be empty.");
+        const engine::UtcTime now = Now();
+        for (const auto& [key, value] : data) {
+            if (value.empty())
+                store_->RemoveData(player.value(), DataKind::User, key);
+            else
+                store_->SetData(player.value(), DataKind::User, key, value, "Private", now);
+        }
+        return Done{};
+    });
+}
+
+Reply<SandboxBackend::TitleData> SandboxBackend::GetTitleData(std::string_view ticket,
+                                                              const std::vector<std::string>& keys) {
+    return Run<TitleData>("GetTitleData", [&]() -> Reply<TitleData> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        return store_->GetTitleData(keys);
+    });
+}
+
+Reply<std::vector<SandboxBackend::StatisticValue>>
+SandboxBackend::GetPlayerStatistics(std::string_view ticket, const std::vector<std::string>& names) {
+    return Run<std::vector<StatisticValue>>("GetPlayerStatistics",
+                                            [&]() -> Reply<std::vector<StatisticValue>> {
+                                                const auto player = Authenticate(ticket);
+                                                if (!player)
+                                                    return player.error();
+                                                return store_->GetStatistics(player.value(), names);
+                                            });
+}
+
+Reply<engine::UtcTime> SandboxBackend::GetTime(std::string_view ticket) {
+    return Run<engine::UtcTime>("GetTime", [&]() -> Reply<engine::UtcTime> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        return Now();
+    });
+}
+
+// ---- Scripts and functions ----
+
+void SandboxBackend::RegisterCloudScript(std::string name, FunctionHandler handler) {
+    cloudScripts_.Register(std::move(name), std::move(handler));
+}
+
+void SandboxBackend::RegisterFunction(std::string name, FunctionHandler handler) {
+    functions_.Register(std::move(name), std::move(handler));
+}
+
+template <class Result>
+Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::string& playFabId,
+                                const std::string& name, const std::optional<engine::Json>& argument) {
+    Result result;
+    result.FunctionName = name;
+    const FunctionHandler* handler = registry.Find(name);
+    if (!handler) {
+        result.Error = platform::backend::ScriptError{
+            std::string(kFunctionNotFound), "No function named " + name + " was found to execute", ""};
+        return result;
+    }
+    FunctionContext context{playFabId, argument, *store_, Now()};
+    try {
+        FunctionOutcome outcome = (*handler)(context);
+        result.FunctionResult = outcome.result();
+        result.Error = outcome.error();
+    } catch (const StoreError&) {
+        throw; // the whole operation fails, as any other store failure does
+    } catch (const std::exception& error) {
+        result.FunctionResult.reset();
+        result.Error = platform::backend::ScriptError{"FunctionException", error.what(), ""};
+    }
+    return result;
+}
+
+void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string& name,
+                                 const std::optional<engine::Json>& argument) {
+    playStreamEvents_.push_back(PlayStreamEvent{playFabId, name, argument, Now()});
+}
+
+Reply<SandboxBackend::ExecuteCloudScriptResult>
+SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudScriptRequest& request) {
+    std::string player;
+    auto reply =
+        Run<ExecuteCloudScriptResult>("ExecuteCloudScript", [&]() -> Reply<ExecuteCloudScriptResult> {
+            auto caller = Authenticate(ticket);
+            if (!caller)
+                return caller.error();
+            player = std::move(caller).value();
+            if (request.Revision == RevisionSelection::Specific &&
+                request.SpecificRevision != kCloudScriptRevision)
+                return Refusal(ErrorName::CloudScriptNotFound, "Revision " +
+                                                                   std::to_string(request.SpecificRevision) +
+                                                                   " of the scripts does not exist");
+            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_, player, request.FunctionName,
+                                                             request.FunctionParameter);
+            result.Revision = kCloudScriptRevision;
+            return result;
+        });
+    if (reply.ok() && request.GeneratePlayStreamEvent)
+        RecordEvent(player, request.FunctionName, request.FunctionParameter);
+    return reply;
+}
+
+Reply<SandboxBackend::ExecuteFunctionResult>
+SandboxBackend::ExecuteFunction(std::string_view ticket, const ExecuteFunctionRequest& request) {
+    std::string player;
+    auto reply = Run<ExecuteFunctionResult>("ExecuteFunction", [&]() -> Reply<ExecuteFunctionResult> {
+        auto caller = Authenticate(ticket);
+        if (!caller)
+            return caller.error();
+        player = std::move(caller).value();
+        return Dispatch<ExecuteFunctionResult>(functions_, player, request.FunctionName,
+                                               request.FunctionParameter);
+    });
+    if (reply.ok() && request.GeneratePlayStreamEvent)
+        RecordEvent(player, request.FunctionName, request.FunctionParameter);
+    return reply;
+}
+
+// ---- Content ----
+
+void SandboxBackend::ApplyContent() {
+    const auto titleData = content_.find("titleData");
+    if (titleData != content_.end()) {
+        if (titleData->is_object()) {
+            TitleData data;
+            for (auto it = titleData->begin(); it != titleData->end(); ++it)
+                data.emplace_back(it.key(), ContentText(it.value()));
+            Run<Done>("the title data of the content", [&] {
+                store_->ReplaceTitleData(data);
+                return Reply<Done>(Done{});
+            });
+        } else {
+            engine::Log::Warning("Sandbox content: \"titleData\" is not an object of key and text; ignored");
+        }
+    }
+    const auto accounts = content_.find("accounts");
+    if (accounts != content_.end()) {
+        if (accounts->is_array()) {
+            for (const engine::Json& seed : *accounts)
+                SeedAccount(seed);
+        } else {
+            engine::Log::Warning("Sandbox content: \"accounts\" is not an array of accounts; ignored");
+        }
+    }
+}
+
+void SandboxBackend::SeedAccount(const engine::Json& seed) {
+    if (!seed.is_object()) {
+        engine::Log::Warning("Sandbox content: an entry of \"accounts\" is not an object; skipped");
+        return;
+    }
+    const std::string username = SeedText(seed, "username");
+    const std::string password = SeedText(seed, "password");
+    const std::string email = SeedText(seed, "email");
+    const bool validEmail = email.empty() || AccountRules::PlausibleEmail(email);
+    if (!AccountRules::ValidUsername(username) || !AccountRules::ValidPassword(password) || !validEmail) {
+        engine::Log::Warning(
+            "Sandbox content: the account \"{}\" breaks the rules of user name, password or email; "
+            "skipped",
+            username);
+        return;
+    }
+    Run<Done>("seeding an account", [&]() -> Reply<Done> {
+        if (store_->FindAccountByUsername(username))
+            return Done{}; // seeded by an earlier start, and perhaps played since: left as it is
+        if (!email.empty() && store_->FindAccountByEmail(email)) {
+            engine::Log::Warning("Sandbox content: the address of the account \"{}\" is taken; skipped",
+                                 username);
+            return Done{};
+        }
+        const auto hash = PasswordHash::Hash(password, hashCost_);
+        if (!hash)
+            return Refusal(ErrorName::InternalServerError, "cannot hash a password");
+        const engine::UtcTime now = Now();
+        const Account account = store_->CreateAccount(now);
+        store_->SetCredentials(account.playFabId, username, email, *hash);
+        store_->SetDisplayName(account.playFabId, SeedText(seed, "displayName"));
+
+        const auto seedData = [&](const char* member, DataKind kind) {
+            const auto data = seed.find(member);
+            if (data == seed.end() || !data->is_object())
+                return;
+            for (auto it = data->begin(); it != data->end(); ++it) {
+                // A value may be a text, structured JSON, or {"Value": ..., "Permission": "Public"}.
+                const engine::Json& entry = it.value();
+                const bool withPermission = entry.is_object() && entry.contains("Value");
+                const std::string value = ContentText(withPermission ? entry["Value"] : entry);
+                const std::string permission =
+                    withPermission && SeedText(entry, "Permission") == "Public" ? "Public" : "Private";
+                store_->SetData(account.playFabId, kind, it.key(), value, permission, now);
+            }
+        };
+        seedData("userData", DataKind::User);
+        seedData("readOnlyData", DataKind::ReadOnly);
+
+        if (const auto statistics = seed.find("statistics");
+            statistics != seed.end() && statistics->is_object())
+            for (auto it = statistics->begin(); it != statistics->end(); ++it)
+                if (const auto value = Int32Of(it.value()))
+                    store_->SetStatistic(account.playFabId, it.key(), *value);
+        return Done{};
+    });
+}
+
+} // namespace sandbox

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "engine/Json.h"
+#include "platform/backend/BackendTypes.h"
+#include "sandbox/backend/FunctionRegistry.h"
+#include "sandbox/backend/SandboxStore.h"
+#include "sandbox/backend/SandboxTypes.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sandbox {
+
+struct SandboxOptions {
+    std::string path;                              // the SQLite file; empty keeps everything in memory
+    HashCost hashCost = HashCost::Interactive;     // tests pass HashCost::Minimum
+    engine::Json content = engine::Json::object(); // sections, as SandboxContent reads them
+};
+
+// The local stand-in of the hosted game backend: accounts with their logins and links, sessions,
+// players' data, read-only and internal data, title data, statistics, the server clock, and the
+// registries of legacy scripts and hosted functions, with the refusals a real service gives.
+//
+// Every operation is synchronous and answers a Reply: the result, or a BackendError from the table of
+// ErrorTable.h. Bad input is a refusal, never a crash; a failure of the SQLite file answers
+// "InternalServerError". Each operation is one transaction, so a refused operation leaves nothing
+// behind and two processes may share one file. The operations that need a signed-in player take the
+// session ticket a login answered and refuse with "NotAuthenticated" without a valid one.
+//
+// Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
+// section are created when no account has their user name yet. The server clock is the current
+// engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
+//
+// Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
+class SandboxBackend {
+public:
+    using LoginResult = platform::backend::LoginResult;
+    using RegisterResult = platform::backend::RegisterResult;
+    using UserAccountInfo = platform::backend::UserAccountInfo;
+    using UserData = platform::backend::UserData;
+    using TitleData = platform::backend::TitleData;
+    using StatisticValue = platform::backend::StatisticValue;
+    using ExecuteCloudScriptRequest = platform::backend::ExecuteCloudScriptRequest;
+    using ExecuteCloudScriptResult = platform::backend::ExecuteCloudScriptResult;
+    using ExecuteFunctionRequest = platform::backend::ExecuteFunctionRequest;
+    using ExecuteFunctionResult = platform::backend::ExecuteFunctionResult;
+
+    static constexpr std::chrono::hours kSessionLifetime{24};
+    // The one revision of the legacy scripts the sandbox has.
+    static constexpr std::int32_t kCloudScriptRevision = 1;
+    static constexpr std::string_view kEntityType = "title_player_account";
+    // The script error of a name nobody registered.
+    static constexpr std::string_view kFunctionNotFound = "FunctionNotFound";
+
+    // Opens the store at options.path (falling back to memory, with an error logged, when the file
+    // cannot be opened), applies the content and registers the built-in functions.
+    explicit SandboxBackend(SandboxOptions options);
+    ~SandboxBackend();
+    SandboxBackend(const SandboxBackend&) = delete;
+    SandboxBackend& operator=(const SandboxBackend&) = delete;
+
+    // Logins. The identity routes create the account on first use when createAccount is true.
+    Reply<LoginResult> LoginWithAndroidDeviceID(std::string_view deviceId, bool createAccount);
+    Reply<LoginResult> LoginWithCustomID(std::string_view customId, bool createAccount);
+    // The games-service code is the identity itself ("google:<code>") until the games-service stand-in
+    // hands out codes of its own.
+    Reply<LoginResult> LoginWithGoogleAccount(std::string_view serverAuthCode, bool createAccount,
+                                              const platform::backend::LoginInfoRequest& infoRequest);
+    Reply<LoginResult> LoginWithEmailAddress(std::string_view email, std::string_view password);
+    Reply<LoginResult> LoginWithPlayFab(std::string_view username, std::string_view password);
+    Reply<LoginResult> LoginWithApple(std::string_view identityToken);
+    Reply<LoginResult> LoginWithTwitch(bool createAccount);
+
+    Reply<RegisterResult> RegisterPlayFabUser(std::string_view username, std::string_view password,
+                                              std::string_view email);
+    // Answers success for any plausible address, known or not; recoveryMails() lists the requests.
+    Reply<Done> SendAccountRecoveryEmail(std::string_view email, std::string_view emailTemplateId);
+
+    Reply<Done> AddUsernamePassword(std::string_view ticket, std::string_view username,
+                                    std::string_view email, std::string_view password);
+    Reply<Done> LinkGoogleAccount(std::string_view ticket, std::string_view serverAuthCode);
+    Reply<UserAccountInfo> GetAccountInfo(std::string_view ticket);
+
+    // Another player's data (playFabId given and not the caller's) holds only the keys marked "Public".
+    Reply<UserData> GetUserData(std::string_view ticket, const std::vector<std::string>& keys,
+                                const std::optional<std::string>& playFabId);
+    Reply<UserData> GetUserReadOnlyData(std::string_view ticket, const std::vector<std::string>& keys);
+    // Writes the player's own data; an empty value removes the key. Read-only data is out of its reach.
+    Reply<Done> UpdateUserData(std::string_view ticket,
+                               const std::vector<std::pair<std::string, std::string>>& data);
+    Reply<TitleData> GetTitleData(std::string_view ticket, const std::vector<std::string>& keys);
+    Reply<std::vector<StatisticValue>> GetPlayerStatistics(std::string_view ticket,
+                                                           const std::vector<std::string>& names);
+    Reply<engine::UtcTime> GetTime(std::string_view ticket);
+
+    // A name nobody registered answers a script error (kFunctionNotFound) inside a successful reply, as
+    // a failing script does; a script error undoes the handler's writes.
+    Reply<ExecuteCloudScriptResult> ExecuteCloudScript(std::string_view ticket,
+                                                       const ExecuteCloudScriptRequest& request);
+    Reply<ExecuteFunctionResult> ExecuteFunction(std::string_view ticket,
+                                                 const ExecuteFunctionRequest& request);
+
+    // Later areas add their scripts and functions here; a second registration of a name replaces it.
+    void RegisterCloudScript(std::string name, FunctionHandler handler);
+    void RegisterFunction(std::string name, FunctionHandler handler);
+
+    // The player of a valid session ticket (the game-server stand-in checks tickets with it).
+    std::optional<std::string> PlayerOfSession(std::string_view ticket);
+
+    // Direct access for tests and the other stand-ins; use outside of an operation.
+    SandboxStore& store() { return *store_; }
+    const std::vector<RecoveryMail>& recoveryMails() const { return recoveryMails_; }
+    const std::vector<PlayStreamEvent>& playStreamEvents() const { return playStreamEvents_; }
+    const engine::Json& content() const { return content_; }
+    HashCost hashCost() const { return hashCost_; }
+    // False when the file could not be opened and the sandbox keeps its state in memory.
+    bool durable() const { return durable_; }
+
+    // The server clock.
+    static engine::UtcTime Now();
+
+private:
+    template <class T, class Work> Reply<T> Run(std::string_view operation, Work&& work);
+    Reply<std::string> Authenticate(std::string_view ticket);
+    Reply<LoginResult> LoginWithIdentity(IdentityKind kind, std::string_view identity, bool createAccount,
+                                         bool withAccountInfo = false);
+    LoginResult StartSession(const Account& account, bool newlyCreated, bool withAccountInfo);
+    UserAccountInfo AccountInfoOf(const Account& account);
+    template <class Result>
+    Result Dispatch(const FunctionRegistry& registry, const std::string& playFabId, const std::string& name,
+                    const std::optional<engine::Json>& argument);
+    void RecordEvent(const std::string& playFabId, const std::string& name,
+                     const std::optional<engine::Json>& argument);
+
+    void ApplyContent();
+    void SeedAccount(const engine::Json& seed);
+
+    std::unique_ptr<SandboxStore> store_;
+    HashCost hashCost_;
+    bool durable_ = false;
+    engine::Json content_;
+    FunctionRegistry cloudScripts_;
+    FunctionRegistry functions_;
+    std::vector<RecoveryMail> recoveryMails_;
+    std::vector<PlayStreamEvent> playStreamEvents_;
+};
+
+} // namespace sandbox

@@ -1,0 +1,300 @@
+#include "sandbox/backend/SandboxStore.h"
+
+#include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/PasswordHash.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+namespace sandbox {
+
+using platform::backend::StatisticValue;
+using platform::backend::TitleData;
+using platform::backend::UserData;
+using platform::backend::UserDataRecord;
+
+namespace {
+
+// Lower-case keys of user name and address carry the uniqueness, so "Ann" cannot register beside "ann".
+// seq columns keep the order in which keys were first written; an upsert leaves them as they are.
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS accounts (
+    playfab_id TEXT PRIMARY KEY NOT NULL,
+    entity_id TEXT NOT NULL UNIQUE,
+    username TEXT NOT NULL DEFAULT '',
+    username_key TEXT UNIQUE,
+    email TEXT NOT NULL DEFAULT '',
+    email_key TEXT UNIQUE,
+    password_hash TEXT NOT NULL DEFAULT '',
+    display_name TEXT NOT NULL DEFAULT '',
+    created_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS identities (
+    kind TEXT NOT NULL,
+    value TEXT NOT NULL,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    PRIMARY KEY (kind, value));
+CREATE INDEX IF NOT EXISTS identities_by_account ON identities(playfab_id, kind);
+CREATE TABLE IF NOT EXISTS sessions (
+    ticket_digest TEXT PRIMARY KEY NOT NULL,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    created_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS player_data (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    kind TEXT NOT NULL,
+    key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    permission TEXT NOT NULL,
+    updated_ms INTEGER NOT NULL,
+    UNIQUE (playfab_id, kind, key));
+CREATE TABLE IF NOT EXISTS title_data (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    key TEXT NOT NULL UNIQUE,
+    value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS statistics (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    name TEXT NOT NULL,
+    value INTEGER NOT NULL,
+    version INTEGER NOT NULL,
+    UNIQUE (playfab_id, name));
+)";
+
+const char* KindText(DataKind kind) {
+    switch (kind) {
+    case DataKind::User:
+        return "user";
+    case DataKind::ReadOnly:
+        return "readonly";
+    case DataKind::Internal:
+        return "internal";
+    }
+    return "user";
+}
+
+const char* KindText(IdentityKind kind) {
+    switch (kind) {
+    case IdentityKind::Device:
+        return "device";
+    case IdentityKind::Custom:
+        return "custom";
+    case IdentityKind::Google:
+        return "google";
+    case IdentityKind::Apple:
+        return "apple";
+    }
+    return "device";
+}
+
+bool Wanted(const std::set<std::string, std::less<>>& keys, std::string_view key) {
+    return keys.empty() || keys.contains(key);
+}
+
+// A NULL key column leaves the uniqueness to the accounts that have one.
+std::optional<std::string> KeyOrNull(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    return AccountRules::Folded(text);
+}
+
+} // namespace
+
+SandboxStore::SandboxStore(const std::string& path) : db_(path) {
+    db_.Exec(kSchema);
+}
+
+std::int64_t SandboxStore::ToMilliseconds(engine::UtcTime time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+engine::UtcTime SandboxStore::FromMilliseconds(std::int64_t milliseconds) {
+    return engine::UtcTime(
+        std::chrono::duration_cast<engine::UtcTime::duration>(std::chrono::milliseconds(milliseconds)));
+}
+
+std::optional<Account> SandboxStore::FindAccountWhere(const char* column, std::string_view value) {
+    const std::string sql = std::string("SELECT playfab_id, entity_id, username, email, password_hash, "
+                                        "display_name, created_ms FROM accounts WHERE ") +
+                            column + " = ?1";
+    auto row = db_.Query(sql, value);
+    if (!row.Step())
+        return std::nullopt;
+    return Account{row.Text(0),
+                   row.Text(1),
+                   row.Text(2),
+                   row.Text(3),
+                   row.Text(4),
+                   row.Text(5),
+                   FromMilliseconds(row.Int(6))};
+}
+
+std::optional<Account> SandboxStore::FindAccount(std::string_view playFabId) {
+    return FindAccountWhere("playfab_id", playFabId);
+}
+
+std::optional<Account> SandboxStore::FindAccountByUsername(std::string_view username) {
+    if (username.empty())
+        return std::nullopt;
+    return FindAccountWhere("username_key", AccountRules::Folded(username));
+}
+
+std::optional<Account> SandboxStore::FindAccountByEmail(std::string_view email) {
+    if (email.empty())
+        return std::nullopt;
+    return FindAccountWhere("email_key", AccountRules::Folded(email));
+}
+
+Account SandboxStore::CreateAccount(engine::UtcTime now) {
+    Account account;
+    account.playFabId = PasswordHash::RandomHex(8);
+    account.entityId = PasswordHash::RandomHex(8);
+    account.created = FromMilliseconds(ToMilliseconds(now)); // as it will read back
+    db_.Query("INSERT INTO accounts (playfab_id, entity_id, created_ms) VALUES (?1, ?2, ?3)",
+              account.playFabId, account.entityId, ToMilliseconds(now))
+        .Run();
+    return account;
+}
+
+void SandboxStore::SetCredentials(std::string_view playFabId, std::string_view username,
+                                  std::string_view email, std::string_view passwordHash) {
+    db_.Query("UPDATE accounts SET username = ?2, username_key = ?3, email = ?4, email_key = ?5, "
+              "password_hash = ?6 WHERE playfab_id = ?1",
+              playFabId, username, KeyOrNull(username), email, KeyOrNull(email), passwordHash)
+        .Run();
+}
+
+void SandboxStore::SetDisplayName(std::string_view playFabId, std::string_view displayName) {
+    db_.Query("UPDATE accounts SET display_name = ?2 WHERE playfab_id = ?1", playFabId, displayName).Run();
+}
+
+std::optional<std::string> SandboxStore::FindIdentity(IdentityKind kind, std::string_view value) {
+    auto row =
+        db_.Query("SELECT playfab_id FROM identities WHERE kind = ?1 AND value = ?2", KindText(kind), value);
+    if (!row.Step())
+        return std::nullopt;
+    return row.Text(0);
+}
+
+void SandboxStore::LinkIdentity(IdentityKind kind, std::string_view value, std::string_view playFabId) {
+    db_.Query("INSERT INTO identities (kind, value, playfab_id) VALUES (?1, ?2, ?3)", KindText(kind), value,
+              playFabId)
+        .Run();
+}
+
+std::optional<std::string> SandboxStore::IdentityOf(std::string_view playFabId, IdentityKind kind) {
+    auto row =
+        db_.Query("SELECT value FROM identities WHERE playfab_id = ?1 AND kind = ?2 ORDER BY rowid LIMIT 1",
+                  playFabId, KindText(kind));
+    if (!row.Step())
+        return std::nullopt;
+    return row.Text(0);
+}
+
+void SandboxStore::AddSession(std::string_view ticketDigest, std::string_view playFabId,
+                              engine::UtcTime now) {
+    db_.Query("INSERT INTO sessions (ticket_digest, playfab_id, created_ms) VALUES (?1, ?2, ?3)",
+              ticketDigest, playFabId, ToMilliseconds(now))
+        .Run();
+}
+
+std::optional<SandboxStore::Session> SandboxStore::FindSession(std::string_view ticketDigest) {
+    auto row =
+        db_.Query("SELECT playfab_id, created_ms FROM sessions WHERE ticket_digest = ?1", ticketDigest);
+    if (!row.Step())
+        return std::nullopt;
+    return Session{row.Text(0), FromMilliseconds(row.Int(1))};
+}
+
+UserData SandboxStore::GetData(std::string_view playFabId, DataKind kind,
+                               const std::vector<std::string>& keys, bool publicOnly) {
+    const std::set<std::string, std::less<>> wanted(keys.begin(), keys.end());
+    auto row = db_.Query("SELECT key, value, permission, updated_ms FROM player_data "
+                         "WHERE playfab_id = ?1 AND kind = ?2 ORDER BY seq",
+                         playFabId, KindText(kind));
+    UserData data;
+    while (row.Step()) {
+        std::string key = row.Text(0);
+        UserDataRecord record{row.Text(1), row.Text(2), FromMilliseconds(row.Int(3))};
+        if (!Wanted(wanted, key) || (publicOnly && record.Permission != "Public"))
+            continue;
+        data.emplace_back(std::move(key), std::move(record));
+    }
+    return data;
+}
+
+std::optional<UserDataRecord> SandboxStore::GetValue(std::string_view playFabId, DataKind kind,
+                                                     std::string_view key) {
+    auto row = db_.Query("SELECT value, permission, updated_ms FROM player_data "
+                         "WHERE playfab_id = ?1 AND kind = ?2 AND key = ?3",
+                         playFabId, KindText(kind), key);
+    if (!row.Step())
+        return std::nullopt;
+    return UserDataRecord{row.Text(0), row.Text(1), FromMilliseconds(row.Int(2))};
+}
+
+void SandboxStore::SetData(std::string_view playFabId, DataKind kind, std::string_view key,
+                           std::string_view value, std::string_view permission, engine::UtcTime now) {
+    db_.Query("INSERT INTO player_data (playfab_id, kind, key, value, permission, updated_ms) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (playfab_id, kind, key) DO UPDATE SET "
+              "value = excluded.value, permission = excluded.permission, updated_ms = excluded.updated_ms",
+              playFabId, KindText(kind), key, value, permission, ToMilliseconds(now))
+        .Run();
+}
+
+void SandboxStore::RemoveData(std::string_view playFabId, DataKind kind, std::string_view key) {
+    db_.Query("DELETE FROM player_data WHERE playfab_id = ?1 AND kind = ?2 AND key = ?3", playFabId,
+              KindText(kind), key)
+        .Run();
+}
+
+TitleData SandboxStore::GetTitleData(const std::vector<std::string>& keys) {
+    const std::set<std::string, std::less<>> wanted(keys.begin(), keys.end());
+    auto row = db_.Query("SELECT key, value FROM title_data ORDER BY seq");
+    TitleData data;
+    while (row.Step()) {
+        std::string key = row.Text(0);
+        if (Wanted(wanted, key))
+            data.emplace_back(std::move(key), row.Text(1));
+    }
+    return data;
+}
+
+void SandboxStore::ReplaceTitleData(const TitleData& data) {
+    Database::Transaction transaction(db_);
+    db_.Query("DELETE FROM title_data").Run();
+    for (const auto& [key, value] : data)
+        SetTitleData(key, value);
+    transaction.Commit();
+}
+
+void SandboxStore::SetTitleData(std::string_view key, std::string_view value) {
+    db_.Query("INSERT INTO title_data (key, value) VALUES (?1, ?2) "
+              "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+              key, value)
+        .Run();
+}
+
+std::vector<StatisticValue> SandboxStore::GetStatistics(std::string_view playFabId,
+                                                        const std::vector<std::string>& names) {
+    const std::set<std::string, std::less<>> wanted(names.begin(), names.end());
+    auto row = db_.Query("SELECT name, value, version FROM statistics WHERE playfab_id = ?1 ORDER BY seq",
+                         playFabId);
+    std::vector<StatisticValue> statistics;
+    while (row.Step()) {
+        std::string name = row.Text(0);
+        if (Wanted(wanted, name))
+            statistics.push_back(StatisticValue{std::move(name), static_cast<std::int32_t>(row.Int(1)),
+                                                static_cast<std::uint32_t>(row.Int(2))});
+    }
+    return statistics;
+}
+
+void SandboxStore::SetStatistic(std::string_view playFabId, std::string_view name, std::int32_t value) {
+    db_.Query("INSERT INTO statistics (playfab_id, name, value, version) VALUES (?1, ?2, ?3, 0) "
+              "ON CONFLICT (playfab_id, name) DO UPDATE SET value = excluded.value",
+              playFabId, name, value)
+        .Run();
+}
+
+} // namespace sandbox

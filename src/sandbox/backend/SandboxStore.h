@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/Clock.h"
+#include "platform/backend/BackendTypes.h"
+#include "sandbox/backend/Database.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sandbox {
+
+// Which of a player's three key-value stores: what the client writes, what only the backend writes
+// (the client reads it), and what only the backend reads and writes (cloud functions' own state).
+enum class DataKind { User, ReadOnly, Internal };
+
+// The identities other than a user name by which an account logs in.
+enum class IdentityKind { Device, Custom, Google, Apple };
+
+struct Account {
+    std::string playFabId;
+    std::string entityId;
+    std::string username; // empty for guest and games-service accounts
+    std::string email;
+    std::string passwordHash; // a PasswordHash text, empty without a password
+    std::string displayName;
+    engine::UtcTime created{};
+};
+
+// The sandbox's state in its SQLite database: accounts and their identities, sessions, the players'
+// data, title data and statistics. Only rows: the rules a real service applies live in SandboxBackend
+// and in the cloud functions, which reach the store through FunctionContext.
+//
+// Every method may throw StoreError. Several calls that belong together run inside one
+// Database::Transaction (SandboxBackend opens one per operation). Data and title data come back in
+// the order their keys were first written. Owned by SandboxBackend; main thread only.
+class SandboxStore {
+public:
+    // Opens (or creates) the database at path ("" for memory) and its tables. Throws StoreError.
+    explicit SandboxStore(const std::string& path);
+
+    Database& database() { return db_; }
+
+    std::optional<Account> FindAccount(std::string_view playFabId);
+    // User names and addresses are compared with ASCII case folded.
+    std::optional<Account> FindAccountByUsername(std::string_view username);
+    std::optional<Account> FindAccountByEmail(std::string_view email);
+    // A new account with fresh random ids and nothing else.
+    Account CreateAccount(engine::UtcTime now);
+    void SetCredentials(std::string_view playFabId, std::string_view username, std::string_view email,
+                        std::string_view passwordHash);
+    void SetDisplayName(std::string_view playFabId, std::string_view displayName);
+
+    // The account an identity belongs to.
+    std::optional<std::string> FindIdentity(IdentityKind kind, std::string_view value);
+    void LinkIdentity(IdentityKind kind, std::string_view value, std::string_view playFabId);
+    // The account's identity of this kind, if it has one.
+    std::optional<std::string> IdentityOf(std::string_view playFabId, IdentityKind kind);
+
+    struct Session {
+        std::string playFabId;
+        engine::UtcTime created{};
+    };
+    // Sessions are kept under a digest of their ticket, so the file holds no usable ticket.
+    void AddSession(std::string_view ticketDigest, std::string_view playFabId, engine::UtcTime now);
+    std::optional<Session> FindSession(std::string_view ticketDigest);
+
+    // The player's data of kind, all keys or those in keys; publicOnly leaves out the private ones.
+    platform::backend::UserData GetData(std::string_view playFabId, DataKind kind,
+                                        const std::vector<std::string>& keys = {}, bool publicOnly = false);
+    std::optional<platform::backend::UserDataRecord> GetValue(std::string_view playFabId, DataKind kind,
+                                                              std::string_view key);
+    // A key keeps its place in the order when it is written again.
+    void SetData(std::string_view playFabId, DataKind kind, std::string_view key, std::string_view value,
+                 std::string_view permission, engine::UtcTime now);
+    void RemoveData(std::string_view playFabId, DataKind kind, std::string_view key);
+
+    platform::backend::TitleData GetTitleData(const std::vector<std::string>& keys = {});
+    // Replaces all title data by data, in its order.
+    void ReplaceTitleData(const platform::backend::TitleData& data);
+    void SetTitleData(std::string_view key, std::string_view value);
+
+    std::vector<platform::backend::StatisticValue> GetStatistics(std::string_view playFabId,
+                                                                 const std::vector<std::string>& names = {});
+    // Sets the value in the statistic's current version (version 0 for a new one).
+    void SetStatistic(std::string_view playFabId, std::string_view name, std::int32_t value);
+
+    static std::int64_t ToMilliseconds(engine::UtcTime time);
+    static engine::UtcTime FromMilliseconds(std::int64_t milliseconds);
+
+private:
+    std::optional<Account> FindAccountWhere(const char* column, std::string_view value);
+
+    Database db_;
+};
+
+} // namespace sandbox
