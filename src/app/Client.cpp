@@ -8,7 +8,10 @@
 #include "engine/Localization.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "platform/ads/AdvertsClient.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/gamesvc/GamesServiceClient.h"
+#include "platform/push/PushClient.h"
 #include "sandbox/backend/SandboxContent.h"
 
 #include <fmt/format.h>
@@ -67,6 +70,13 @@ Client::Client(const ClientOptions& options)
     if (!options.tracePath.empty())
         engine_.journal().Open(options.tracePath);
     platform::backend::SetCurrentBackend(&backend_);
+    platform::ads::SetCurrentAdverts(&adverts_);
+    // Each device has its own games-service account.
+    games_ =
+        std::make_unique<sandbox::LocalGamesService>(engine_, "player-" + application.deviceUniqueIdentifier);
+    platform::gamesvc::SetCurrentGamesService(games_.get());
+    push_ = std::make_unique<sandbox::LocalPush>(engine_, application.deviceUniqueIdentifier);
+    platform::push::SetCurrentPush(push_.get());
     engine_.scenes().sceneLoaded.Add([](engine::Scene& scene, engine::LoadSceneMode mode) {
         engine::Journal::Write("scene",
                                {{"name", scene.name()},

@@ -2,8 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/gamesvc/LocalGamesService.h"
+#include "sandbox/push/LocalPush.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +54,10 @@ private:
     // After the engine, so both go before it does.
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
+    sandbox::RecordingAdverts adverts_{engine_};
+    // Made once the device identifier is known; declared after the engine, so they go first.
+    std::unique_ptr<sandbox::LocalGamesService> games_;
+    std::unique_ptr<sandbox::LocalPush> push_;
 };
 
 } // namespace app

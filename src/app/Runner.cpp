@@ -42,8 +42,10 @@ void Runner::RunFor(double seconds) {
 }
 
 bool Runner::Handle(const std::string& line, bool echo) {
-    if (echo)
-        out_ << "> " << line << "\n";
+    if (echo) {
+        frontEnd_.Refresh();
+        out_ << "> " << frontEnd_.Masked(line) << "\n";
+    }
     const frontend::Outcome outcome = frontEnd_.Execute(line);
     if (!outcome.ok)
         out_ << "error: " << outcome.error << "\n";

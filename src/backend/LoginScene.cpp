@@ -1,6 +1,9 @@
 #include "backend/LoginScene.h"
 
+#include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
+#include "core/GameManager.h"
+#include "core/LoadingManager.h"
 #include "core/PopupHandler.h"
 #include "core/Preloader.h"
 #include "core/SoundManager.h"
@@ -14,14 +17,16 @@
 namespace game {
 
 void BuildLoginScene(engine::Scene& scene) {
+    GameManager::Build(scene);
     SoundManager::Build(scene);
     PopupHandler::Build(scene);
     PlayfabManager::Build(scene);
+    LoadingManager::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();
     engine::MakeText(login, "Title", "Orrindale");
-    engine::MakeText(login, "VersionText", "Version " + engine::Engine::Current().application().version);
+    LoginManager::Build(scene, login);
 
     engine::Object& consent = scene.CreateObject("ConsentCanvas");
     consent.AddComponent<engine::Canvas>().sortingOrder = 50;

@@ -26,14 +26,6 @@ using platform::backend::ExecuteFunctionResult;
 
 namespace {
 
-// Without a backend client every call fails as if the connection were down.
-platform::backend::BackendClient* Backend() {
-    auto* backend = CurrentBackend();
-    if (!backend)
-        Log::Failure("No backend client is set up");
-    return backend;
-}
-
 ExecuteCloudScriptRequest ScriptRequest(const std::string& functionName, const std::optional<Json>& param) {
     ExecuteCloudScriptRequest request;
     request.FunctionName = functionName;
@@ -53,6 +45,14 @@ ExecuteFunctionRequest FunctionRequest(const std::string& functionName,
 }
 
 } // namespace
+
+// Without a backend client every call fails as if the connection were down.
+platform::backend::BackendClient* PlayfabManager::Backend() {
+    auto* backend = CurrentBackend();
+    if (!backend)
+        Log::Failure("No backend client is set up");
+    return backend;
+}
 
 void PlayfabManager::Awake() {
     if (!ClaimInstance(engine::InstancePolicy::KeepFirst, true))

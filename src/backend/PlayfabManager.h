@@ -5,6 +5,7 @@
 #include "engine/Json.h"
 #include "engine/SingleInstance.h"
 #include "platform/backend/BackendTypes.h"
+#include "protocol/GameServerRecords.h"
 #include "protocol/ResponseBody.h"
 
 #include <deque>
@@ -16,6 +17,10 @@ namespace engine {
 class Object;
 class Scene;
 } // namespace engine
+
+namespace platform::backend {
+class BackendClient;
+}
 
 namespace game {
 
@@ -79,6 +84,11 @@ public:
     // failure, which stops the login).
     void GrantAccess(std::function<void()> successAction);
 
+    // Asks the backend for a battle session ("StartGameDev") and, on a good answer, points the game-server
+    // link at the allocated server and starts it; onStarted runs after the start. Not access-checked.
+    void StartGame(const protocol::GameServerRequest& gameServerRequest,
+                   std::function<void()> onStarted = {});
+
     // Queued calls not yet finished, the one being sent included.
     std::size_t QueuedCount() const { return requests.size() + (queueBusy ? 1 : 0); }
 
@@ -91,6 +101,11 @@ public:
     // Reads a reply as ResponseBody. A refusal shows its errorMessage in the pop-up; a reply that is no
     // ResponseBody is logged. Either way: none.
     static std::optional<protocol::ResponseBody> ReadResponse(const engine::Json& value);
+
+    // The shared pop-up with message (no cancel), logged when there is no pop-up.
+    static void ShowPopup(const std::string& message, std::function<void()> action = {});
+    // The backend client of the run; a missing one is logged as a failure.
+    static platform::backend::BackendClient* Backend();
 
     // The service and its loading overlay, as the first scene holds them.
     static PlayfabManager& Build(engine::Scene& scene);
@@ -105,7 +120,6 @@ private:
     engine::Routine QueuedFunction(std::string functionName, std::optional<std::string> param,
                                    SuccessCallback onSuccess, FailureCallback onFailed);
     void Enqueue(QueuedCall call) { requests.push_back(std::move(call)); }
-    static void ShowPopup(const std::string& message, std::function<void()> action = {});
 
     std::deque<QueuedCall> requests;
     bool queueBusy = false;

@@ -14,6 +14,12 @@ namespace game {
 // built in; assets/settings.json (or a file given to the client) overrides any of them.
 struct Settings {
     std::string termsOfServiceUrl = "https://orrindale.example/terms-of-service";
+    // The title of the game at the backend.
+    std::string titleId = "ORRD";
+    // The backend's template of the password-recovery mail: 16 hexadecimal digits.
+    std::string recoveryMailTemplateId = "4F2A9C61B07D3E85";
+    std::string supportMailAddress = "support@orrindale.example";
+    std::string webShopSalePage = "https://orrindale.example/shop/sale";
 
     // The settings of this run.
     static Settings& Current();
@@ -21,6 +27,6 @@ struct Settings {
     static void Load(engine::Resources& resources);
 };
 
-RECORD_JSON(Settings, termsOfServiceUrl)
+RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage)
 
 } // namespace game

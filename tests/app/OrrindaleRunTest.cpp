@@ -32,12 +32,13 @@ struct OrrindaleRunTest : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    RunResult Run(const std::string& script, const std::string& extra = "") {
+    RunResult Run(const std::string& script, const std::string& extra = "", fs::path dataDir = {}) {
+        if (dataDir.empty())
+            dataDir = folder / "data";
         const fs::path scriptFile = folder / "script.txt";
         std::ofstream(scriptFile) << script;
-        const std::string command = std::string(ORRINDALE_BINARY) + " --fast --data-dir " +
-                                    (folder / "data").string() + " --script " + scriptFile.string() + " " +
-                                    extra + " 2>&1";
+        const std::string command = std::string(ORRINDALE_BINARY) + " --fast --data-dir " + dataDir.string() +
+                                    " --script " + scriptFile.string() + " " + extra + " 2>&1";
         RunResult result;
         std::FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -80,6 +81,34 @@ TEST_F(OrrindaleRunTest, TraceHoldsTheScenesLoaded) {
     std::stringstream lines;
     lines << in.rdbuf();
     EXPECT_THAT(lines.str(), HasSubstr("\"kind\":\"scene\",\"name\":\"Login\""));
+}
+
+TEST_F(OrrindaleRunTest, TheGuestAccountIsFoundAgainOnTheNextStart) {
+    RunResult first = Run("tap Accept\ntap Play as guest\nwait 1\nquit\n");
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_THAT(first.output, HasSubstr("Hello Knight, you are new here..."));
+    RunResult second = Run("tap Play as guest\nwait 1\nquit\n");
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("Welcome back Knight..."));
+}
+
+TEST_F(OrrindaleRunTest, ASecondDeviceTakesTheAccountOverThroughASharedSandbox) {
+    const std::string sandbox = "--sandbox-dir " + (folder / "shared-sandbox").string();
+    RunResult first = Run("tap Accept\ntap Register\ntype \"New user name\" knight9\ntype \"New password\" "
+                          "secret12\ntype E-mail knight9@example.com\ntap Create account\nwait 1\nquit\n",
+                          sandbox + " --device-id first-phone");
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_THAT(first.output, HasSubstr("Hello Knight, you are new here..."));
+    EXPECT_THAT(first.output, Not(HasSubstr("secret12"))); // the password field is masked
+
+    const fs::path secondData = folder / "second";
+    RunResult second =
+        Run("tap Accept\ntap Log in with account\ntype \"User name or e-mail\" knight9\ntype Password "
+            "secret12\ntap Log in\nwait 1\nquit\n",
+            sandbox + " --device-id second-phone", secondData);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("You were logged on another device"));
+    EXPECT_THAT(second.output, HasSubstr("Welcome back Knight..."));
 }
 
 TEST_F(OrrindaleRunTest, HelpListsTheOptions) {

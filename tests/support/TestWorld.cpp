@@ -1,8 +1,12 @@
 #include "support/TestWorld.h"
 
+#include "platform/gamesvc/GamesServiceClient.h"
+#include "platform/push/PushClient.h"
+
 #include "core/Screens.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "platform/ads/AdvertsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "sandbox/backend/SandboxContent.h"
 
@@ -82,8 +86,13 @@ TestWorld::TestWorld(TestWorldOptions options)
     : engine_(EngineOptionsFrom(options)), log_(engine_), sandbox_(SandboxOptionsFrom(engine_, options)),
       backend_(sandbox_) {
     platform::backend::SetCurrentBackend(&backend_);
+    platform::ads::SetCurrentAdverts(&adverts_);
     engine_.application().version = "0.1.0";
     engine_.application().deviceUniqueIdentifier = options.deviceId;
+    games_ = std::make_unique<sandbox::LocalGamesService>(engine_, "player-" + options.deviceId);
+    platform::gamesvc::SetCurrentGamesService(games_.get());
+    push_ = std::make_unique<sandbox::LocalPush>(engine_, options.deviceId);
+    platform::push::SetCurrentPush(push_.get());
     if (options.gameScreens)
         game::RegisterScreens(engine_.scenes(), engine_.resources());
 }

@@ -2,8 +2,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/gamesvc/LocalGamesService.h"
+#include "sandbox/push/LocalPush.h"
 
 #include <chrono>
 #include <optional>
@@ -58,6 +61,9 @@ public:
     LogCapture& log() { return log_; }
     sandbox::SandboxBackend& sandbox() { return sandbox_; }
     sandbox::LocalBackend& backend() { return backend_; }
+    sandbox::RecordingAdverts& adverts() { return adverts_; }
+    sandbox::LocalGamesService& games() { return *games_; }
+    sandbox::LocalPush& push() { return *push_; }
 
     // Loads a scene and runs the frame that builds it.
     void Open(const std::string& scene);
@@ -74,6 +80,9 @@ private:
     LogCapture log_;
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
+    sandbox::RecordingAdverts adverts_{engine_};
+    std::unique_ptr<sandbox::LocalGamesService> games_;
+    std::unique_ptr<sandbox::LocalPush> push_;
 };
 
 } // namespace testing_support

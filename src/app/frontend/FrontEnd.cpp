@@ -31,9 +31,14 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// The first word and the rest, trimmed.
+// The first word (or a "quoted label") and the rest, trimmed.
 std::pair<std::string_view, std::string_view> Split(std::string_view text) {
     text = Trim(text);
+    if (!text.empty() && text.front() == '"') {
+        const auto close = text.find('"', 1);
+        if (close != std::string_view::npos)
+            return {text.substr(1, close - 1), Trim(text.substr(close + 1))};
+    }
     const auto space = text.find_first_of(" \t");
     if (space == std::string_view::npos)
         return {text, {}};
@@ -152,6 +157,18 @@ Outcome FrontEnd::Execute(std::string_view command) {
     return Fail(fmt::format("unknown command '{}'; {}", verb, kHelp));
 }
 
+std::string FrontEnd::Masked(std::string_view command) const {
+    auto [verb, argument] = Split(command);
+    if (verb != "type")
+        return std::string(command);
+    auto [target, text] = Split(argument);
+    const Item* item = Find(target);
+    auto* input = item ? dynamic_cast<engine::InputField*>(item->widget.Get()) : nullptr;
+    if (!input || input->contentType() != engine::InputField::ContentType::Password || text.empty())
+        return std::string(command);
+    return std::string(command.substr(0, command.size() - text.size())) + "***";
+}
+
 Outcome FrontEnd::Usable(const Item* item, std::string_view argument) const {
     if (!item)
         return Fail(fmt::format("there is no button or field '{}' on the screen", argument));
@@ -165,6 +182,8 @@ Outcome FrontEnd::Usable(const Item* item, std::string_view argument) const {
 }
 
 Outcome FrontEnd::Tap(std::string_view argument) {
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+        argument = argument.substr(1, argument.size() - 2);
     if (argument.empty())
         return Fail("tap what? give a number or a label");
     const Item* item = Find(argument);

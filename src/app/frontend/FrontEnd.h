@@ -27,6 +27,7 @@ struct Outcome {
 //   tap N | tap LABEL   press a button or flip a toggle
 //   type N TEXT         type into an input (and submit it)
 //   set N VALUE         set a toggle (on/off), a slider (a number) or a dropdown (an index or an option)
+//   (a LABEL of several words is quoted where a value follows it: type "User name" aldric)
 //   cell ROW COL        tap a cell of the battle board
 //   wait SECONDS        let the client run
 //   back                the device's back key
@@ -40,6 +41,8 @@ public:
     FrontEnd& operator=(const FrontEnd&) = delete;
 
     Outcome Execute(std::string_view command);
+    // The command as it may be shown or logged: what is typed into a password field stands as "***".
+    std::string Masked(std::string_view command) const;
 
     // Reads the screen and prints it when it changed.
     void Refresh();

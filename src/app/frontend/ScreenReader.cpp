@@ -154,7 +154,9 @@ private:
                     fmt::format(": {} ({})", dropdown->captionText(), options));
         } else if (auto* input = dynamic_cast<engine::InputField*>(behaviour)) {
             const std::string shown =
-                input->text().empty() ? "(" + input->placeholder + ")" : "\"" + input->displayedText() + "\"";
+                input->text().empty()
+                    ? "(" + (input->placeholder.empty() ? std::string("empty") : input->placeholder) + ")"
+                    : "\"" + input->displayedText() + "\"";
             AddItem(ItemKind::Input, *behaviour, engine::LabelOf(object), input->IsInteractable(), "",
                     ": " + shown);
         }

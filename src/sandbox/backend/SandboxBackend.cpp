@@ -4,8 +4,10 @@
 #include "engine/Log.h"
 #include "sandbox/backend/AccessFunctions.h"
 #include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/PasswordHash.h"
+#include "sandbox/backend/TimerFunctions.h"
 
 #include <exception>
 #include <limits>
@@ -81,6 +83,8 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
         content_ = engine::Json::object();
     ApplyContent();
     AccessFunctions::Register(functions_);
+    RegisterTimerFunctions(*this);
+    RegisterBattleSessionFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Event.h"
+#include "engine/Handle.h"
+#include "engine/SingleInstance.h"
+#include "platform/backend/BackendTypes.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace engine {
+class Button;
+class Image;
+class InputField;
+class Object;
+class Scene;
+class Text;
+class Toggle;
+} // namespace engine
+
+namespace game {
+
+// The login screen's widgets.
+struct LoginView {
+    engine::Handle<engine::Object> loginWindow; // the name-or-mail form
+    engine::Handle<engine::InputField> username;
+    engine::Handle<engine::InputField> pass;
+    engine::Handle<engine::Object> registerWindow;
+    engine::Handle<engine::InputField> regUsername;
+    engine::Handle<engine::InputField> regPass;
+    engine::Handle<engine::InputField> regEmail;
+    engine::Handle<engine::Button> regButton;
+    engine::Handle<engine::Object> playButtons; // the row of route buttons
+    engine::Handle<engine::Object> recoveryWindow;
+    engine::Handle<engine::InputField> recoveryEmail;
+    engine::Handle<engine::Text> logText; // the status line
+    engine::Handle<engine::Image> loadingBar;
+    engine::Handle<engine::Object> loadingWindow;
+    engine::Handle<engine::Text> versionText;
+    engine::Handle<engine::Object> reportBug;
+};
+
+// The login service: a guest login by device identifier, the phone's games service, a user name or
+// e-mail with a password, registration, the recovery mail, and the linking of a guest account. It stays
+// for the whole run and holds the session ticket, the entity key, the account record and the player's
+// name that the rest of the client reads.
+class LoginManager : public engine::Behaviour, public engine::SingleInstance<LoginManager> {
+public:
+    static constexpr const char* kUsernamePref = "username";
+    static constexpr const char* kPlayerIdPref = "PlayerPlayfabID";
+    static constexpr const char* kTraveling = "Traveling to Orrindale...";
+    static constexpr const char* kRecoverySent =
+        "If the email was within our backend,\n You should receive an email "
+        "with an instruction,\n follow it to reset your password";
+
+    LoginView view;
+    std::string SessionTicket;
+    platform::backend::EntityKey entityKey;
+    platform::backend::UserAccountInfo accountInfo;
+    std::string thePlayerName;
+    bool googleLogged = false;
+    std::string pushToken;
+    platform::backend::LoginInfoRequest infoRequest{true};
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Routes.
+    void LoginWithDeviceID();
+    void LoginWithGoogle();
+    void LoginWithPlayFabAccount();
+    void Register();
+    void SendRecoveryEmail();
+    void ShowPass(bool show);
+    void ShowRegPass(bool show);
+    void OpenInTownLoginPanel(std::function<void()> resultAction);
+    void AddEmailToCurrentAccount(std::function<void()> resultAction);
+    void LinkToGoogle(std::function<void()> done, std::function<void()> Fail);
+    void LoginWithApple();
+    void LoginWithTwitch();
+    void LoginWithRandomID(const std::string& customId);
+    void LoginTestWithSpecificID(const std::string& id);
+
+    // Account record.
+    void GetTheUserAccountInfo();
+    std::string GetPlayerID() const { return accountInfo.PlayFabId; }
+    const platform::backend::UserAccountInfo& GetPlayerInfo() const { return accountInfo; }
+    // A guest account: no user name and no games-service sign-in in this run.
+    bool CheckIfProfileLinked() const { return accountInfo.Username.empty() && !googleLogged; }
+    void GetPlayfabStats(const std::string& statKey, int value);
+
+    // The screen.
+    void SetMessage(const std::string& message);
+    void FillLoadingBar();
+    void CloseUI();
+    void CloseReportBug();
+    void ClickSound();
+    void SendEmailToSupport();
+    void ShowAchievments();
+    void LogHandler(const std::string& text);
+    void LogMessage(const std::string& text);
+    void OPENURLTEST();
+
+    // Where every route ends.
+    void OnLoginSuccess(const platform::backend::LoginResult& result);
+    void OnRegisterSuccess(const platform::backend::RegisterResult& result);
+    void OnLoginFailure(const platform::backend::BackendError& error);
+
+    // The title data read at login: every key once, for the whole run.
+    static std::map<std::string, std::string>& titleData();
+
+    // The service in scene, and the login screen's widgets under root.
+    static LoginManager& Build(engine::Scene& scene, engine::Object& root);
+
+private:
+    void ShowRoutes(bool show);
+    void AfterClaim(const std::string& playFabId, const std::string& ticket,
+                    const platform::backend::EntityKey& key, bool newlyCreated);
+
+    engine::EventToken tokenListener_;
+    engine::EventToken messageListener_;
+};
+
+} // namespace game

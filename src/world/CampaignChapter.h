@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Json.h"
+
+#include <string>
+
+namespace game {
+
+// One chapter of the player's campaign document (read-only player data "Campaign"). Only the fields
+// the core reads so far; the campaign area completes the record (it derives from the mission record).
+struct CampaignChapter {
+    std::string name; // the chapter's key in the campaign document
+    bool completed = false;
+    bool operator==(const CampaignChapter&) const = default;
+};
+RECORD_JSON(CampaignChapter, name, completed)
+
+} // namespace game
