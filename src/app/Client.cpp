@@ -12,7 +12,9 @@
 #include "platform/backend/BackendClient.h"
 #include "platform/gamesvc/GamesServiceClient.h"
 #include "platform/push/PushClient.h"
+#include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
+#include "sandbox/gameserver/BattleSessions.h"
 
 #include <fmt/format.h>
 
@@ -85,6 +87,12 @@ Client::Client(const ClientOptions& options)
     game::Settings::Load(engine_.resources());
     engine_.localization().Load();
     game::RegisterScreens(engine_.scenes(), engine_.resources());
+
+    auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
+    gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);
+    if (!gameServer_->Start())
+        engine::Log::Failure("The sandbox game server could not start: battles are refused");
+    sandbox::RegisterBattleSessionFunctions(sandbox_, std::move(battleSessions));
 }
 
 Client::~Client() {

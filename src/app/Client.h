@@ -5,6 +5,7 @@
 #include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
 #include "sandbox/push/LocalPush.h"
 
@@ -39,6 +40,8 @@ public:
     engine::Engine& engine() { return engine_; }
     sandbox::SandboxBackend& sandbox() { return sandbox_; }
     sandbox::LocalBackend& backend() { return backend_; }
+    // The battle server on a free loopback port, which the backend's battle sessions point to.
+    sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     // Loads the first scene.
     void Start();
 
@@ -58,6 +61,8 @@ private:
     // Made once the device identifier is known; declared after the engine, so they go first.
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    // Last, so it closes its links before the backend it checks tickets with goes.
+    std::unique_ptr<sandbox::gameserver::SandboxGameServer> gameServer_;
 };
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
+#include "net/MainNetworkManager.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void BuildLoginScene(engine::Scene& scene) {
     PopupHandler::Build(scene);
     PlayfabManager::Build(scene);
     LoadingManager::Build(scene);
+    MainNetworkManager::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();

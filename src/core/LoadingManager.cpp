@@ -32,15 +32,6 @@ namespace {
 constexpr int kLoadingSortingOrder = 96;
 constexpr int kReconnectSortingOrder = 98;
 
-// The port of the first listed server port, when it is one a client can connect to.
-std::optional<std::uint16_t> FirstPort(const GameServerResponse& response) {
-    if (response.ports.empty())
-        return std::nullopt;
-    const std::int32_t number = response.ports.front().Num;
-    if (number <= 0 || number > std::numeric_limits<std::uint16_t>::max())
-        return std::nullopt;
-    return static_cast<std::uint16_t>(number);
-}
 
 } // namespace
 
@@ -184,7 +175,7 @@ void LoadingManager::OnReconnectAnswer(const Json& result) {
     std::optional<GameServerResponse> response = ReadAnswer("ReconnectDev", result);
     if (!response)
         return;
-    const std::optional<std::uint16_t> port = FirstPort(*response);
+    const std::optional<std::uint16_t> port = protocol::FirstPort(*response);
     if (!response->error && !port) {
         Log::Failure("ReconnectDev answered no server port to connect to");
         return;
@@ -208,11 +199,11 @@ void LoadingManager::OnRefundAnswer(const Json& result) {
     HideReconnect();
 }
 
-void LoadingManager::Connect(const std::string& ipAddress, std::uint16_t port) {
+bool LoadingManager::Connect(const std::string& ipAddress, std::uint16_t port) {
     MainNetworkManager::SetNetworkAddress(ipAddress);
     MainNetworkManager::SetTransportPort(port);
     DisplayLoadingBar(true);
-    MainNetworkManager::StartClient();
+    return MainNetworkManager::StartClient();
 }
 
 void LoadingManager::OnActiveSceneChanged(const std::string&, const std::string& current) {

@@ -69,7 +69,8 @@ public:
     void Cancel();
 
     // Points the game-server link at ipAddress and port, shows the empty loading bar and starts the link.
-    void Connect(const std::string& ipAddress, std::uint16_t port);
+    // False when the link could not start; it then counts as lost, and the link took the bar down.
+    bool Connect(const std::string& ipAddress, std::uint16_t port);
 
     // The loading screen and the reconnect overlay, both hidden, as the first scene holds them.
     static LoadingManager& Build(engine::Scene& scene);

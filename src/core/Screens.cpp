@@ -1,21 +1,39 @@
 #include "core/Screens.h"
 
 #include "backend/LoginScene.h"
+#include "battle/BattleScene.h"
+#include "battle/Cell.h"
+#include "community/ArenaView.h"
+#include "community/RoomActiveView.h"
+#include "community/RoomView.h"
 #include "core/popUpWindow.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "net/MainNetworkManager.h"
+#include "net/NetworkAgent.h"
 
 namespace game {
 
 namespace {
-const std::vector<std::string> kTemplates{"UI/popUpWindow"};
+const std::vector<std::string> kTemplates{"UI/popUpWindow",         MainNetworkManager::kAgentTemplate,
+                                          Cell::kTemplate,          Cell::kFogEffect,
+                                          ArenaView::kRoomTemplate, ArenaView::kActiveRoomTemplate};
 }
 
 void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources) {
     scenes.Register(kLoginScene, BuildLoginScene);
+    for (std::string_view battle : kBattleScenes)
+        scenes.Register(std::string(battle), BuildBattleScene);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
+    resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,
+                               [](engine::Object& root) { NetworkAgent::Build(root); });
+    resources.RegisterTemplate(Cell::kTemplate, [](engine::Object& root) { Cell::Build(root); });
+    resources.RegisterTemplate(Cell::kFogEffect, Cell::BuildFogEffect);
+    resources.RegisterTemplate(ArenaView::kRoomTemplate, [](engine::Object& root) { RoomView::Build(root); });
+    resources.RegisterTemplate(ArenaView::kActiveRoomTemplate,
+                               [](engine::Object& root) { RoomActiveView::Build(root); });
 }
 
 const std::vector<std::string>& RegisteredTemplates() {

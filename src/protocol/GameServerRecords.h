@@ -4,6 +4,8 @@
 #include "protocol/Enumerations.h"
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +43,15 @@ struct GameServerResponse {
     bool operator==(const GameServerResponse&) const = default;
 };
 RECORD_JSON(GameServerResponse, error, errorMessage, ports, ip, playerSessionId)
+
+// The number of the first listed port, when it is one a client can connect to.
+inline std::optional<std::uint16_t> FirstPort(const GameServerResponse& response) {
+    if (response.ports.empty())
+        return std::nullopt;
+    const std::int32_t number = response.ports.front().Num;
+    if (number <= 0 || number > std::numeric_limits<std::uint16_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint16_t>(number);
+}
 
 } // namespace protocol

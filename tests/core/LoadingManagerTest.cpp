@@ -274,8 +274,7 @@ TEST_F(LoadingManagerTest, ReconnectAfterATutorialStartsANewTutorialInsteadOfRej
     Press("ReconnectButton");
     engine.RunFrames(3);
     EXPECT_EQ(calls[std::string(sandbox::kReconnectDev)], 0);
-    EXPECT_TRUE(world.log().Contains(
-        R"(StartGameDev would be requested with {"level":1,"gameMode":5,"mineType":0,"stageType":0})"));
+    EXPECT_EQ(calls["StartGameDev"], 1);
     // Only a started connection takes the overlay down.
     EXPECT_TRUE(loading->IsReconnectShown());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Stepping.h"
+
 // A test world with a real netlib server and client on loopback, both serviced by the engine's frame
 // loop, and the scenes, templates, behaviours and authenticators a battle link uses.
 #include "support/TestWorld.h"
@@ -193,13 +195,7 @@ protected:
 
     // Steps the frame loop until done() holds, at most maxFrames frames and a few wall-clock seconds.
     bool Step(const std::function<bool()>& done, int maxFrames = 600) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int frame = 0; frame < maxFrames && !done(); ++frame) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return done();
-            engine().RunFrames(1);
-        }
-        return done();
+        return testing_support::StepUntil(engine(), done, maxFrames);
     }
 
     bool ConnectReady() {

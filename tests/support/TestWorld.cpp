@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "platform/ads/AdvertsClient.h"
 #include "platform/backend/BackendClient.h"
+#include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 
 namespace testing_support {
@@ -95,6 +96,13 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::push::SetCurrentPush(push_.get());
     if (options.gameScreens)
         game::RegisterScreens(engine_.scenes(), engine_.resources());
+    if (options.gameServer) {
+        auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
+        gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);
+        if (!gameServer_->Start())
+            engine::Log::Failure("TestWorld: the sandbox game server could not start");
+        sandbox::RegisterBattleSessionFunctions(sandbox_, std::move(battleSessions));
+    }
 }
 
 void TestWorld::Open(const std::string& scene) {

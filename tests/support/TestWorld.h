@@ -5,6 +5,8 @@
 #include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/gameserver/BattleSessions.h"
+#include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
 #include "sandbox/push/LocalPush.h"
 
@@ -47,6 +49,9 @@ struct TestWorldOptions {
     std::string deviceId = "test-device";
     // The sandbox backend's content (sections as in assets/sandbox/); empty: the repository's.
     std::optional<engine::Json> sandboxContent;
+    // Start the sandbox game server on a free loopback port, with the backend's battle-session
+    // functions on its sessions.
+    bool gameServer = false;
 };
 
 // An engine for one test: virtual clock, in-memory preferences, the repository's assets, a fixed
@@ -64,6 +69,9 @@ public:
     sandbox::RecordingAdverts& adverts() { return adverts_; }
     sandbox::LocalGamesService& games() { return *games_; }
     sandbox::LocalPush& push() { return *push_; }
+    // Only with the gameServer option.
+    sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
+    sandbox::gameserver::BattleSessions& battleSessions() { return gameServer_->sessions(); }
 
     // Loads a scene and runs the frame that builds it.
     void Open(const std::string& scene);
@@ -83,6 +91,8 @@ private:
     sandbox::RecordingAdverts adverts_{engine_};
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    // Last, so it closes its links before the backend it checks tickets with goes.
+    std::unique_ptr<sandbox::gameserver::SandboxGameServer> gameServer_;
 };
 
 } // namespace testing_support

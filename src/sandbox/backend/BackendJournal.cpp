@@ -11,6 +11,50 @@ namespace sandbox {
 using engine::Json;
 using namespace platform::backend;
 
+namespace {
+
+// Members that hold a secret wherever they stand in a script's or function's value.
+bool SecretMember(std::string_view key) {
+    static constexpr std::string_view kSecrets[] = {"playerSessionId", "PlayerSessionId", "SessionTicket",
+                                                    "sessionTicket",   "password",        "Password"};
+    for (std::string_view secret : kSecrets)
+        if (key == secret)
+            return true;
+    return false;
+}
+
+Json Masked(const Json& value, int depth = 0) {
+    if (depth > 16)
+        return value;
+    if (value.is_object()) {
+        Json masked = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            masked[it.key()] =
+                SecretMember(it.key()) ? BackendJournal::Secret() : Masked(it.value(), depth + 1);
+        return masked;
+    }
+    if (value.is_array()) {
+        Json masked = Json::array();
+        for (const Json& element : value)
+            masked.push_back(Masked(element, depth + 1));
+        return masked;
+    }
+    if (value.is_string()) {
+        // The game sends records as JSON text inside a string: look inside, and keep the string form.
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.empty() || (text.front() != '{' && text.front() != '['))
+            return value;
+        auto parsed = engine::ParseJson(text);
+        if (!parsed)
+            return value;
+        Json inner = Masked(*parsed, depth + 1);
+        return inner == *parsed ? value : Json(engine::DumpJson(inner));
+    }
+    return value;
+}
+
+} // namespace
+
 Json BackendJournal::Secret() {
     return Json(std::string(engine::Journal::kSecret));
 }
@@ -20,7 +64,7 @@ void BackendJournal::WriteCall(std::string_view name, const Json& argument, std:
     fields["name"] = name;
     if (!operation.empty())
         fields["operation"] = operation;
-    fields["argument"] = argument;
+    fields["argument"] = Masked(argument);
     engine::Journal::Write("backend.call", fields);
 }
 
@@ -43,11 +87,15 @@ void BackendJournal::WriteError(std::string_view name, const BackendError& error
     WriteReply(name, Json{{"error", std::move(fields)}});
 }
 
+Json BackendJournal::MaskSecrets(const Json& value) {
+    return Masked(value);
+}
+
 Json BackendJournal::ScriptFields(const std::optional<Json>& result,
                                   const std::optional<ScriptError>& error) {
     Json fields = Json::object();
     if (result)
-        fields["result"] = *result;
+        fields["result"] = Masked(*result);
     else
         fields["noResult"] = true;
     if (error)

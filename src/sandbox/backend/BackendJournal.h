@@ -20,6 +20,9 @@ namespace sandbox {
 class BackendJournal {
 public:
     static engine::Json Secret();
+    // value with every secret member ("playerSessionId", "SessionTicket", "password", ...) as "***",
+    // also inside the JSON text of a record sent as a string.
+    static engine::Json MaskSecrets(const engine::Json& value);
 
     static void WriteCall(std::string_view name, const engine::Json& argument,
                           std::string_view operation = {});

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "engine/Event.h"
+#include "engine/Json.h"
+#include "engine/Routine.h"
+#include "platform/netlib/NetTypes.h"
+#include "platform/netlib/Server.h"
+#include "platform/netlib/ServerAuthenticator.h"
+#include "sandbox/gameserver/Battle.h"
+#include "sandbox/gameserver/BattleScript.h"
+#include "sandbox/gameserver/BattleSessions.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace sandbox {
+class SandboxBackend;
+}
+
+namespace sandbox::gameserver {
+
+// The sandbox's battle server: the game's side of the battle link on a platform::netlib::Server, on
+// loopback. What it and the game client agree on:
+//
+// - Transport: netlib over ENet on 127.0.0.1, on a port of its own (0 at Start: any free port; port()
+//   tells which). The backend's "StartGameDev" and "ReconnectDev" answer this address and port.
+// - Authentication: the client sends protocol::AuthRequestMessage {PlayerSessionId, PlayerId} (id
+//   0x1AAF) right after connecting; the server answers protocol::AuthResponseMessage {Code, Message}
+//   (id 0x4B2F). Code 100 accepts (then netlib's Accept); any other code refuses (then netlib's Reject,
+//   which closes the link once the answer has arrived). Accepted is a session that the backend issued to
+//   that PlayerId and that is not finished; a session held by another live connection moves to the new
+//   one, whose earlier link is closed (a reconnect whose old link the server has not seen drop yet).
+//   Refusals: kUnknownSessionCode, kOtherPlayerCode, kFinishedSessionCode, kMalformedRequestCode,
+//   kNoBattleSceneCode, each with its message below.
+// - Battle scene by the session's game mode, as the netlib online scene (BattleScenes.h): "Tutorial
+//   Phase 1" for Tutorial; "Arena" for Arena, Lobby and Spectator; "Dungeon" for Underworld;
+//   "EventLevel" for Event; "Stage" for Stage, Boss, Mine and SanctumOfMysteries.
+// - Objects: once the client reports ready in that scene, the battle hub as the scene object at path
+//   "NetworkHub" (no owner; one hub serves every battle of the server, spawned with the first) and the
+//   player's agent from the template "Battle/NetworkAgent", owned by that connection. The game's
+//   behaviour (NetworkHub, NetworkAgent) is component index 0 on both.
+// - Commands (protocol::NetworkAgentCommands) arrive on the agent, only from its owner (netlib checks).
+//   PlayerReady's session ticket must be a valid backend session of the admitted player, else the link
+//   is closed; other commands before it are ignored with a warning. PlayerLoaded marks the session
+//   opened. Targeted calls go out on the agent (protocol::NetworkAgentTargetCalls) and on the hub
+//   (protocol::NetworkHubTargetCalls).
+// - After PlayerReady nothing more is sent yet but a battle's script (scripted mode); battleReady and
+//   commandReceived are where the battle rules come in.
+//
+// Journal: {"kind":"gameserver.in"|"gameserver.out","connection":n,"message":name,...} for every message
+// either way (the authentication messages with their "fields", the scene change, spawns, commands and
+// targeted calls with "object" and "arguments", the server's closes with "reason", disconnects), with
+// player session ids and session tickets as "***"; they are never written to the log either.
+//
+// Owned by the composition root, which also holds the BattleSessions it shares with the backend's
+// battle-session functions; it reads session tickets through the SandboxBackend, which must outlive
+// it. Made and used on the main thread with a current engine, which must outlive it; every callback and
+// event runs on the main thread inside Engine::Tick (from the netlib server's poll or a script's
+// routine), or inside the backend function that finished a session.
+class SandboxGameServer {
+public:
+    static constexpr std::string_view kAddress = "127.0.0.1";
+    static constexpr std::string_view kHubPath = "NetworkHub";
+    static constexpr std::string_view kAgentTemplate = "Battle/NetworkAgent";
+    static constexpr std::uint8_t kBehaviourIndex = 0;
+
+    static constexpr std::uint8_t kUnknownSessionCode = 200;
+    static constexpr std::uint8_t kOtherPlayerCode = 201;
+    static constexpr std::uint8_t kFinishedSessionCode = 202;
+    static constexpr std::uint8_t kMalformedRequestCode = 203;
+    static constexpr std::uint8_t kNoBattleSceneCode = 204;
+    static constexpr std::string_view kAcceptedMessage = "Player session accepted";
+    static constexpr std::string_view kUnknownSessionMessage = "Unknown player session";
+    static constexpr std::string_view kOtherPlayerMessage = "The player session belongs to another player";
+    static constexpr std::string_view kFinishedSessionMessage = "The player session has finished";
+    // Followed by ": " and why.
+    static constexpr std::string_view kMalformedRequestMessage = "Malformed authentication request";
+    static constexpr std::string_view kNoBattleSceneMessage = "The session's game mode has no battle scene";
+
+    SandboxGameServer(SandboxBackend& backend, std::shared_ptr<BattleSessions> sessions);
+    ~SandboxGameServer();
+    SandboxGameServer(const SandboxGameServer&) = delete;
+    SandboxGameServer& operator=(const SandboxGameServer&) = delete;
+
+    // Listens on kAddress:port and tells the sessions' registry so; false (logged) when it cannot.
+    bool Start(std::uint16_t port = 0);
+    // Closes every link, stops every script and forgets the endpoint.
+    void Stop();
+    bool active() const { return server_.active(); }
+    std::uint16_t port() const { return server_.port(); }
+    GameServerEndpoint endpoint() const { return {std::string(kAddress), port()}; }
+    BattleSessions& sessions() { return *sessions_; }
+    const platform::netlib::Server& server() const { return server_; }
+
+    // Scripted mode: the steps a battle runs once its client is ready. A connection's own script wins
+    // over the one for every connection; a script given to a battle that is ready already starts at once.
+    void SetScript(BattleScript script) { script_ = std::move(script); }
+    void SetScript(platform::netlib::ConnectionId connection, BattleScript script);
+
+    // Everything received, in order, over every connection (secrets as "***").
+    const std::vector<ReceivedMessage>& received() const { return received_; }
+    // The battle of an admitted connection; null for others and after it closed.
+    const Battle* FindBattle(platform::netlib::ConnectionId connection) const;
+    std::vector<platform::netlib::ConnectionId> battles() const;
+    // The shared hub; 0 before the first battle spawned it.
+    platform::netlib::NetId hub() const { return hub_; }
+
+    // A targeted call to a battle's client on its agent or on the hub, journaled; false (logged) when the
+    // battle has no such object yet. The payload is sent as given, also when it does not decode.
+    bool SendAgentCall(platform::netlib::ConnectionId connection, std::uint16_t hash,
+                       protocol::ByteView payload);
+    bool SendHubCall(platform::netlib::ConnectionId connection, std::uint16_t hash,
+                     protocol::ByteView payload);
+    // Closes a battle's link at once, journaled and logged with the reason.
+    void Disconnect(platform::netlib::ConnectionId connection, std::string_view reason);
+
+    // PlayerReady came with the player's ticket; raised before the battle's script starts.
+    engine::Event<Battle&> battleReady;
+    // A command from a ready battle's client, after the server's own handling of it.
+    engine::Event<Battle&, const ReceivedMessage&> commandReceived;
+
+private:
+    class Authenticator : public platform::netlib::ServerAuthenticator {
+    public:
+        explicit Authenticator(SandboxGameServer& owner) : owner_(owner) {}
+        void OnStartServer(platform::netlib::Server& server) override;
+
+    private:
+        SandboxGameServer& owner_;
+    };
+
+    Battle* Find(platform::netlib::ConnectionId connection);
+    platform::netlib::Refusal OnAuthRequest(platform::netlib::ConnectionId from,
+                                            platform::netlib::Payload body);
+    void Admit(platform::netlib::ConnectionId connection, const BattleSession& session, std::string scene);
+    void RefuseAuthentication(platform::netlib::ConnectionId connection, std::string_view playerId,
+                              std::uint8_t code, std::string_view message);
+    void Answer(platform::netlib::ConnectionId connection, std::uint8_t code, std::string_view message);
+    void OnReady(platform::netlib::ConnectionId connection);
+    platform::netlib::Refusal OnCommand(platform::netlib::ConnectionId from, std::uint16_t hash,
+                                        platform::netlib::Payload payload);
+    platform::netlib::Refusal OnPlayerReady(Battle& battle, const std::string& ticket);
+    void OnPlayerLoaded(Battle& battle);
+    void OnDisconnected(platform::netlib::ConnectionId connection);
+    void OnSessionFinished(const BattleSession& session, FinishCause cause);
+    void Record(ReceivedMessage message, Battle* battle);
+    bool SendCall(platform::netlib::ConnectionId connection, CallTarget target, std::uint16_t hash,
+                  protocol::ByteView payload);
+    void StartScript(Battle& battle);
+    engine::Routine RunScript(platform::netlib::ConnectionId connection, BattleScript script);
+    void StopScript(Battle& battle);
+
+    SandboxBackend& backend_;
+    std::shared_ptr<BattleSessions> sessions_;
+    engine::Engine& engine_;
+    Authenticator authenticator_{*this};
+    platform::netlib::Server server_;
+    engine::EventToken finishedToken_;
+    std::map<platform::netlib::ConnectionId, std::unique_ptr<Battle>> battles_;
+    std::optional<BattleScript> script_;
+    std::map<platform::netlib::ConnectionId, BattleScript> connectionScripts_;
+    std::vector<ReceivedMessage> received_;
+    platform::netlib::NetId hub_ = 0;
+};
+
+} // namespace sandbox::gameserver
