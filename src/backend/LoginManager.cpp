@@ -38,6 +38,7 @@ using platform::backend::RegisterResult;
 namespace {
 
 engine::Static<std::map<std::string, std::string>> loginTitleData;
+engine::Static<std::vector<SkillPowerMap>> loginSkillPowerMaps;
 
 engine::Prefs& Preferences() {
     return Engine::Current().prefs();
@@ -66,6 +67,10 @@ const BackendError kNoBackend = BackendError::Connection("No backend client");
 
 std::map<std::string, std::string>& LoginManager::titleData() {
     return *loginTitleData;
+}
+
+std::vector<SkillPowerMap>& LoginManager::skillPowerMaps() {
+    return *loginSkillPowerMaps;
 }
 
 void LoginManager::Awake() {

@@ -4,11 +4,13 @@
 #include "engine/Event.h"
 #include "engine/Handle.h"
 #include "engine/SingleInstance.h"
+#include "heroes/SkillPowerMap.h"
 #include "platform/backend/BackendTypes.h"
 
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Button;
@@ -111,6 +113,8 @@ public:
 
     // The title data read at login: every key once, for the whole run.
     static std::map<std::string, std::string>& titleData();
+    // The effect-strength table of title data "SkillPowerMap", read at login.
+    static std::vector<SkillPowerMap>& skillPowerMaps();
 
     // The service in scene, and the login screen's widgets under root.
     static LoginManager& Build(engine::Scene& scene, engine::Object& root);

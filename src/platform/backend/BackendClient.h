@@ -68,6 +68,18 @@ public:
                                      ErrorCallback onError) = 0;
     virtual void GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallback onError) = 0;
 
+    // The signed-in player's items and virtual-currency balances (with the regenerating currencies'
+    // recharge).
+    virtual void GetUserInventory(ResultCallback<GetUserInventoryResult> onSuccess, ErrorCallback onError) = 0;
+    // Every item of a catalogue version, in catalogue order.
+    virtual void GetCatalogItems(const std::string& catalogVersion, ResultCallback<std::vector<CatalogItem>> onSuccess,
+                                 ErrorCallback onError) = 0;
+    virtual void GetStoreItems(const std::string& catalogVersion, const std::string& storeId,
+                               ResultCallback<GetStoreItemsResult> onSuccess, ErrorCallback onError) = 0;
+    // Uses consumeCount uses of one of the player's items; an item with no uses left is removed.
+    virtual void ConsumeItem(const std::string& itemInstanceId, std::int32_t consumeCount,
+                             ResultCallback<ConsumeItemResult> onSuccess, ErrorCallback onError) = 0;
+
     // Legacy cloud scripts and hosted functions, by name.
     virtual void ExecuteCloudScript(const ExecuteCloudScriptRequest& request,
                                     ResultCallback<ExecuteCloudScriptResult> onSuccess,

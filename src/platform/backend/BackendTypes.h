@@ -159,4 +159,51 @@ struct GetUserInventoryResult {
     std::map<std::string, VirtualCurrencyRechargeTime> VirtualCurrencyRechargeTimes;
 };
 
+// What a bundle item grants when it is bought or opened.
+struct CatalogItemBundleInfo {
+    std::vector<std::string> BundledItems;
+    std::vector<std::pair<std::string, std::int32_t>> BundledVirtualCurrencies;
+};
+
+struct CatalogItemConsumableInfo {
+    std::optional<std::int32_t> UsageCount;
+    std::optional<std::int32_t> UsagePeriod; // seconds
+};
+
+// One item kind of a catalogue. Prices keep the order the catalogue lists them in.
+struct CatalogItem {
+    std::string ItemId;
+    std::string ItemClass;
+    std::string CatalogVersion;
+    std::string DisplayName;
+    std::string Description;
+    std::string ItemImageUrl;
+    std::vector<std::pair<std::string, std::uint32_t>> VirtualCurrencyPrices;
+    std::string CustomData; // the item's own text, as a rule JSON
+    std::vector<std::string> Tags;
+    std::optional<CatalogItemBundleInfo> Bundle;
+    std::optional<CatalogItemConsumableInfo> Consumable;
+    bool IsStackable = false;
+    bool IsTradable = false;
+};
+
+// One offer of a store: a catalogue item at the store's own prices.
+struct StoreItem {
+    std::string ItemId;
+    std::vector<std::pair<std::string, std::uint32_t>> VirtualCurrencyPrices;
+    std::optional<Json> CustomData;
+    std::optional<std::uint32_t> DisplayPosition;
+};
+
+struct GetStoreItemsResult {
+    std::string CatalogVersion;
+    std::string StoreId;
+    std::vector<StoreItem> Store;
+};
+
+struct ConsumeItemResult {
+    std::string ItemInstanceId;
+    std::int32_t RemainingUses = 0;
+};
+
 } // namespace platform::backend

@@ -174,6 +174,22 @@ Json BackendJournal::ToJson(engine::UtcTime time) {
     return TimeText(time);
 }
 
+Json BackendJournal::ToJson(const GetUserInventoryResult&) {
+    return Json::object();
+}
+
+Json BackendJournal::ToJson(const std::vector<CatalogItem>&) {
+    return Json::array();
+}
+
+Json BackendJournal::ToJson(const GetStoreItemsResult&) {
+    return Json::object();
+}
+
+Json BackendJournal::ToJson(const ConsumeItemResult&) {
+    return Json::object();
+}
+
 Json BackendJournal::KeysJson(const std::vector<std::string>& keys) {
     return Json(keys);
 }

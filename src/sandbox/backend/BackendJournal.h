@@ -44,6 +44,10 @@ public:
     static engine::Json ToJson(const platform::backend::TitleData& data);
     static engine::Json ToJson(const std::vector<platform::backend::StatisticValue>& statistics);
     static engine::Json ToJson(engine::UtcTime time);
+    static engine::Json ToJson(const platform::backend::GetUserInventoryResult& inventory);
+    static engine::Json ToJson(const std::vector<platform::backend::CatalogItem>& items);
+    static engine::Json ToJson(const platform::backend::GetStoreItemsResult& store);
+    static engine::Json ToJson(const platform::backend::ConsumeItemResult& result);
     static engine::Json ToJson(const platform::backend::EntityKey& key);
     static engine::Json KeysJson(const std::vector<std::string>& keys);
 

@@ -25,6 +25,12 @@ constexpr std::array kEntries = {
     ErrorEntry{ErrorName::NotAuthenticated, 1074, "NotAuthenticated"},
     ErrorEntry{ErrorName::NotImplemented, 1215, "NotImplemented"},
     ErrorEntry{ErrorName::CloudScriptNotFound, 1133, "CloudScriptNotFound"},
+    ErrorEntry{ErrorName::ItemNotFound, 1047, "ItemNotFound"},
+    ErrorEntry{ErrorName::ItemNotOwned, 1048, "ItemNotOwned"},
+    ErrorEntry{ErrorName::NoRemainingUses, 1049, "NoRemainingUses"},
+    ErrorEntry{ErrorName::StoreNotFound, 1093, "StoreNotFound"},
+    ErrorEntry{ErrorName::InvalidVirtualCurrency, 1058, "InvalidVirtualCurrency"},
+    ErrorEntry{ErrorName::InsufficientFunds, 1059, "InsufficientFunds"},
 };
 
 constexpr bool InEnumOrder() {

@@ -28,6 +28,12 @@ enum class ErrorName {
     NotAuthenticated,
     NotImplemented,
     CloudScriptNotFound,
+    ItemNotFound,           // no such item in the catalogue
+    ItemNotOwned,           // the player has no such item instance
+    NoRemainingUses,        // more uses asked for than the instance has left
+    StoreNotFound,          // no such store in that catalogue
+    InvalidVirtualCurrency, // a currency code the title does not have
+    InsufficientFunds,      // the balance would go below zero
 };
 
 struct ErrorEntry {

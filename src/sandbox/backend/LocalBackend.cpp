@@ -3,6 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "sandbox/backend/BackendJournal.h"
+#include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/SandboxBackend.h"
 
 #include <utility>
@@ -342,6 +343,47 @@ void LocalBackend::GetPlayerStatistics(const std::vector<std::string>& names,
 void LocalBackend::GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallback onError) {
     Send<engine::UtcTime>(
         "GetTime", Json::object(), {}, [this](const std::string& ticket) { return sandbox_.GetTime(ticket); },
+        std::move(onSuccess), std::move(onError));
+}
+
+// ---- Inventory, catalogues and stores ----
+
+void LocalBackend::GetUserInventory(ResultCallback<GetUserInventoryResult> onSuccess, ErrorCallback onError) {
+    Send<GetUserInventoryResult>(
+        "GetUserInventory", Json::object(), {},
+        [](const std::string&) -> Reply<GetUserInventoryResult> {
+            return Refusal(ErrorName::NotImplemented, "GetUserInventory is not built yet");
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::GetCatalogItems(const std::string& catalogVersion,
+                                   ResultCallback<std::vector<CatalogItem>> onSuccess, ErrorCallback onError) {
+    Send<std::vector<CatalogItem>>(
+        "GetCatalogItems", {{"CatalogVersion", catalogVersion}}, {},
+        [](const std::string&) -> Reply<std::vector<CatalogItem>> {
+            return Refusal(ErrorName::NotImplemented, "GetCatalogItems is not built yet");
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::GetStoreItems(const std::string& catalogVersion, const std::string& storeId,
+                                 ResultCallback<GetStoreItemsResult> onSuccess, ErrorCallback onError) {
+    Send<GetStoreItemsResult>(
+        "GetStoreItems", {{"CatalogVersion", catalogVersion}, {"StoreId", storeId}}, {},
+        [](const std::string&) -> Reply<GetStoreItemsResult> {
+            return Refusal(ErrorName::NotImplemented, "GetStoreItems is not built yet");
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::ConsumeItem(const std::string& itemInstanceId, std::int32_t consumeCount,
+                               ResultCallback<ConsumeItemResult> onSuccess, ErrorCallback onError) {
+    Send<ConsumeItemResult>(
+        "ConsumeItem", {{"ItemInstanceId", itemInstanceId}, {"ConsumeCount", consumeCount}}, {},
+        [](const std::string&) -> Reply<ConsumeItemResult> {
+            return Refusal(ErrorName::NotImplemented, "ConsumeItem is not built yet");
+        },
         std::move(onSuccess), std::move(onError));
 }
 

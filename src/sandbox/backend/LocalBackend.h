@@ -111,6 +111,18 @@ public:
     void GetTime(platform::backend::ResultCallback<engine::UtcTime> onSuccess,
                  ErrorCallback onError) override;
 
+    void GetUserInventory(platform::backend::ResultCallback<platform::backend::GetUserInventoryResult> onSuccess,
+                          ErrorCallback onError) override;
+    void GetCatalogItems(const std::string& catalogVersion,
+                         platform::backend::ResultCallback<std::vector<platform::backend::CatalogItem>> onSuccess,
+                         ErrorCallback onError) override;
+    void GetStoreItems(const std::string& catalogVersion, const std::string& storeId,
+                       platform::backend::ResultCallback<platform::backend::GetStoreItemsResult> onSuccess,
+                       ErrorCallback onError) override;
+    void ConsumeItem(const std::string& itemInstanceId, std::int32_t consumeCount,
+                     platform::backend::ResultCallback<platform::backend::ConsumeItemResult> onSuccess,
+                     ErrorCallback onError) override;
+
     void ExecuteCloudScript(
         const platform::backend::ExecuteCloudScriptRequest& request,
         platform::backend::ResultCallback<platform::backend::ExecuteCloudScriptResult> onSuccess,
