@@ -10,6 +10,7 @@
 #include "engine/SceneManager.h"
 #include "platform/ads/AdvertsClient.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/gamesvc/GamesServiceClient.h"
 #include "platform/push/PushClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
@@ -62,7 +63,8 @@ std::string Client::DeviceId(const fs::path& dataDir) {
 
 Client::Client(const ClientOptions& options)
     : log_(std::fopen((options.dataDir / "client.log").string().c_str(), "w")),
-      engine_(EngineOptionsFor(options)), sandbox_(SandboxOptionsFor(options)), backend_(sandbox_) {
+      engine_(EngineOptionsFor(options)), sandbox_(SandboxOptionsFor(options)), backend_(sandbox_),
+      documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
     if (log_)
         engine_.logger().SetEcho(log_);
     auto& application = engine_.application();
@@ -73,6 +75,7 @@ Client::Client(const ClientOptions& options)
         engine_.journal().Open(options.tracePath);
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
+    platform::docdb::SetCurrentDocumentDatabase(&documents_);
     // Each device has its own games-service account.
     games_ =
         std::make_unique<sandbox::LocalGamesService>(engine_, "player-" + application.deviceUniqueIdentifier);

@@ -5,6 +5,7 @@
 #include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/docdb/LocalDocumentStore.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
 #include "sandbox/push/LocalPush.h"
@@ -40,6 +41,7 @@ public:
     engine::Engine& engine() { return engine_; }
     sandbox::SandboxBackend& sandbox() { return sandbox_; }
     sandbox::LocalBackend& backend() { return backend_; }
+    sandbox::LocalDocumentStore& documents() { return documents_; }
     // The battle server on a free loopback port, which the backend's battle sessions point to.
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     // Loads the first scene.
@@ -58,6 +60,8 @@ private:
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
     sandbox::RecordingAdverts adverts_{engine_};
+    // Seeded from the content's "documents" section; kept in memory for the run only.
+    sandbox::LocalDocumentStore documents_;
     // Made once the device identifier is known; declared after the engine, so they go first.
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;

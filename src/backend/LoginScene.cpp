@@ -2,6 +2,7 @@
 
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
+#include "core/FirebaseHandler.h"
 #include "core/GameManager.h"
 #include "core/LoadingManager.h"
 #include "core/PopupHandler.h"
@@ -24,6 +25,7 @@ void BuildLoginScene(engine::Scene& scene) {
     PlayfabManager::Build(scene);
     LoadingManager::Build(scene);
     MainNetworkManager::Build(scene);
+    FirebaseHandler::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "platform/ads/AdvertsClient.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 
@@ -85,9 +86,10 @@ sandbox::SandboxOptions TestWorld::SandboxOptionsFrom(engine::Engine& engine,
 
 TestWorld::TestWorld(TestWorldOptions options)
     : engine_(EngineOptionsFrom(options)), log_(engine_), sandbox_(SandboxOptionsFrom(engine_, options)),
-      backend_(sandbox_) {
+      backend_(sandbox_), documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
+    platform::docdb::SetCurrentDocumentDatabase(&documents_);
     engine_.application().version = "0.1.0";
     engine_.application().deviceUniqueIdentifier = options.deviceId;
     games_ = std::make_unique<sandbox::LocalGamesService>(engine_, "player-" + options.deviceId);

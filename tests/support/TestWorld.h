@@ -5,6 +5,7 @@
 #include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/docdb/LocalDocumentStore.h"
 #include "sandbox/gameserver/BattleSessions.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
@@ -67,6 +68,8 @@ public:
     sandbox::SandboxBackend& sandbox() { return sandbox_; }
     sandbox::LocalBackend& backend() { return backend_; }
     sandbox::RecordingAdverts& adverts() { return adverts_; }
+    // Seeded from the content's "documents" section (the repository's, unless sandboxContent is given).
+    sandbox::LocalDocumentStore& documents() { return documents_; }
     sandbox::LocalGamesService& games() { return *games_; }
     sandbox::LocalPush& push() { return *push_; }
     // Only with the gameServer option.
@@ -89,6 +92,7 @@ private:
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
     sandbox::RecordingAdverts adverts_{engine_};
+    sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
     // Last, so it closes its links before the backend it checks tickets with goes.
