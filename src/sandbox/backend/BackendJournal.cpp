@@ -1,6 +1,7 @@
 #include "sandbox/backend/BackendJournal.h"
 
 #include "engine/Journal.h"
+#include "sandbox/backend/CatalogRecords.h"
 
 #include <fmt/format.h>
 
@@ -174,20 +175,58 @@ Json BackendJournal::ToJson(engine::UtcTime time) {
     return TimeText(time);
 }
 
-Json BackendJournal::ToJson(const GetUserInventoryResult&) {
-    return Json::object();
+Json BackendJournal::ToJson(const GetUserInventoryResult& inventory) {
+    Json items = Json::array();
+    for (const ItemInstance& item : inventory.Inventory) {
+        Json json = {{"ItemId", item.ItemId},
+                     {"ItemInstanceId", item.ItemInstanceId},
+                     {"ItemClass", item.ItemClass},
+                     {"CatalogVersion", item.CatalogVersion},
+                     {"DisplayName", item.DisplayName}};
+        if (item.RemainingUses)
+            json["RemainingUses"] = *item.RemainingUses;
+        if (item.PurchaseDate)
+            json["PurchaseDate"] = TimeText(*item.PurchaseDate);
+        if (item.Expiration)
+            json["Expiration"] = TimeText(*item.Expiration);
+        if (!item.CustomData.empty()) {
+            Json custom = Json::object();
+            for (const auto& [key, value] : item.CustomData)
+                custom[key] = value;
+            json["CustomData"] = std::move(custom);
+        }
+        items.push_back(std::move(json));
+    }
+    Json balances = Json::object();
+    for (const auto& [code, amount] : inventory.VirtualCurrency)
+        balances[code] = amount;
+    Json recharges = Json::object();
+    for (const auto& [code, recharge] : inventory.VirtualCurrencyRechargeTimes)
+        recharges[code] = {{"SecondsToRecharge", recharge.SecondsToRecharge},
+                           {"RechargeTime", TimeText(recharge.RechargeTime)},
+                           {"RechargeMax", recharge.RechargeMax}};
+    return {{"Inventory", std::move(items)},
+            {"VirtualCurrency", std::move(balances)},
+            {"VirtualCurrencyRechargeTimes", std::move(recharges)}};
 }
 
-Json BackendJournal::ToJson(const std::vector<CatalogItem>&) {
-    return Json::array();
+Json BackendJournal::ToJson(const std::vector<CatalogItem>& items) {
+    Json json = Json::array();
+    for (const CatalogItem& item : items)
+        json.push_back(CatalogRecords::WriteCatalogItem(item));
+    return json;
 }
 
-Json BackendJournal::ToJson(const GetStoreItemsResult&) {
-    return Json::object();
+Json BackendJournal::ToJson(const GetStoreItemsResult& store) {
+    Json offers = Json::array();
+    for (const StoreItem& item : store.Store)
+        offers.push_back(CatalogRecords::WriteStoreItem(item));
+    return {
+        {"CatalogVersion", store.CatalogVersion}, {"StoreId", store.StoreId}, {"Store", std::move(offers)}};
 }
 
-Json BackendJournal::ToJson(const ConsumeItemResult&) {
-    return Json::object();
+Json BackendJournal::ToJson(const ConsumeItemResult& result) {
+    return {{"ItemInstanceId", result.ItemInstanceId}, {"RemainingUses", result.RemainingUses}};
 }
 
 Json BackendJournal::KeysJson(const std::vector<std::string>& keys) {

@@ -1,8 +1,16 @@
 #include "sandbox/backend/FunctionContext.h"
 
+#include "sandbox/backend/EconomyContent.h"
+#include "sandbox/backend/PlayerInventoryStore.h"
+
 #include <utility>
 
 namespace sandbox {
+
+PlayerInventoryStore FunctionContext::inventory() const {
+    static const EconomyContent kNoEconomy;
+    return PlayerInventoryStore(store, economy ? *economy : kNoEconomy, playFabId, now);
+}
 
 engine::Result<engine::Json> FunctionContext::ArgumentRecord() const {
     if (!argument)

@@ -11,10 +11,13 @@
 
 namespace sandbox {
 
+class EconomyContent;
+class PlayerInventoryStore;
 class SandboxStore;
 
 // What a legacy script or hosted function is given: the calling player, the argument exactly as the
-// client sent it, the store (inside the call's transaction) and the service's clock. Built by
+// client sent it, the store (inside the call's transaction), the service's clock and the title's economy
+// (currencies, catalogues, stores). Built by
 // SandboxBackend on the main thread and valid only during the handler's call; a handler keeps no
 // reference to it or to the store.
 struct FunctionContext {
@@ -23,6 +26,12 @@ struct FunctionContext {
     std::optional<engine::Json> argument;
     SandboxStore& store;
     engine::UtcTime now{};
+    // Null: a title without currencies or catalogues.
+    const EconomyContent* economy = nullptr;
+
+    // The calling player's items and currencies, with the service's rules (grants, revokes, custom data,
+    // balances). Valid as long as this context.
+    PlayerInventoryStore inventory() const;
 
     // The argument as a record: the object inside a JSON string, or an object sent as is. An error for
     // anything else (absent, a number, a text that is not an object's JSON).

@@ -351,18 +351,17 @@ void LocalBackend::GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallb
 void LocalBackend::GetUserInventory(ResultCallback<GetUserInventoryResult> onSuccess, ErrorCallback onError) {
     Send<GetUserInventoryResult>(
         "GetUserInventory", Json::object(), {},
-        [](const std::string&) -> Reply<GetUserInventoryResult> {
-            return Refusal(ErrorName::NotImplemented, "GetUserInventory is not built yet");
-        },
-        std::move(onSuccess), std::move(onError));
+        [this](const std::string& ticket) { return sandbox_.GetUserInventory(ticket); }, std::move(onSuccess),
+        std::move(onError));
 }
 
 void LocalBackend::GetCatalogItems(const std::string& catalogVersion,
-                                   ResultCallback<std::vector<CatalogItem>> onSuccess, ErrorCallback onError) {
+                                   ResultCallback<std::vector<CatalogItem>> onSuccess,
+                                   ErrorCallback onError) {
     Send<std::vector<CatalogItem>>(
         "GetCatalogItems", {{"CatalogVersion", catalogVersion}}, {},
-        [](const std::string&) -> Reply<std::vector<CatalogItem>> {
-            return Refusal(ErrorName::NotImplemented, "GetCatalogItems is not built yet");
+        [this, catalogVersion](const std::string& ticket) {
+            return sandbox_.GetCatalogItems(ticket, catalogVersion);
         },
         std::move(onSuccess), std::move(onError));
 }
@@ -371,8 +370,8 @@ void LocalBackend::GetStoreItems(const std::string& catalogVersion, const std::s
                                  ResultCallback<GetStoreItemsResult> onSuccess, ErrorCallback onError) {
     Send<GetStoreItemsResult>(
         "GetStoreItems", {{"CatalogVersion", catalogVersion}, {"StoreId", storeId}}, {},
-        [](const std::string&) -> Reply<GetStoreItemsResult> {
-            return Refusal(ErrorName::NotImplemented, "GetStoreItems is not built yet");
+        [this, catalogVersion, storeId](const std::string& ticket) {
+            return sandbox_.GetStoreItems(ticket, catalogVersion, storeId);
         },
         std::move(onSuccess), std::move(onError));
 }
@@ -381,8 +380,8 @@ void LocalBackend::ConsumeItem(const std::string& itemInstanceId, std::int32_t c
                                ResultCallback<ConsumeItemResult> onSuccess, ErrorCallback onError) {
     Send<ConsumeItemResult>(
         "ConsumeItem", {{"ItemInstanceId", itemInstanceId}, {"ConsumeCount", consumeCount}}, {},
-        [](const std::string&) -> Reply<ConsumeItemResult> {
-            return Refusal(ErrorName::NotImplemented, "ConsumeItem is not built yet");
+        [this, itemInstanceId, consumeCount](const std::string& ticket) {
+            return sandbox_.ConsumeItem(ticket, itemInstanceId, consumeCount);
         },
         std::move(onSuccess), std::move(onError));
 }

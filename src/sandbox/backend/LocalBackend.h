@@ -111,11 +111,13 @@ public:
     void GetTime(platform::backend::ResultCallback<engine::UtcTime> onSuccess,
                  ErrorCallback onError) override;
 
-    void GetUserInventory(platform::backend::ResultCallback<platform::backend::GetUserInventoryResult> onSuccess,
-                          ErrorCallback onError) override;
-    void GetCatalogItems(const std::string& catalogVersion,
-                         platform::backend::ResultCallback<std::vector<platform::backend::CatalogItem>> onSuccess,
-                         ErrorCallback onError) override;
+    void
+    GetUserInventory(platform::backend::ResultCallback<platform::backend::GetUserInventoryResult> onSuccess,
+                     ErrorCallback onError) override;
+    void
+    GetCatalogItems(const std::string& catalogVersion,
+                    platform::backend::ResultCallback<std::vector<platform::backend::CatalogItem>> onSuccess,
+                    ErrorCallback onError) override;
     void GetStoreItems(const std::string& catalogVersion, const std::string& storeId,
                        platform::backend::ResultCallback<platform::backend::GetStoreItemsResult> onSuccess,
                        ErrorCallback onError) override;

@@ -7,6 +7,7 @@
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/PasswordHash.h"
+#include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/TimerFunctions.h"
 
 #include <exception>
@@ -81,6 +82,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     }
     if (!content_.is_object())
         content_ = engine::Json::object();
+    economy_ = EconomyContent(content_);
     ApplyContent();
     AccessFunctions::Register(functions_);
     RegisterTimerFunctions(*this);
@@ -415,6 +417,55 @@ Reply<engine::UtcTime> SandboxBackend::GetTime(std::string_view ticket) {
     });
 }
 
+// ---- Inventory, catalogues and stores ----
+
+Reply<SandboxBackend::GetUserInventoryResult> SandboxBackend::GetUserInventory(std::string_view ticket) {
+    return Run<GetUserInventoryResult>("GetUserInventory", [&]() -> Reply<GetUserInventoryResult> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        return PlayerInventoryStore(*store_, economy_, player.value(), Now()).Inventory();
+    });
+}
+
+Reply<std::vector<SandboxBackend::CatalogItem>>
+SandboxBackend::GetCatalogItems(std::string_view ticket, std::string_view catalogVersion) {
+    return Run<std::vector<CatalogItem>>("GetCatalogItems", [&]() -> Reply<std::vector<CatalogItem>> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        const auto* catalog = economy_.FindCatalog(catalogVersion);
+        return catalog ? *catalog : std::vector<CatalogItem>();
+    });
+}
+
+Reply<SandboxBackend::GetStoreItemsResult> SandboxBackend::GetStoreItems(std::string_view ticket,
+                                                                         std::string_view catalogVersion,
+                                                                         std::string_view storeId) {
+    return Run<GetStoreItemsResult>("GetStoreItems", [&]() -> Reply<GetStoreItemsResult> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        const auto* store = economy_.FindStore(catalogVersion, storeId);
+        if (!store)
+            return Refusal(ErrorName::StoreNotFound, "The catalogue \"" + std::string(catalogVersion) +
+                                                         "\" has no store \"" + std::string(storeId) + "\"");
+        return GetStoreItemsResult{std::string(catalogVersion), std::string(storeId), *store};
+    });
+}
+
+Reply<SandboxBackend::ConsumeItemResult> SandboxBackend::ConsumeItem(std::string_view ticket,
+                                                                     std::string_view itemInstanceId,
+                                                                     std::int32_t consumeCount) {
+    return Run<ConsumeItemResult>("ConsumeItem", [&]() -> Reply<ConsumeItemResult> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        return PlayerInventoryStore(*store_, economy_, player.value(), Now())
+            .ConsumeItem(itemInstanceId, consumeCount);
+    });
+}
+
 // ---- Scripts and functions ----
 
 void SandboxBackend::RegisterCloudScript(std::string name, FunctionHandler handler) {
@@ -436,7 +487,7 @@ Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::str
             std::string(kFunctionNotFound), "No function named " + name + " was found to execute", ""};
         return result;
     }
-    FunctionContext context{playFabId, argument, *store_, Now()};
+    FunctionContext context{playFabId, argument, *store_, Now(), &economy_};
     try {
         FunctionOutcome outcome = (*handler)(context);
         result.FunctionResult = outcome.result();

@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "platform/backend/BackendTypes.h"
+#include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/FunctionRegistry.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "sandbox/backend/SandboxTypes.h"
@@ -33,7 +34,8 @@ struct SandboxOptions {
 // session ticket a login answered and refuse with "NotAuthenticated" without a valid one.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
-// section are created when no account has their user name yet. The server clock is the current
+// section are created when no account has their user name yet; "currencies", "catalogs" and "stores"
+// are the title's economy (EconomyContent), read at every start. The server clock is the current
 // engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
 //
 // Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
@@ -49,6 +51,10 @@ public:
     using ExecuteCloudScriptResult = platform::backend::ExecuteCloudScriptResult;
     using ExecuteFunctionRequest = platform::backend::ExecuteFunctionRequest;
     using ExecuteFunctionResult = platform::backend::ExecuteFunctionResult;
+    using GetUserInventoryResult = platform::backend::GetUserInventoryResult;
+    using CatalogItem = platform::backend::CatalogItem;
+    using GetStoreItemsResult = platform::backend::GetStoreItemsResult;
+    using ConsumeItemResult = platform::backend::ConsumeItemResult;
 
     static constexpr std::chrono::hours kSessionLifetime{24};
     // The one revision of the legacy scripts the sandbox has.
@@ -98,6 +104,18 @@ public:
                                                            const std::vector<std::string>& names);
     Reply<engine::UtcTime> GetTime(std::string_view ticket);
 
+    // The player's live item instances in grant order, every currency's balance grown by its recharge up
+    // to now, and the recharge records of the regenerating ones.
+    Reply<GetUserInventoryResult> GetUserInventory(std::string_view ticket);
+    // The items of a catalogue version in catalogue order; an empty list for a version there is not.
+    Reply<std::vector<CatalogItem>> GetCatalogItems(std::string_view ticket, std::string_view catalogVersion);
+    // "StoreNotFound" for a store the catalogue version does not have.
+    Reply<GetStoreItemsResult> GetStoreItems(std::string_view ticket, std::string_view catalogVersion,
+                                             std::string_view storeId);
+    // "ItemNotOwned", "NoRemainingUses"; an instance whose last use goes is removed.
+    Reply<ConsumeItemResult> ConsumeItem(std::string_view ticket, std::string_view itemInstanceId,
+                                         std::int32_t consumeCount);
+
     // A name nobody registered answers a script error (kFunctionNotFound) inside a successful reply, as
     // a failing script does; a script error undoes the handler's writes.
     Reply<ExecuteCloudScriptResult> ExecuteCloudScript(std::string_view ticket,
@@ -117,6 +135,7 @@ public:
     const std::vector<RecoveryMail>& recoveryMails() const { return recoveryMails_; }
     const std::vector<PlayStreamEvent>& playStreamEvents() const { return playStreamEvents_; }
     const engine::Json& content() const { return content_; }
+    const EconomyContent& economy() const { return economy_; }
     HashCost hashCost() const { return hashCost_; }
     // False when the file could not be opened and the sandbox keeps its state in memory.
     bool durable() const { return durable_; }
@@ -144,6 +163,7 @@ private:
     HashCost hashCost_;
     bool durable_ = false;
     engine::Json content_;
+    EconomyContent economy_;
     FunctionRegistry cloudScripts_;
     FunctionRegistry functions_;
     std::vector<RecoveryMail> recoveryMails_;

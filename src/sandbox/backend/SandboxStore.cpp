@@ -1,6 +1,8 @@
 #include "sandbox/backend/SandboxStore.h"
 
+#include "engine/Log.h"
 #include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/CatalogRecords.h"
 #include "sandbox/backend/PasswordHash.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 namespace sandbox {
 
+using platform::backend::ItemInstance;
 using platform::backend::StatisticValue;
 using platform::backend::TitleData;
 using platform::backend::UserData;
@@ -59,7 +62,62 @@ CREATE TABLE IF NOT EXISTS statistics (
     value INTEGER NOT NULL,
     version INTEGER NOT NULL,
     UNIQUE (playfab_id, name));
+CREATE TABLE IF NOT EXISTS item_instances (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    instance_id TEXT NOT NULL UNIQUE,
+    item_id TEXT NOT NULL,
+    item_class TEXT NOT NULL,
+    catalog_version TEXT NOT NULL,
+    display_name TEXT NOT NULL,
+    remaining_uses INTEGER,
+    custom_data TEXT NOT NULL,
+    purchase_ms INTEGER,
+    expiration_ms INTEGER);
+CREATE INDEX IF NOT EXISTS item_instances_by_player ON item_instances(playfab_id, seq);
+CREATE TABLE IF NOT EXISTS currency_balances (
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    code TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    since_ms INTEGER,
+    PRIMARY KEY (playfab_id, code));
 )";
+
+// The statistics whose value the stored profile record carries, and the record's member for each.
+struct ProfileStatistic {
+    std::string_view statistic;
+    const char* member;
+};
+constexpr ProfileStatistic kProfileStatistics[] = {{"level", "level"}, {"Trophies", "trophies"}};
+constexpr std::string_view kProfileKey = "Profile";
+
+constexpr const char* kItemColumns = "instance_id, item_id, item_class, catalog_version, display_name, "
+                                     "remaining_uses, custom_data, purchase_ms, expiration_ms";
+
+ItemInstance ItemFrom(const Database::Statement& row) {
+    ItemInstance item;
+    item.ItemInstanceId = row.Text(0);
+    item.ItemId = row.Text(1);
+    item.ItemClass = row.Text(2);
+    item.CatalogVersion = row.Text(3);
+    item.DisplayName = row.Text(4);
+    if (!row.IsNull(5))
+        item.RemainingUses = static_cast<std::int32_t>(row.Int(5));
+    item.CustomData = CatalogRecords::CustomDataFrom(row.Text(6));
+    if (!row.IsNull(7))
+        item.PurchaseDate = SandboxStore::FromMilliseconds(row.Int(7));
+    if (!row.IsNull(8))
+        item.Expiration = SandboxStore::FromMilliseconds(row.Int(8));
+    return item;
+}
+
+template <class T, class Convert>
+void BindOptional(Database::Statement& statement, int index, const std::optional<T>& value, Convert convert) {
+    if (value)
+        statement.BindInt(index, convert(*value));
+    else
+        statement.BindNull(index);
+}
 
 const char* KindText(DataKind kind) {
     switch (kind) {
@@ -295,6 +353,98 @@ void SandboxStore::SetStatistic(std::string_view playFabId, std::string_view nam
               "ON CONFLICT (playfab_id, name) DO UPDATE SET value = excluded.value",
               playFabId, name, value)
         .Run();
+    FollowInProfile(playFabId, name, value);
+}
+
+void SandboxStore::FollowInProfile(std::string_view playFabId, std::string_view statistic,
+                                   std::int32_t value) {
+    const auto follows =
+        std::find_if(std::begin(kProfileStatistics), std::end(kProfileStatistics),
+                     [&](const ProfileStatistic& entry) { return entry.statistic == statistic; });
+    if (follows == std::end(kProfileStatistics))
+        return;
+    const auto stored = GetValue(playFabId, DataKind::User, kProfileKey);
+    if (!stored)
+        return;
+    auto profile = engine::ParseJson(stored->Value);
+    if (!profile || !profile->is_object()) {
+        engine::Log::Warning(
+            "Sandbox store: the \"Profile\" of player {} is not a JSON record; its {} stays as "
+            "it was",
+            playFabId, follows->member);
+        return;
+    }
+    (*profile)[follows->member] = value;
+    // Only the value changes: the key keeps its permission, its place and its time of last change.
+    db_.Query("UPDATE player_data SET value = ?4 WHERE playfab_id = ?1 AND kind = ?2 AND key = ?3", playFabId,
+              KindText(DataKind::User), kProfileKey, engine::DumpJson(*profile))
+        .Run();
+}
+
+std::vector<ItemInstance> SandboxStore::GetItems(std::string_view playFabId) {
+    auto row = db_.Query(std::string("SELECT ") + kItemColumns +
+                             " FROM item_instances WHERE playfab_id = ?1 ORDER BY seq",
+                         playFabId);
+    std::vector<ItemInstance> items;
+    while (row.Step())
+        items.push_back(ItemFrom(row));
+    return items;
+}
+
+std::optional<ItemInstance> SandboxStore::FindItem(std::string_view playFabId, std::string_view instanceId) {
+    auto row = db_.Query(std::string("SELECT ") + kItemColumns +
+                             " FROM item_instances WHERE playfab_id = ?1 AND instance_id = ?2",
+                         playFabId, instanceId);
+    if (!row.Step())
+        return std::nullopt;
+    return ItemFrom(row);
+}
+
+void SandboxStore::AddItem(std::string_view playFabId, const ItemInstance& item) {
+    auto insert = db_.Query("INSERT INTO item_instances (playfab_id, instance_id, item_id, item_class, "
+                            "catalog_version, display_name, custom_data, remaining_uses, purchase_ms, "
+                            "expiration_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                            playFabId, item.ItemInstanceId, item.ItemId, item.ItemClass, item.CatalogVersion,
+                            item.DisplayName, CatalogRecords::CustomDataText(item.CustomData));
+    BindOptional(insert, 8, item.RemainingUses, [](std::int32_t uses) { return std::int64_t(uses); });
+    BindOptional(insert, 9, item.PurchaseDate, ToMilliseconds);
+    BindOptional(insert, 10, item.Expiration, ToMilliseconds);
+    insert.Run();
+}
+
+void SandboxStore::UpdateItem(std::string_view playFabId, const ItemInstance& item) {
+    auto update = db_.Query("UPDATE item_instances SET custom_data = ?3, remaining_uses = ?4, "
+                            "expiration_ms = ?5 WHERE playfab_id = ?1 AND instance_id = ?2",
+                            playFabId, item.ItemInstanceId, CatalogRecords::CustomDataText(item.CustomData));
+    BindOptional(update, 4, item.RemainingUses, [](std::int32_t uses) { return std::int64_t(uses); });
+    BindOptional(update, 5, item.Expiration, ToMilliseconds);
+    update.Run();
+}
+
+void SandboxStore::RemoveItem(std::string_view playFabId, std::string_view instanceId) {
+    db_.Query("DELETE FROM item_instances WHERE playfab_id = ?1 AND instance_id = ?2", playFabId, instanceId)
+        .Run();
+}
+
+std::optional<StoredBalance> SandboxStore::GetBalance(std::string_view playFabId, std::string_view code) {
+    auto row = db_.Query("SELECT amount, since_ms FROM currency_balances WHERE playfab_id = ?1 AND code = ?2",
+                         playFabId, code);
+    if (!row.Step())
+        return std::nullopt;
+    StoredBalance balance{row.Int(0), std::nullopt};
+    if (!row.IsNull(1))
+        balance.since = FromMilliseconds(row.Int(1));
+    return balance;
+}
+
+void SandboxStore::SetBalance(std::string_view playFabId, std::string_view code,
+                              const StoredBalance& balance) {
+    auto upsert = db_.Query("INSERT INTO currency_balances (playfab_id, code, amount, since_ms) "
+                            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (playfab_id, code) DO UPDATE SET "
+                            "amount = excluded.amount, since_ms = excluded.since_ms",
+                            playFabId, code, balance.amount);
+    BindOptional(upsert, 4, balance.since, ToMilliseconds);
+    upsert.Run();
 }
 
 } // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "platform/backend/BackendTypes.h"
+#include "sandbox/backend/CurrencyRecharge.h"
 #include "sandbox/backend/Database.h"
 
 #include <optional>
@@ -29,8 +30,8 @@ struct Account {
 };
 
 // The sandbox's state in its SQLite database: accounts and their identities, sessions, the players'
-// data, title data and statistics. Only rows: the rules a real service applies live in SandboxBackend
-// and in the cloud functions, which reach the store through FunctionContext.
+// data, title data, statistics, item instances and currency balances. Only rows: the rules a real service
+// applies live in SandboxBackend and in the cloud functions, which reach the store through FunctionContext.
 //
 // Every method may throw StoreError. Several calls that belong together run inside one
 // Database::Transaction (SandboxBackend opens one per operation). Data and title data come back in
@@ -83,14 +84,29 @@ public:
 
     std::vector<platform::backend::StatisticValue> GetStatistics(std::string_view playFabId,
                                                                  const std::vector<std::string>& names = {});
-    // Sets the value in the statistic's current version (version 0 for a new one).
+    // Sets the value in the statistic's current version (version 0 for a new one). Every statistic write
+    // goes through here, so the player's stored "Profile" record follows "level" and "Trophies".
     void SetStatistic(std::string_view playFabId, std::string_view name, std::int32_t value);
+
+    // The player's item instances in grant order (expired ones included: the rules live above the store).
+    std::vector<platform::backend::ItemInstance> GetItems(std::string_view playFabId);
+    std::optional<platform::backend::ItemInstance> FindItem(std::string_view playFabId,
+                                                            std::string_view instanceId);
+    void AddItem(std::string_view playFabId, const platform::backend::ItemInstance& item);
+    // Writes the instance's uses, expiration and custom data; it keeps its place in the grant order.
+    void UpdateItem(std::string_view playFabId, const platform::backend::ItemInstance& item);
+    void RemoveItem(std::string_view playFabId, std::string_view instanceId);
+
+    // A balance as last written, absent when the player never had one of that code.
+    std::optional<StoredBalance> GetBalance(std::string_view playFabId, std::string_view code);
+    void SetBalance(std::string_view playFabId, std::string_view code, const StoredBalance& balance);
 
     static std::int64_t ToMilliseconds(engine::UtcTime time);
     static engine::UtcTime FromMilliseconds(std::int64_t milliseconds);
 
 private:
     std::optional<Account> FindAccountWhere(const char* column, std::string_view value);
+    void FollowInProfile(std::string_view playFabId, std::string_view statistic, std::int32_t value);
 
     Database db_;
 };
