@@ -10,15 +10,20 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "heroes/InventoryHUB.h"
 #include "net/MainNetworkManager.h"
 #include "net/NetworkAgent.h"
 
 namespace game {
 
 namespace {
-const std::vector<std::string> kTemplates{"UI/popUpWindow",         MainNetworkManager::kAgentTemplate,
-                                          Cell::kTemplate,          Cell::kFogEffect,
-                                          ArenaView::kRoomTemplate, ArenaView::kActiveRoomTemplate};
+const std::vector<std::string> kTemplates{"UI/popUpWindow",
+                                          MainNetworkManager::kAgentTemplate,
+                                          Cell::kTemplate,
+                                          Cell::kFogEffect,
+                                          ArenaView::kRoomTemplate,
+                                          ArenaView::kActiveRoomTemplate,
+                                          InventoryHUB::kItemSlotTemplate};
 }
 
 void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources) {
@@ -34,6 +39,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     resources.RegisterTemplate(ArenaView::kRoomTemplate, [](engine::Object& root) { RoomView::Build(root); });
     resources.RegisterTemplate(ArenaView::kActiveRoomTemplate,
                                [](engine::Object& root) { RoomActiveView::Build(root); });
+    resources.RegisterTemplate(InventoryHUB::kItemSlotTemplate,
+                               [](engine::Object& root) { InventoryHUB::BuildItemSlot(root); });
 }
 
 const std::vector<std::string>& RegisteredTemplates() {

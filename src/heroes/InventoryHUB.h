@@ -8,8 +8,10 @@
 #include <string>
 
 namespace engine {
+class Image;
+class Object;
 class Scene;
-}
+} // namespace engine
 
 namespace game {
 
@@ -29,6 +31,8 @@ public:
     void SetLocalData(const platform::backend::GetUserInventoryResult& inventory);
 
     static InventoryHUB& Build(engine::Scene& scene);
+    // The contents of the item slot template: the slot object's own Image shows the item's picture.
+    static engine::Image& BuildItemSlot(engine::Object& root);
 };
 
 } // namespace game
