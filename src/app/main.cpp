@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         "with their own data folders may share one");
     cli.add_option(
            "--sandbox", sandboxFile,
-           "Seed the sandbox backend (title data, accounts) from this JSON file instead of assets/sandbox/")
+           "Seed the sandbox (title data, accounts, currencies, catalogues, stores, documents) from this JSON file instead of assets/sandbox/")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(cli, argc, argv);
 

@@ -14,6 +14,7 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
+#include "heroes/InventoryHUB.h"
 #include "net/MainNetworkManager.h"
 
 namespace game {
@@ -25,6 +26,7 @@ void BuildLoginScene(engine::Scene& scene) {
     PlayfabManager::Build(scene);
     LoadingManager::Build(scene);
     MainNetworkManager::Build(scene);
+    InventoryHUB::Build(scene);
     FirebaseHandler::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Event.h"
 #include "engine/Handle.h"
 #include "engine/Json.h"
 #include "engine/SingleInstance.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Object;
@@ -39,6 +41,7 @@ class PlayfabManager : public engine::Behaviour, public engine::SingleInstance<P
 public:
     using SuccessCallback = std::function<void(const engine::Json& result)>;
     using FailureCallback = std::function<void()>;
+    using InventoryCallback = std::function<void(const platform::backend::GetUserInventoryResult& inventory)>;
 
     static constexpr const char* kConnectionTimeOut =
         "Connection time out, please check your connection and try again!";
@@ -89,6 +92,21 @@ public:
     void StartGame(const protocol::GameServerRequest& gameServerRequest,
                    std::function<void()> onStarted = {});
 
+    // The one refresh after a backend change: reads the inventory (currencies to the player-data store,
+    // items to the item hub), then all player data, applies its refresh keys and tells SuccessAction and
+    // then every refresh listener. Access-checked; either callback may be empty.
+    void UpdatePlayerInventory(InventoryCallback SuccessAction = {}, FailureCallback FailedAction = {},
+                               bool showLoading = false);
+    // The lighter refresh: the inventory's currencies only; no listeners.
+    void UpdatePlayerCurrency(InventoryCallback SuccessAction = {}, FailureCallback FailedAction = {},
+                              bool showLoading = false);
+    // Refresh listeners; one added twice is called twice.
+    engine::EventToken AddOnSystemUpdate(InventoryCallback listener);
+    void RemoveOnSystemUpdate(engine::EventToken token);
+    void UpdateSystem(const platform::backend::GetUserInventoryResult& inventory);
+    // Applies the refresh keys of the player data, in the order the backend delivered them.
+    static void GetDataForExistingPlayer(const platform::backend::UserData& data);
+
     // Queued calls not yet finished, the one being sent included.
     std::size_t QueuedCount() const { return requests.size() + (queueBusy ? 1 : 0); }
 
@@ -121,6 +139,11 @@ private:
                                    SuccessCallback onSuccess, FailureCallback onFailed);
     void Enqueue(QueuedCall call) { requests.push_back(std::move(call)); }
 
+    void ReadInventory(bool showLoading, InventoryCallback onInventory, FailureCallback FailedAction);
+
+    // Every full refresh reads the whole writable player data: no key list.
+    std::vector<std::string> requestData;
+    engine::Event<const platform::backend::GetUserInventoryResult&> onSystemUpdate;
     std::deque<QueuedCall> requests;
     bool queueBusy = false;
 };

@@ -3,12 +3,12 @@
 #include "backend/LoginManager.h"
 #include "community/WalletItem.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Statics.h"
 #include "heroes/ItemEnumNames.h"
 #include "heroes/SkillPowerMap.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -392,15 +392,8 @@ std::int32_t PlayerInventory::GetItemPrestige(const ItemInstance& instance) {
                                          [](const auto& pair) -> std::string_view { return pair.first; });
     if (entry == instance.CustomData.end())
         return 0;
-    std::string_view text = entry->second;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    std::int32_t prestige = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), prestige);
-    if (error == std::errc() && end == text.data() + text.size() && !text.empty())
-        return prestige;
+    if (const auto prestige = engine::ParseInt32(entry->second))
+        return *prestige;
     InventoryState& s = *state;
     if (!s.prestigeWarned) {
         s.prestigeWarned = true;

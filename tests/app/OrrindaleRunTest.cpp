@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +26,8 @@ struct RunResult {
 struct OrrindaleRunTest : ::testing::Test {
     fs::path folder =
         fs::path(::testing::TempDir()) /
-        ("orrindale-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("orrindale-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+         std::to_string(::getpid()));
 
     void SetUp() override {
         fs::remove_all(folder);

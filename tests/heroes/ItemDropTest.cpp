@@ -135,7 +135,9 @@ TEST(InventoryHUBTest, FreshInventoryKeepsThePackagesAndFeedsTheItemModel) {
     world.Open("Login");
     ASSERT_NE(game::LoginManager::Instance(), nullptr);
     engine::Scene& scene = world.engine().scenes().activeScene();
-    game::InventoryHUB& hub = game::InventoryHUB::Build(scene);
+    // The login scene holds the hub; a later one is not registered.
+    ASSERT_NE(game::InventoryHUB::Instance(), nullptr);
+    game::InventoryHUB& hub = *game::InventoryHUB::Instance();
     game::InventoryHUB& later = game::InventoryHUB::Build(scene);
     world.engine().RunFrames(1);
     EXPECT_EQ(game::InventoryHUB::Instance(), &hub);

@@ -1,0 +1,54 @@
+#include "world/Data.h"
+
+#include "engine/Log.h"
+#include "engine/Numbers.h"
+#include "engine/Statics.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+engine::Static<std::map<std::int32_t, std::int32_t>> levelProcess;
+engine::Static<std::int32_t> mapReward;
+
+} // namespace
+
+bool Data::FillProgressArray(std::string_view progress) {
+    std::map<std::int32_t, std::int32_t> stars;
+    std::int32_t index = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = progress.find(',', start);
+        const std::string_view piece =
+            progress.substr(start, comma == std::string_view::npos ? progress.size() - start : comma - start);
+        const auto value = engine::ParseInt32(piece);
+        if (!value) {
+            engine::Log::Error(
+                "Stage progress \"{}\" holds \"{}\", which is not a whole number; progress kept",
+                std::string(progress), std::string(piece));
+            return false;
+        }
+        stars[index++] = *value;
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    *levelProcess = std::move(stars);
+    return true;
+}
+
+void Data::CheckOpenedChests(std::string_view progress) {
+    *mapReward = engine::ParseInt32(progress).value_or(0);
+}
+
+std::map<std::int32_t, std::int32_t>& Data::levelProcessDictionary() {
+    return *levelProcess;
+}
+
+std::int32_t& Data::mapRewardProgress() {
+    return *mapReward;
+}
+
+} // namespace game
