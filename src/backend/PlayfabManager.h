@@ -5,7 +5,9 @@
 #include "engine/Handle.h"
 #include "engine/Json.h"
 #include "engine/SingleInstance.h"
+#include "missions/MissionTracker.h"
 #include "platform/backend/BackendTypes.h"
+#include "protocol/CurrencyKeys.h"
 #include "protocol/GameServerRecords.h"
 #include "protocol/ResponseBody.h"
 
@@ -107,6 +109,28 @@ public:
     // Applies the refresh keys of the player data, in the order the backend delivered them.
     static void GetDataForExistingPlayer(const platform::backend::UserData& data);
 
+    // Named wrappers: each runs the access check, then sends its legacy script directly (not through the
+    // queue) with a stream event. A transport failure shows the backend's message with kCheckConnection.
+    static constexpr const char* kCheckConnection =
+        "\n Please check your connection and if problem persists contact support";
+    // Re-reads the four mission lists of the read-only data into the mission store.
+    void UpdateMissionsData(std::function<void()> onComplete = {});
+    // Has the backend create a mission list ("Daily", "Weekly", "Achievement", "BattlePassMissions") and
+    // reads it; a daily or weekly list also starts its reset timer.
+    void CreateMissions(const std::string& missionType);
+    // Has the backend create the campaign and stores its chapters.
+    void CreateCampain();
+    void SetDefaultHeroData(std::function<void()> SuccessAction = {});
+    // Redeems a code and shows what it granted in the reward panel.
+    void RedeemCode(const std::string& redeemCode);
+    // Spends amount of a currency; onSuccess runs only when the backend took it.
+    void SubstractCurrency(std::int32_t amount, protocol::CurrencyKeys currenyKey,
+                           std::function<void()> onSuccess = {});
+    void MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason);
+
+    // Reports of the request layer's own triggers ("Redeem", "SpendGD", ...).
+    MissionTracker missionTracker{TaskType::Profile};
+
     // Queued calls not yet finished, the one being sent included.
     std::size_t QueuedCount() const { return requests.size() + (queueBusy ? 1 : 0); }
 
@@ -138,6 +162,20 @@ private:
     engine::Routine QueuedFunction(std::string functionName, std::optional<std::string> param,
                                    SuccessCallback onSuccess, FailureCallback onFailed);
     void Enqueue(QueuedCall call) { requests.push_back(std::move(call)); }
+
+    using ScriptReply = std::function<void(const platform::backend::ExecuteCloudScriptResult& reply)>;
+    using TransportFailure = std::function<void(const platform::backend::BackendError& error)>;
+    // The guarded wrapper: access check, then the script; onReply gets every reply, with or without a
+    // result. onNotValid runs when the check does not pass.
+    void GuardedScript(const std::string& functionName, std::optional<engine::Json> param,
+                       ScriptReply onReply, TransportFailure onFailure,
+                       std::function<void()> onNotValid = {});
+    // The transport-failure pop-up of the wrappers, with its button's action (none: the button only closes).
+    static void ShowConnectionProblem(const platform::backend::BackendError& error,
+                                      std::function<void()> buttonAction = {});
+    // Reads exactly key of the read-only data and hands its value (when present) to onValue; a failed read
+    // is logged.
+    static void ReadOnlyValue(const std::string& key, std::function<void(const std::string* value)> onValue);
 
     void ReadInventory(bool showLoading, InventoryCallback onInventory, FailureCallback FailedAction);
 

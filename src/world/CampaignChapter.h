@@ -3,6 +3,7 @@
 #include "engine/Json.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -14,5 +15,12 @@ struct CampaignChapter {
     bool operator==(const CampaignChapter&) const = default;
 };
 RECORD_JSON(CampaignChapter, name, completed)
+
+// The player's campaign document (read-only player data "Campaign").
+struct CampaignChaptersData {
+    std::vector<CampaignChapter> Chapters;
+    bool operator==(const CampaignChaptersData&) const = default;
+};
+RECORD_JSON(CampaignChaptersData, Chapters)
 
 } // namespace game

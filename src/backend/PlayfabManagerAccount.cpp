@@ -1,0 +1,189 @@
+#include "backend/PlayfabManager.h"
+#include "core/GameManager.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "missions/MissionsDataHandler.h"
+#include "platform/backend/BackendClient.h"
+#include "protocol/CloudBodies.h"
+#include "world/CampaignChapter.h"
+
+#include <memory>
+
+namespace game {
+
+using engine::Handle;
+using engine::Json;
+using engine::Log;
+using platform::backend::BackendError;
+using platform::backend::ExecuteCloudScriptRequest;
+using platform::backend::ExecuteCloudScriptResult;
+using platform::backend::UserData;
+
+namespace {
+
+constexpr const char* kCouldNotLoad = "Could not load the data due to {}";
+const std::vector<std::string> kMissionKeys{"Daily", "Weekly", "Achievement", "BattlePassMissions"};
+
+void QuitApp() {
+    engine::Engine::Current().application().Quit();
+}
+
+} // namespace
+
+void PlayfabManager::ShowConnectionProblem(const BackendError& error, std::function<void()> buttonAction) {
+    ShowPopup(error.message + kCheckConnection, std::move(buttonAction));
+}
+
+void PlayfabManager::GuardedScript(const std::string& functionName, std::optional<Json> param,
+                                   ScriptReply onReply, TransportFailure onFailure,
+                                   std::function<void()> onNotValid) {
+    IsValidAccess(
+        [functionName, param, onReply, onFailure] {
+            auto* backend = Backend();
+            if (!backend)
+                return;
+            ExecuteCloudScriptRequest request;
+            request.FunctionName = functionName;
+            request.FunctionParameter = param;
+            request.Revision = Config::defaultRevision;
+            request.GeneratePlayStreamEvent = true;
+            backend->ExecuteCloudScript(
+                request,
+                [onReply](const ExecuteCloudScriptResult& reply) {
+                    if (onReply)
+                        onReply(reply);
+                },
+                [onFailure](const BackendError& error) {
+                    if (onFailure)
+                        onFailure(error);
+                });
+        },
+        std::move(onNotValid));
+}
+
+void PlayfabManager::ReadOnlyValue(const std::string& key,
+                                   std::function<void(const std::string* value)> onValue) {
+    auto* backend = Backend();
+    if (!backend)
+        return;
+    backend->GetUserReadOnlyData(
+        {key},
+        [key, onValue](const UserData& data) {
+            const std::string* value = nullptr;
+            for (const auto& [name, record] : data)
+                if (name == key) {
+                    value = &record.Value;
+                    break;
+                }
+            onValue(value);
+        },
+        [](const BackendError& error) { Log::Error(kCouldNotLoad, error.message); });
+}
+
+void PlayfabManager::UpdateMissionsData(std::function<void()> onComplete) {
+    IsValidAccess([onComplete] {
+        auto* backend = Backend();
+        if (!backend)
+            return;
+        backend->GetUserReadOnlyData(
+            kMissionKeys,
+            [onComplete](const UserData& data) {
+                for (const auto& [key, record] : data)
+                    MissionsDataHandler::UpdateMissions(key, record.Value);
+                if (onComplete)
+                    onComplete();
+            },
+            [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+    });
+}
+
+void PlayfabManager::CreateMissions(const std::string& missionType) {
+    GuardedScript(
+        "CreateMissions", Json(missionType),
+        [missionType](const ExecuteCloudScriptResult&) {
+            ReadOnlyValue(missionType, [missionType](const std::string* value) {
+                if (value)
+                    MissionsDataHandler::UpdateMissions(missionType, *value);
+                auto* clock = GameManager::Instance();
+                if (!clock)
+                    return;
+                if (missionType == "Daily") {
+                    clock->CheckDailyTimer();
+                    clock->StartDailyTimer();
+                } else if (missionType == "Weekly") {
+                    clock->CheckWeeklyTimer();
+                    clock->StartWeeklyTimer();
+                }
+            });
+        },
+        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+}
+
+void PlayfabManager::CreateCampain() {
+    GuardedScript(
+        "CreateCampaign", std::nullopt,
+        [](const ExecuteCloudScriptResult&) {
+            ReadOnlyValue("Campaign", [](const std::string* value) {
+                if (!value)
+                    return;
+                auto campaign = engine::ReadRecord<CampaignChaptersData>(*value);
+                if (!campaign) {
+                    Log::Error("The campaign document is not readable ({}); chapters kept", campaign.error());
+                    return;
+                }
+                if (auto* holder = GameManager::Instance())
+                    holder->FillCampaign(campaign.value().Chapters);
+            });
+        },
+        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+}
+
+void PlayfabManager::SetDefaultHeroData(std::function<void()> SuccessAction) {
+    GuardedScript(
+        "SetDefaultHeroData", std::nullopt,
+        [SuccessAction](const ExecuteCloudScriptResult&) {
+            if (SuccessAction)
+                SuccessAction();
+        },
+        [](const BackendError& error) { ShowConnectionProblem(error); });
+}
+
+void PlayfabManager::SubstractCurrency(std::int32_t amount, protocol::CurrencyKeys currenyKey,
+                                       std::function<void()> onSuccess) {
+    DisplayLoading(true);
+    Handle<PlayfabManager> self(this);
+    const std::string code(protocol::CurrencyCode(currenyKey));
+    const auto hide = [self] {
+        if (auto* manager = self.Get())
+            manager->DisplayLoading(false);
+    };
+    GuardedScript(
+        "SubstractCurrency", Argument(protocol::SubtractCurrenyBody{amount, code}),
+        [self, amount, code, onSuccess, hide](const ExecuteCloudScriptResult& reply) {
+            if (!reply.FunctionResult) {
+                ShowPopup("An error occuared, please try again!");
+            } else if (!reply.FunctionResult->is_boolean() || !reply.FunctionResult->get<bool>()) {
+                ShowPopup("Something went wrong, try again in abit");
+            } else if (auto* manager = self.Get()) {
+                manager->missionTracker.UpdateMission("Spend" + code, std::to_string(amount));
+                manager->UpdatePlayerCurrency();
+                if (onSuccess)
+                    onSuccess();
+            }
+            hide();
+        },
+        [hide](const BackendError& error) {
+            ShowConnectionProblem(error);
+            hide();
+        },
+        // A refused check has its own pop-up; the overlay must not stay over it.
+        hide);
+}
+
+void PlayfabManager::MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason) {
+    GuardedScript("MutePlayer", Argument(protocol::BanBody{playerId, hours, reason}), {},
+                  [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+}
+
+} // namespace game
