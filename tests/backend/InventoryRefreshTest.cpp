@@ -167,6 +167,7 @@ TEST_F(InventoryRefreshTest, RenameItemsOpenTheNameEntryOnceForTheFirstAndCooldo
     const std::string later = Grant("Packages", "AccountRename");
     ASSERT_NE(first, later);
     Grant("Packages", "ArenaChestCooldownBig");
+    Grant("Packages", "ChestCooldown1h");
 
     ASSERT_TRUE(Refresh());
     EXPECT_TRUE(nameEntry.isPackageItem);
