@@ -58,6 +58,7 @@ void PlayfabManager::Awake() {
     if (!ClaimInstance(engine::InstancePolicy::KeepFirst, true))
         return;
     StartRoutine(RequestQueue());
+    StartRoutine(MissionsBatchLoop());
 }
 
 void PlayfabManager::Start() {}

@@ -115,6 +115,15 @@ public:
         "\n Please check your connection and if problem persists contact support";
     // Re-reads the four mission lists of the read-only data into the mission store.
     void UpdateMissionsData(std::function<void()> onComplete = {});
+    // The missions batch queue: batch goes behind the batches already queued. One batch at a time goes
+    // to "MissionsHandlerDev" (not access-checked, no overlay), each after the previous one has ended;
+    // a batch the backend took is followed by UpdateMissionsData. A batch that failed in transport or
+    // was answered without a result is dropped, not sent again: the backend may have counted it.
+    static constexpr const char* kMissionsHandler = "MissionsHandlerDev";
+    void UpdateMission(std::vector<MissionsRequest> batch);
+    // Batches queued and not yet sent, and whether one is in flight.
+    std::size_t MissionBatchesWaiting() const { return onHoldUpdates.size(); }
+    bool MissionBatchInFlight() const { return updating; }
     // Has the backend create a mission list ("Daily", "Weekly", "Achievement", "BattlePassMissions") and
     // reads it; a daily or weekly list also starts its reset timer.
     void CreateMissions(const std::string& missionType);
@@ -184,6 +193,12 @@ private:
     engine::Event<const platform::backend::GetUserInventoryResult&> onSystemUpdate;
     std::deque<QueuedCall> requests;
     bool queueBusy = false;
+
+    // The missions batch queue (PlayfabManagerMissions.cpp).
+    engine::Routine MissionsBatchLoop();
+    void SendMissionsBatch(const std::vector<MissionsRequest>& batch);
+    std::deque<std::vector<MissionsRequest>> onHoldUpdates;
+    bool updating = false; // a batch is in flight
 };
 
 } // namespace game

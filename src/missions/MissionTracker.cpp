@@ -1,21 +1,12 @@
 #include "missions/MissionTracker.h"
 
-#include "engine/Statics.h"
-
-#include <utility>
+#include "missions/MissionsUpdateHandler.h"
 
 namespace game {
 
-namespace {
-engine::Static<std::vector<MissionReport>> reports;
-}
-
-void MissionTracker::UpdateMission(std::string name, std::string value) {
-    reports->push_back(MissionReport{taskType_, std::move(name), std::move(value)});
-}
-
-const std::vector<MissionReport>& MissionTracker::Reports() {
-    return *reports;
+void MissionTracker::UpdateMission(const std::string& trackedValueName,
+                                   const std::string& trackedValue) const {
+    MissionsUpdateHandler::UpdateMissionTrigger(trackerType, trackedValueName, trackedValue);
 }
 
 } // namespace game

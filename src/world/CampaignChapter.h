@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Json.h"
+#include "missions/MissionBase.h"
 
 #include <string>
 #include <vector>
@@ -8,10 +9,8 @@
 namespace game {
 
 // One chapter of the player's campaign document (read-only player data "Campaign"). Only the fields
-// the core reads so far; the campaign area completes the record (it derives from the mission record).
-struct CampaignChapter {
-    std::string name; // the chapter's key in the campaign document
-    bool completed = false;
+// the core reads so far; the campaign area completes the record.
+struct CampaignChapter : MissionBase {
     bool operator==(const CampaignChapter&) const = default;
 };
 RECORD_JSON(CampaignChapter, name, completed)

@@ -13,7 +13,6 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
-#include "missions/MissionTracker.h"
 #include "missions/MissionsDataHandler.h"
 #include "protocol/CurrencyKeys.h"
 #include "sandbox/backend/FunctionContext.h"
@@ -234,10 +233,13 @@ TEST(GameManagerResetTest, DueDailyResetIssuesFourRequestsAndRereadsTheMissions)
               (std::vector<Json>{Json("Daily"), Json("BattlePassMissions")}));
     EXPECT_EQ(game.ArgumentsOf("ResetTownQuests")[0], Json());
 
-    EXPECT_EQ(game::MissionsDataHandler::LastUpdate("Daily"),
-              R"({"Missions":[{"args":{"Win":"3"},"progress":0,"completed":false}]})");
-    EXPECT_EQ(game::MissionsDataHandler::LastUpdate("BattlePassMissions"),
-              R"({"Missions":[{"args":{"Kill":"9"},"progress":0,"completed":false}]})");
+    // The reset lists reached the mission store (the seeded missions have no name).
+    for (const char* type : {"Daily", "BattlePassMissions"}) {
+        const auto mission = game::MissionsDataHandler::GetMission(type, "");
+        ASSERT_NE(mission, nullptr) << type;
+        EXPECT_EQ(mission->progress, 0) << type;
+        EXPECT_FALSE(mission->completed) << type;
+    }
     EXPECT_EQ(game.manager->GetResultBody().nextTimeReward, "1/16/2026 12:00:00 AM");
     EXPECT_FALSE(game.manager->GetResultBody().reward);
     EXPECT_EQ(game.PopupText(), "");
@@ -273,8 +275,9 @@ TEST(GameManagerResetTest, WeeklyResetWhenDueAndNothingMoreWhenNot) {
         EXPECT_EQ(game.Scripts(),
                   (std::vector<std::string>{"IsWeekEnded", "WeeklyReset", "ResetMissionProgress"}));
         EXPECT_EQ(game.ArgumentsOf("ResetMissionProgress")[0], Json("Weekly"));
-        EXPECT_EQ(game::MissionsDataHandler::LastUpdate("Weekly"),
-                  R"({"Missions":[{"args":{"Arena":"5"},"progress":0,"completed":false}]})");
+        const auto weekly = game::MissionsDataHandler::GetMission("Weekly", "");
+        ASSERT_NE(weekly, nullptr);
+        EXPECT_EQ(weekly->progress, 0);
         EXPECT_EQ(game.manager->GetTimerBodyResult().nextReset, "1/19/2026 12:00:00 AM"); // the next Monday
         EXPECT_FALSE(game.manager->GetTimerBodyResult().reset);
     }
@@ -433,13 +436,18 @@ TEST(GameManagerPollTest, PollWithoutAnyReplyAsksAgain) {
 TEST(GameManagerTest, PlayTimeIsReportedOnceAfterAnHourOfRealTime) {
     GameWorld game({}, TestWorldOptions{.frameSeconds = 0.5});
     game.engine().clock().SetTimeScale(0); // real time, and no login needed
+    // A local mission that counts play time (battle-pass missions are counted locally only).
+    game::MissionsDataHandler::UpdateMissions(
+        "BattlePassMissions",
+        R"({"Missions":[{"name":"Play","taskType":4,"args":{"PlayTime":5},"incremental":true}]})");
+    const auto play = game::MissionsDataHandler::GetMission("BattlePassMissions", "Play");
+    ASSERT_NE(play, nullptr);
     game.engine().RunFor(3598);
-    EXPECT_TRUE(game::MissionTracker::Reports().empty());
+    EXPECT_EQ(play->progress, 0);
     game.engine().RunFor(2);
-    const std::vector<game::MissionReport> once{{game::TaskType::Profile, "PlayTime", "1"}};
-    EXPECT_EQ(game::MissionTracker::Reports(), once);
+    EXPECT_EQ(play->progress, 1);
     game.engine().RunFor(3700);
-    EXPECT_EQ(game::MissionTracker::Reports(), once);
+    EXPECT_EQ(play->progress, 1);
 }
 
 TEST(GameManagerTest, BackButtonReachesTheListenersOfItsFrame) {

@@ -6,6 +6,7 @@
 #include "sandbox/backend/AccountRules.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/TimerFunctions.h"
@@ -87,6 +88,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     AccessFunctions::Register(functions_);
     RegisterTimerFunctions(*this);
     RegisterBattleSessionFunctions(*this);
+    RegisterMissionFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
