@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
+#include "missions/RewardUIEffectManager.h"
 #include "net/MainNetworkManager.h"
 
 namespace game {
@@ -27,6 +28,7 @@ void BuildLoginScene(engine::Scene& scene) {
     LoadingManager::Build(scene);
     MainNetworkManager::Build(scene);
     InventoryHUB::Build(scene);
+    RewardUIEffectManager::Build(scene);
     FirebaseHandler::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
