@@ -80,6 +80,24 @@ public:
     virtual void ConsumeItem(const std::string& itemInstanceId, std::int32_t consumeCount,
                              ResultCallback<ConsumeItemResult> onSuccess, ErrorCallback onError) = 0;
 
+    // The signed-in player's characters, in the order they were created.
+    virtual void GetAllUsersCharacters(ResultCallback<std::vector<CharacterResult>> onSuccess,
+                                       ErrorCallback onError) = 0;
+    // A character's writable data, and the data only the backend writes; all keys when keys is empty.
+    // Refused ("CharacterNotFound") for a character that is not the signed-in player's.
+    virtual void GetCharacterData(const std::string& characterId, const std::vector<std::string>& keys,
+                                  ResultCallback<GetCharacterDataResult> onSuccess,
+                                  ErrorCallback onError) = 0;
+    virtual void GetCharacterReadOnlyData(const std::string& characterId,
+                                          const std::vector<std::string>& keys,
+                                          ResultCallback<GetCharacterDataResult> onSuccess,
+                                          ErrorCallback onError) = 0;
+    // Writes the given keys of the character's writable data (others stay as they are). An empty value
+    // is stored as an empty text, which the game reads as a free slot.
+    virtual void UpdateCharacterData(const std::string& characterId,
+                                     const std::vector<std::pair<std::string, std::string>>& data,
+                                     std::function<void()> onSuccess, ErrorCallback onError) = 0;
+
     // Legacy cloud scripts and hosted functions, by name.
     virtual void ExecuteCloudScript(const ExecuteCloudScriptRequest& request,
                                     ResultCallback<ExecuteCloudScriptResult> onSuccess,

@@ -206,4 +206,17 @@ struct ConsumeItemResult {
     std::int32_t RemainingUses = 0;
 };
 
+// One character of a player (the game keeps one per owned hero, named after it).
+struct CharacterResult {
+    std::string CharacterId;
+    std::string CharacterName;
+    std::string CharacterType;
+};
+
+// A character's data (writable or read-only), in the order the backend stored the keys.
+struct GetCharacterDataResult {
+    std::string CharacterId;
+    UserData Data;
+};
+
 } // namespace platform::backend

@@ -155,6 +155,19 @@ Json BackendJournal::ToJson(const UserData& data) {
     return json;
 }
 
+Json BackendJournal::ToJson(const std::vector<platform::backend::CharacterResult>& characters) {
+    Json json = Json::array();
+    for (const auto& character : characters)
+        json.push_back({{"CharacterId", character.CharacterId},
+                        {"CharacterName", character.CharacterName},
+                        {"CharacterType", character.CharacterType}});
+    return json;
+}
+
+Json BackendJournal::ToJson(const platform::backend::GetCharacterDataResult& result) {
+    return {{"CharacterId", result.CharacterId}, {"Data", ToJson(result.Data)}};
+}
+
 Json BackendJournal::ToJson(const TitleData& data) {
     Json json = Json::object();
     for (const auto& [key, value] : data)

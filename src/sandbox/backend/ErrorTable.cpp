@@ -31,6 +31,7 @@ constexpr std::array kEntries = {
     ErrorEntry{ErrorName::StoreNotFound, 1093, "StoreNotFound"},
     ErrorEntry{ErrorName::InvalidVirtualCurrency, 1058, "InvalidVirtualCurrency"},
     ErrorEntry{ErrorName::InsufficientFunds, 1059, "InsufficientFunds"},
+    ErrorEntry{ErrorName::CharacterNotFound, 1040, "CharacterNotFound"},
 };
 
 constexpr bool InEnumOrder() {

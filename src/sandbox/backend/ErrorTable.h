@@ -34,6 +34,7 @@ enum class ErrorName {
     StoreNotFound,          // no such store in that catalogue
     InvalidVirtualCurrency, // a currency code the title does not have
     InsufficientFunds,      // the balance would go below zero
+    CharacterNotFound,      // no such character of the player
 };
 
 struct ErrorEntry {

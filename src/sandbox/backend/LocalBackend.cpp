@@ -386,6 +386,53 @@ void LocalBackend::ConsumeItem(const std::string& itemInstanceId, std::int32_t c
         std::move(onSuccess), std::move(onError));
 }
 
+// ---- Characters ----
+
+void LocalBackend::GetAllUsersCharacters(ResultCallback<std::vector<CharacterResult>> onSuccess,
+                                         ErrorCallback onError) {
+    Send<std::vector<CharacterResult>>(
+        "GetAllUsersCharacters", Json::object(), {},
+        [this](const std::string& ticket) { return sandbox_.GetAllUsersCharacters(ticket); },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::GetCharacterData(const std::string& characterId, const std::vector<std::string>& keys,
+                                    ResultCallback<GetCharacterDataResult> onSuccess, ErrorCallback onError) {
+    Send<GetCharacterDataResult>(
+        "GetCharacterData", {{"CharacterId", characterId}, {"Keys", BackendJournal::KeysJson(keys)}}, {},
+        [this, characterId, keys](const std::string& ticket) {
+            return sandbox_.GetCharacterData(ticket, characterId, keys);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::GetCharacterReadOnlyData(const std::string& characterId,
+                                            const std::vector<std::string>& keys,
+                                            ResultCallback<GetCharacterDataResult> onSuccess,
+                                            ErrorCallback onError) {
+    Send<GetCharacterDataResult>(
+        "GetCharacterReadOnlyData", {{"CharacterId", characterId}, {"Keys", BackendJournal::KeysJson(keys)}},
+        {},
+        [this, characterId, keys](const std::string& ticket) {
+            return sandbox_.GetCharacterReadOnlyData(ticket, characterId, keys);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::UpdateCharacterData(const std::string& characterId,
+                                       const std::vector<std::pair<std::string, std::string>>& data,
+                                       std::function<void()> onSuccess, ErrorCallback onError) {
+    Json written = Json::object();
+    for (const auto& [key, value] : data)
+        written[key] = value;
+    Send<Done>(
+        "UpdateCharacterData", {{"CharacterId", characterId}, {"Data", std::move(written)}}, {},
+        [this, characterId, data](const std::string& ticket) {
+            return sandbox_.UpdateCharacterData(ticket, characterId, data);
+        },
+        Unit(std::move(onSuccess)), std::move(onError));
+}
+
 // ---- Scripts and functions ----
 
 void LocalBackend::ExecuteCloudScript(const ExecuteCloudScriptRequest& request,

@@ -125,6 +125,21 @@ public:
                      platform::backend::ResultCallback<platform::backend::ConsumeItemResult> onSuccess,
                      ErrorCallback onError) override;
 
+    void GetAllUsersCharacters(
+        platform::backend::ResultCallback<std::vector<platform::backend::CharacterResult>> onSuccess,
+        ErrorCallback onError) override;
+    void
+    GetCharacterData(const std::string& characterId, const std::vector<std::string>& keys,
+                     platform::backend::ResultCallback<platform::backend::GetCharacterDataResult> onSuccess,
+                     ErrorCallback onError) override;
+    void GetCharacterReadOnlyData(
+        const std::string& characterId, const std::vector<std::string>& keys,
+        platform::backend::ResultCallback<platform::backend::GetCharacterDataResult> onSuccess,
+        ErrorCallback onError) override;
+    void UpdateCharacterData(const std::string& characterId,
+                             const std::vector<std::pair<std::string, std::string>>& data,
+                             std::function<void()> onSuccess, ErrorCallback onError) override;
+
     void ExecuteCloudScript(
         const platform::backend::ExecuteCloudScriptRequest& request,
         platform::backend::ResultCallback<platform::backend::ExecuteCloudScriptResult> onSuccess,

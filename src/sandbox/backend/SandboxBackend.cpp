@@ -6,6 +6,7 @@
 #include "sandbox/backend/AccountRules.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
@@ -30,6 +31,10 @@ BackendError InvalidParams(std::string field, std::string reason) {
 
 BackendError NotAuthenticated() {
     return Refusal(ErrorName::NotAuthenticated, "This call needs a signed-in player: log in first");
+}
+
+BackendError CharacterNotFound(std::string_view characterId) {
+    return Refusal(ErrorName::CharacterNotFound, "The player has no character " + std::string(characterId));
 }
 
 BackendError AccountNotFound() {
@@ -89,6 +94,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterTimerFunctions(*this);
     RegisterBattleSessionFunctions(*this);
     RegisterMissionFunctions(*this);
+    RegisterHeroFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
@@ -465,6 +471,65 @@ Reply<SandboxBackend::ConsumeItemResult> SandboxBackend::ConsumeItem(std::string
             return player.error();
         return PlayerInventoryStore(*store_, economy_, player.value(), Now())
             .ConsumeItem(itemInstanceId, consumeCount);
+    });
+}
+
+// ---- Characters ----
+
+Reply<std::vector<SandboxBackend::CharacterResult>>
+SandboxBackend::GetAllUsersCharacters(std::string_view ticket) {
+    return Run<std::vector<CharacterResult>>("GetAllUsersCharacters",
+                                             [&]() -> Reply<std::vector<CharacterResult>> {
+                                                 const auto player = Authenticate(ticket);
+                                                 if (!player)
+                                                     return player.error();
+                                                 return store_->GetCharacters(player.value());
+                                             });
+}
+
+Reply<SandboxBackend::GetCharacterDataResult>
+SandboxBackend::ReadCharacterData(std::string_view operation, std::string_view ticket,
+                                  std::string_view characterId, DataKind kind,
+                                  const std::vector<std::string>& keys) {
+    return Run<GetCharacterDataResult>(operation, [&]() -> Reply<GetCharacterDataResult> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        if (!store_->FindCharacter(player.value(), characterId))
+            return CharacterNotFound(characterId);
+        return GetCharacterDataResult{std::string(characterId),
+                                      store_->GetCharacterData(characterId, kind, keys)};
+    });
+}
+
+Reply<SandboxBackend::GetCharacterDataResult>
+SandboxBackend::GetCharacterData(std::string_view ticket, std::string_view characterId,
+                                 const std::vector<std::string>& keys) {
+    return ReadCharacterData("GetCharacterData", ticket, characterId, DataKind::User, keys);
+}
+
+Reply<SandboxBackend::GetCharacterDataResult>
+SandboxBackend::GetCharacterReadOnlyData(std::string_view ticket, std::string_view characterId,
+                                         const std::vector<std::string>& keys) {
+    return ReadCharacterData("GetCharacterReadOnlyData", ticket, characterId, DataKind::ReadOnly, keys);
+}
+
+Reply<Done>
+SandboxBackend::UpdateCharacterData(std::string_view ticket, std::string_view characterId,
+                                    const std::vector<std::pair<std::string, std::string>>& data) {
+    return Run<Done>("UpdateCharacterData", [&]() -> Reply<Done> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        if (!store_->FindCharacter(player.value(), characterId))
+            return CharacterNotFound(characterId);
+        for (const auto& [key, value] : data)
+            if (key.empty())
+                return InvalidParams("Data", "A key must not be empty.");
+        const engine::UtcTime now = Now();
+        for (const auto& [key, value] : data)
+            store_->SetCharacterData(characterId, DataKind::User, key, value, now);
+        return Done{};
     });
 }
 

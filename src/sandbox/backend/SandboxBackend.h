@@ -55,6 +55,8 @@ public:
     using CatalogItem = platform::backend::CatalogItem;
     using GetStoreItemsResult = platform::backend::GetStoreItemsResult;
     using ConsumeItemResult = platform::backend::ConsumeItemResult;
+    using CharacterResult = platform::backend::CharacterResult;
+    using GetCharacterDataResult = platform::backend::GetCharacterDataResult;
 
     static constexpr std::chrono::hours kSessionLifetime{24};
     // The one revision of the legacy scripts the sandbox has.
@@ -116,6 +118,18 @@ public:
     Reply<ConsumeItemResult> ConsumeItem(std::string_view ticket, std::string_view itemInstanceId,
                                          std::int32_t consumeCount);
 
+    // The player's characters, and their data. A character that is not the caller's is refused with
+    // "CharacterNotFound"; UpdateCharacterData refuses an empty key ("InvalidParams") and keeps an empty
+    // value as an empty text. The read-only data is written only by the cloud functions.
+    Reply<std::vector<CharacterResult>> GetAllUsersCharacters(std::string_view ticket);
+    Reply<GetCharacterDataResult> GetCharacterData(std::string_view ticket, std::string_view characterId,
+                                                   const std::vector<std::string>& keys);
+    Reply<GetCharacterDataResult> GetCharacterReadOnlyData(std::string_view ticket,
+                                                           std::string_view characterId,
+                                                           const std::vector<std::string>& keys);
+    Reply<Done> UpdateCharacterData(std::string_view ticket, std::string_view characterId,
+                                    const std::vector<std::pair<std::string, std::string>>& data);
+
     // A name nobody registered answers a script error (kFunctionNotFound) inside a successful reply, as
     // a failing script does; a script error undoes the handler's writes.
     Reply<ExecuteCloudScriptResult> ExecuteCloudScript(std::string_view ticket,
@@ -156,6 +170,9 @@ private:
     void RecordEvent(const std::string& playFabId, const std::string& name,
                      const std::optional<engine::Json>& argument);
 
+    Reply<GetCharacterDataResult> ReadCharacterData(std::string_view operation, std::string_view ticket,
+                                                    std::string_view characterId, DataKind kind,
+                                                    const std::vector<std::string>& keys);
     void ApplyContent();
     void SeedAccount(const engine::Json& seed);
 

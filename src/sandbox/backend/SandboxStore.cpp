@@ -11,6 +11,7 @@
 
 namespace sandbox {
 
+using platform::backend::CharacterResult;
 using platform::backend::ItemInstance;
 using platform::backend::StatisticValue;
 using platform::backend::TitleData;
@@ -81,6 +82,21 @@ CREATE TABLE IF NOT EXISTS currency_balances (
     amount INTEGER NOT NULL,
     since_ms INTEGER,
     PRIMARY KEY (playfab_id, code));
+CREATE TABLE IF NOT EXISTS characters (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    character_id TEXT NOT NULL UNIQUE,
+    playfab_id TEXT NOT NULL REFERENCES accounts(playfab_id),
+    name TEXT NOT NULL,
+    type TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS characters_by_player ON characters(playfab_id, seq);
+CREATE TABLE IF NOT EXISTS character_data (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    character_id TEXT NOT NULL REFERENCES characters(character_id),
+    kind TEXT NOT NULL,
+    key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    updated_ms INTEGER NOT NULL,
+    UNIQUE (character_id, kind, key));
 )";
 
 // The statistics whose value the stored profile record carries, and the record's member for each.
@@ -445,6 +461,71 @@ void SandboxStore::SetBalance(std::string_view playFabId, std::string_view code,
                             playFabId, code, balance.amount);
     BindOptional(upsert, 4, balance.since, ToMilliseconds);
     upsert.Run();
+}
+
+std::vector<CharacterResult> SandboxStore::GetCharacters(std::string_view playFabId) {
+    auto row = db_.Query("SELECT character_id, name, type FROM characters WHERE playfab_id = ?1 ORDER BY seq",
+                         playFabId);
+    std::vector<CharacterResult> characters;
+    while (row.Step())
+        characters.push_back(CharacterResult{row.Text(0), row.Text(1), row.Text(2)});
+    return characters;
+}
+
+std::optional<CharacterResult> SandboxStore::FindCharacter(std::string_view playFabId,
+                                                           std::string_view characterId) {
+    auto row = db_.Query("SELECT character_id, name, type FROM characters WHERE playfab_id = ?1 AND "
+                         "character_id = ?2",
+                         playFabId, characterId);
+    if (!row.Step())
+        return std::nullopt;
+    return CharacterResult{row.Text(0), row.Text(1), row.Text(2)};
+}
+
+CharacterResult SandboxStore::AddCharacter(std::string_view playFabId, std::string_view name,
+                                           std::string_view type) {
+    CharacterResult character{PasswordHash::RandomHex(8), std::string(name), std::string(type)};
+    db_.Query("INSERT INTO characters (character_id, playfab_id, name, type) VALUES (?1, ?2, ?3, ?4)",
+              character.CharacterId, playFabId, name, type)
+        .Run();
+    return character;
+}
+
+UserData SandboxStore::GetCharacterData(std::string_view characterId, DataKind kind,
+                                        const std::vector<std::string>& keys) {
+    const std::set<std::string, std::less<>> wanted(keys.begin(), keys.end());
+    auto row = db_.Query("SELECT key, value, updated_ms FROM character_data WHERE character_id = ?1 AND "
+                         "kind = ?2 ORDER BY seq",
+                         characterId, KindText(kind));
+    UserData data;
+    while (row.Step()) {
+        std::string key = row.Text(0);
+        if (!Wanted(wanted, key))
+            continue;
+        data.emplace_back(std::move(key),
+                          UserDataRecord{row.Text(1), "Private", FromMilliseconds(row.Int(2))});
+    }
+    return data;
+}
+
+std::optional<std::string> SandboxStore::GetCharacterValue(std::string_view characterId, DataKind kind,
+                                                           std::string_view key) {
+    auto row =
+        db_.Query("SELECT value FROM character_data WHERE character_id = ?1 AND kind = ?2 AND key = ?3",
+                  characterId, KindText(kind), key);
+    if (!row.Step())
+        return std::nullopt;
+    return row.Text(0);
+}
+
+void SandboxStore::SetCharacterData(std::string_view characterId, DataKind kind, std::string_view key,
+                                    std::string_view value, engine::UtcTime now) {
+    db_.Query(
+           "INSERT INTO character_data (character_id, kind, key, value, updated_ms) VALUES (?1, ?2, ?3, ?4, "
+           "?5) ON CONFLICT (character_id, kind, key) DO UPDATE SET value = excluded.value, "
+           "updated_ms = excluded.updated_ms",
+           characterId, KindText(kind), key, value, ToMilliseconds(now))
+        .Run();
 }
 
 } // namespace sandbox

@@ -101,6 +101,22 @@ public:
     std::optional<StoredBalance> GetBalance(std::string_view playFabId, std::string_view code);
     void SetBalance(std::string_view playFabId, std::string_view code, const StoredBalance& balance);
 
+    // The player's characters in creation order; the one with this id if it is the player's.
+    std::vector<platform::backend::CharacterResult> GetCharacters(std::string_view playFabId);
+    std::optional<platform::backend::CharacterResult> FindCharacter(std::string_view playFabId,
+                                                                    std::string_view characterId);
+    // A new character with a fresh random id.
+    platform::backend::CharacterResult AddCharacter(std::string_view playFabId, std::string_view name,
+                                                    std::string_view type);
+    // A character's data of kind (User or ReadOnly), all keys or those in keys, in first-written order.
+    platform::backend::UserData GetCharacterData(std::string_view characterId, DataKind kind,
+                                                 const std::vector<std::string>& keys = {});
+    std::optional<std::string> GetCharacterValue(std::string_view characterId, DataKind kind,
+                                                 std::string_view key);
+    // A key keeps its place in the order when it is written again.
+    void SetCharacterData(std::string_view characterId, DataKind kind, std::string_view key,
+                          std::string_view value, engine::UtcTime now);
+
     static std::int64_t ToMilliseconds(engine::UtcTime time);
     static engine::UtcTime FromMilliseconds(std::int64_t milliseconds);
 
