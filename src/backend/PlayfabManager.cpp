@@ -60,7 +60,9 @@ void PlayfabManager::Awake() {
     StartRoutine(RequestQueue());
 }
 
-void PlayfabManager::Start() {}
+void PlayfabManager::Start() {
+    CreateCampaignQueue();
+}
 
 void PlayfabManager::ShowPopup(const std::string& message, std::function<void()> action) {
     if (PopupHandler* popup = PopupHandler::Instance())
