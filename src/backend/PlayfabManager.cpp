@@ -61,7 +61,9 @@ void PlayfabManager::Awake() {
     StartRoutine(MissionsBatchLoop());
 }
 
-void PlayfabManager::Start() {}
+void PlayfabManager::Start() {
+    CreateCampaignQueue();
+}
 
 void PlayfabManager::ShowPopup(const std::string& message, std::function<void()> action) {
     if (PopupHandler* popup = PopupHandler::Instance())

@@ -137,6 +137,20 @@ public:
                            std::function<void()> onSuccess = {});
     void MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason);
 
+    // Campaign progress. Both go through the campaign update queue, one at a time in the order called,
+    // each followed by a read of the campaign document that OnCampaignUpdate applies.
+    void StartChapter(const std::string& chapterName);
+    void UpdateCampaign(const std::string& chapterName);
+    // Applies the freshly read campaign document: stores its chapters in the game manager, tells every
+    // OnCampaignUpdated listener and, when the chapter named in param (a ChapterBody's JSON text) is
+    // complete, starts a full refresh with the overlay. A document that does not read changes nothing.
+    void OnCampaignUpdate(const platform::backend::UserData& data, const std::string& param);
+    using CampaignEvent = engine::Event<>;
+    // The campaign screens' listeners of a stored campaign document.
+    CampaignEvent OnCampaignUpdated;
+    // The serial queue of campaign updates; null until the service has started.
+    class UpdatesQueue* CampaignUpdateQueue() const;
+
     // Reports of the request layer's own triggers ("Redeem", "SpendGD", ...).
     MissionTracker missionTracker{TaskType::Profile};
 
@@ -199,6 +213,9 @@ private:
     void SendMissionsBatch(const std::vector<MissionsRequest>& batch);
     std::deque<std::vector<MissionsRequest>> onHoldUpdates;
     bool updating = false; // a batch is in flight
+    // Made once, when the service starts (or at the first campaign update before that).
+    void CreateCampaignQueue();
+    std::shared_ptr<UpdatesQueue> campaginUpdateQueue;
 };
 
 } // namespace game

@@ -40,6 +40,14 @@ struct VirtualCurrency {
 struct PlayFabData {
     std::vector<CampaignChapter> campaignChapters;
     std::vector<protocol::VIP> vips;
+
+    // The first chapter named chapterName, or none (also before any chapter list was stored).
+    std::optional<CampaignChapter> GetCampaignChapter(const std::string& chapterName) const {
+        for (const CampaignChapter& chapter : campaignChapters)
+            if (chapter.name == chapterName)
+                return chapter;
+        return std::nullopt;
+    }
 };
 
 // The client's first service, alive for the whole run and the host of routines that must outlive a
@@ -116,6 +124,9 @@ public:
         playFabData.campaignChapters = std::move(chapters);
     }
     const std::vector<CampaignChapter>& GetCampaignChapters() const { return playFabData.campaignChapters; }
+    std::optional<CampaignChapter> GetCampaignChapter(const std::string& chapterName) const {
+        return playFabData.GetCampaignChapter(chapterName);
+    }
     void FillVips(std::vector<protocol::VIP> vips) { playFabData.vips = std::move(vips); }
     const std::vector<protocol::VIP>& GetVipLevels() const { return playFabData.vips; }
     void SetThemes(Theme value) { theme = std::move(value); }

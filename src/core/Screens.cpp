@@ -11,6 +11,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "heroes/InventoryHUB.h"
+#include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
 #include "net/NetworkAgent.h"
 
@@ -30,6 +31,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(kLoginScene, BuildLoginScene);
     for (std::string_view battle : kBattleScenes)
         scenes.Register(std::string(battle), BuildBattleScene);
+    scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,

@@ -3,13 +3,16 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "sandbox/backend/AccessFunctions.h"
+#include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/AccountRules.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 
 #include <exception>
@@ -95,6 +98,9 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterBattleSessionFunctions(*this);
     RegisterMissionFunctions(*this);
     RegisterHeroFunctions(*this);
+    RegisterCampaignFunctions(*this);
+    RegisterRedeemFunctions(*this);
+    RegisterAccountFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

@@ -1,0 +1,188 @@
+#include "sandbox/backend/CampaignFunctions.h"
+
+#include "protocol/CloudBodies.h"
+#include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxStore.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace sandbox {
+
+namespace {
+
+using engine::Json;
+
+constexpr const char* kInvalidArgument = "InvalidArgument";
+constexpr const char* kInvalidContent = "InvalidContent";
+constexpr const char* kNoCampaign = "NoCampaign";
+constexpr const char* kChapterNotFound = "ChapterNotFound";
+constexpr const char* kChapterLocked = "ChapterLocked";
+constexpr const char* kChapterNotStarted = "ChapterNotStarted";
+constexpr const char* kChapterCompleted = "ChapterCompleted";
+
+// The fresh document of the content's chapters, or why there is none.
+// The member of an object, or null when it has none (a const object's operator[] must not be used for
+// a key that may be missing).
+const Json& MemberOf(const Json& object, const char* member) {
+    static const Json kNone;
+    if (!object.is_object())
+        return kNone;
+    const auto found = object.find(member);
+    return found == object.end() ? kNone : *found;
+}
+
+// The fresh document of the content's chapters, or why there is none.
+engine::Result<Json> NewCampaign(const Json& content) {
+    const Json& listed = MemberOf(MemberOf(content, "campaign"), "Chapters");
+    if (!listed.is_array() || listed.empty())
+        return engine::Error{"the content has no \"campaign\" section with chapters"};
+    Json chapters = Json::array();
+    std::set<std::string> names;
+    for (const Json& chapter : listed) {
+        const Json& name = MemberOf(chapter, "name");
+        if (!name.is_string() || name.get_ref<const std::string&>().empty())
+            return engine::Error{"a campaign chapter has no name"};
+        if (!names.insert(name.get<std::string>()).second)
+            return engine::Error{"the campaign chapter " + name.get<std::string>() + " is listed twice"};
+        const Json& tasks = MemberOf(chapter, "tasks");
+        if (!tasks.is_number_integer() || tasks.get<std::int64_t>() < 1 || tasks.get<std::int64_t>() > 1000)
+            return engine::Error{"the campaign chapter " + name.get<std::string>() +
+                                 " needs 1 to 1000 tasks"};
+        Json entry = chapter;
+        entry["completed"] = false;
+        entry["started"] = false;
+        entry["progress"] = 0;
+        chapters.push_back(std::move(entry));
+    }
+    return Json{{"Chapters", std::move(chapters)}};
+}
+
+struct Campaign {
+    Json document;
+    std::string permission;
+};
+
+std::optional<Campaign> ReadCampaign(FunctionContext& context) {
+    const auto stored = context.store.GetValue(context.playFabId, DataKind::ReadOnly, kCampaignKey);
+    if (!stored)
+        return std::nullopt;
+    auto document = engine::ParseJson(stored->Value);
+    if (!document || !document->is_object() || !(*document)["Chapters"].is_array())
+        return std::nullopt; // only these scripts write it; anything else counts as none
+    return Campaign{std::move(document).value(), stored->Permission};
+}
+
+void WriteCampaign(FunctionContext& context, const Campaign& campaign) {
+    context.store.SetData(context.playFabId, DataKind::ReadOnly, kCampaignKey,
+                          engine::DumpJson(campaign.document), campaign.permission, context.now);
+}
+
+bool Flag(const Json& chapter, const char* member) {
+    const auto found = chapter.find(member);
+    return found != chapter.end() && found->is_boolean() && found->get<bool>();
+}
+
+std::int64_t Number(const Json& chapter, const char* member) {
+    const auto found = chapter.find(member);
+    return found != chapter.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+}
+
+FunctionOutcome Refuse(const char* error, std::string_view function, const std::string& reason) {
+    return FunctionOutcome::Fail(error, std::string(function) + ": " + reason);
+}
+
+// The chapter body of the argument, with the progress the script expects.
+engine::Result<protocol::ChapterBody> BodyOf(const FunctionContext& context, std::string_view progress) {
+    auto record = context.ArgumentRecord();
+    if (!record)
+        return engine::Error{record.error()};
+    auto body = engine::ReadRecord<protocol::ChapterBody>(*record);
+    if (!body)
+        return engine::Error{body.error()};
+    if (body->name.empty())
+        return engine::Error{"the chapter's name is missing"};
+    if (body->progress != progress)
+        return engine::Error{"the progress must be \"" + std::string(progress) + "\", not \"" +
+                             body->progress + "\""};
+    return body;
+}
+
+FunctionOutcome CreateCampaign(const SandboxBackend& backend, FunctionContext& context) {
+    if (context.argument && !context.argument->is_null())
+        return Refuse(kInvalidArgument, kCreateCampaign, "it takes no argument");
+    if (ReadCampaign(context))
+        return FunctionOutcome::Value(false);
+    auto document = NewCampaign(backend.content());
+    if (!document)
+        return Refuse(kInvalidContent, kCreateCampaign, document.error());
+    WriteCampaign(context, Campaign{std::move(document).value(), "Private"});
+    return FunctionOutcome::Value(true);
+}
+
+FunctionOutcome StartChapter(FunctionContext& context) {
+    auto body = BodyOf(context, "");
+    if (!body)
+        return Refuse(kInvalidArgument, kStartChapter, body.error());
+    auto campaign = ReadCampaign(context);
+    if (!campaign)
+        return Refuse(kNoCampaign, kStartChapter, "the player has no campaign");
+    Json& chapters = campaign->document["Chapters"];
+    const auto found = std::find_if(chapters.begin(), chapters.end(), [&](const Json& chapter) {
+        return chapter.is_object() && chapter.value("name", std::string()) == body->name;
+    });
+    if (found == chapters.end())
+        return Refuse(kChapterNotFound, kStartChapter, "there is no chapter " + body->name);
+    for (auto earlier = chapters.begin(); earlier != found; ++earlier)
+        if (!Flag(*earlier, "completed"))
+            return Refuse(kChapterLocked, kStartChapter,
+                          "the chapter " + body->name + " opens once " +
+                              earlier->value("name", std::string()) + " is completed");
+    Json& chapter = *found;
+    if (Flag(chapter, "completed"))
+        return Refuse(kChapterCompleted, kStartChapter, "the chapter " + body->name + " is completed");
+    if (!Flag(chapter, "started")) {
+        chapter["started"] = true;
+        WriteCampaign(context, *campaign);
+    }
+    return FunctionOutcome::Value(chapter);
+}
+
+FunctionOutcome UpdateCampaign(FunctionContext& context) {
+    auto body = BodyOf(context, "1");
+    if (!body)
+        return Refuse(kInvalidArgument, kUpdateCampaign, body.error());
+    auto campaign = ReadCampaign(context);
+    if (!campaign)
+        return Refuse(kNoCampaign, kUpdateCampaign, "the player has no campaign");
+    for (Json& chapter : campaign->document["Chapters"]) {
+        if (!chapter.is_object() || chapter.value("name", std::string()) != body->name)
+            continue;
+        if (Flag(chapter, "completed"))
+            return Refuse(kChapterCompleted, kUpdateCampaign, "the chapter " + body->name + " is completed");
+        if (!Flag(chapter, "started"))
+            return Refuse(kChapterNotStarted, kUpdateCampaign,
+                          "the chapter " + body->name + " has not been started");
+        const std::int64_t progress = Number(chapter, "progress") + 1;
+        chapter["progress"] = progress;
+        if (progress >= Number(chapter, "tasks"))
+            chapter["completed"] = true;
+        WriteCampaign(context, *campaign);
+        return FunctionOutcome::Value(chapter);
+    }
+    return Refuse(kChapterNotFound, kUpdateCampaign, "there is no chapter " + body->name);
+}
+
+} // namespace
+
+void RegisterCampaignFunctions(SandboxBackend& backend) {
+    backend.RegisterCloudScript(std::string(kCreateCampaign), [&backend](FunctionContext& context) {
+        return CreateCampaign(backend, context);
+    });
+    backend.RegisterCloudScript(std::string(kStartChapter), &StartChapter);
+    backend.RegisterCloudScript(std::string(kUpdateCampaign), &UpdateCampaign);
+}
+
+} // namespace sandbox

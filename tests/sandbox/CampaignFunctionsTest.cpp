@@ -1,0 +1,133 @@
+// The campaign scripts: the document created once from the content, chapters started in order, tasks
+// counted to completion, and refusals that leave the document as it was.
+#include "SandboxTestSupport.h"
+
+#include "protocol/CloudBodies.h"
+#include "sandbox/backend/CampaignFunctions.h"
+#include "sandbox/backend/SandboxStore.h"
+
+namespace sandbox_test {
+namespace {
+
+using platform::backend::ExecuteCloudScriptRequest;
+using platform::backend::ExecuteCloudScriptResult;
+using protocol::ChapterBody;
+using sandbox::DataKind;
+
+Json CampaignContent() {
+    Json content = AnnContent();
+    content["campaign"] = Json::parse(R"({"Chapters": [
+        {"name": "Dawn", "tasks": 2, "reward": {"GD": "500"}},
+        {"name": "Dusk", "tasks": 1}
+    ]})");
+    return content;
+}
+
+struct CampaignFunctionsTest : ::testing::Test {
+    TestWorld world{WithContent(CampaignContent())};
+    SandboxBackend& sandbox = world.sandbox();
+    std::string ticket = SignIn(sandbox);
+
+    ExecuteCloudScriptResult Run(std::string_view name, std::optional<Json> argument = std::nullopt) {
+        ExecuteCloudScriptRequest request;
+        request.FunctionName = std::string(name);
+        request.FunctionParameter = std::move(argument);
+        auto reply = sandbox.ExecuteCloudScript(ticket, request);
+        EXPECT_TRUE(reply.ok()) << ErrorOf(reply);
+        return reply.ok() ? reply.value() : ExecuteCloudScriptResult{};
+    }
+    // The script error's name, "" when it succeeded.
+    std::string Outcome(std::string_view name, const std::string& chapter, const std::string& progress) {
+        auto result = Run(name, Json(engine::WriteRecord(ChapterBody{chapter, progress})));
+        return result.Error ? result.Error->Error : std::string();
+    }
+    Json Document() {
+        auto reply = sandbox.GetUserReadOnlyData(ticket, {"Campaign"});
+        if (!reply.ok() || reply.value().empty())
+            return Json();
+        return Json::parse(reply.value().front().second.Value);
+    }
+    Json ChapterOf(const std::string& name) {
+        const Json document = Document();
+        for (const Json& chapter : document["Chapters"])
+            if (chapter["name"] == name)
+                return chapter;
+        return Json();
+    }
+};
+
+TEST_F(CampaignFunctionsTest, CreatedOnceFromTheContent) {
+    EXPECT_EQ(Run(sandbox::kCreateCampaign).FunctionResult, Json(true));
+    const Json created = Document();
+    ASSERT_EQ(created["Chapters"].size(), 2u);
+    EXPECT_EQ(created["Chapters"][0],
+              Json::parse(R"({"name":"Dawn","tasks":2,"reward":{"GD":"500"},"completed":false,"started":false,
+                              "progress":0})"));
+    ASSERT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), "");
+    EXPECT_EQ(Run(sandbox::kCreateCampaign).FunctionResult, Json(false));
+    EXPECT_TRUE(ChapterOf("Dawn")["started"].get<bool>()); // the player's progress stays
+}
+
+TEST_F(CampaignFunctionsTest, ChaptersStartInOrderAndCompleteWhenTheirTasksAreDone) {
+    ASSERT_FALSE(Run(sandbox::kCreateCampaign).Error);
+    struct Step {
+        std::string_view script;
+        const char* chapter;
+        const char* progress;
+        const char* error; // "" for a success
+    };
+    const std::vector<Step> steps{
+        {sandbox::kUpdateCampaign, "Dawn", "1", "ChapterNotStarted"},
+        {sandbox::kStartChapter, "Dusk", "", "ChapterLocked"},
+        {sandbox::kStartChapter, "Night", "", "ChapterNotFound"},
+        {sandbox::kStartChapter, "Dawn", "1", "InvalidArgument"},
+        {sandbox::kStartChapter, "Dawn", "", ""},
+        {sandbox::kStartChapter, "Dawn", "", ""}, // again: no change
+        {sandbox::kUpdateCampaign, "Dawn", "", "InvalidArgument"},
+        {sandbox::kUpdateCampaign, "Dawn", "1", ""},
+        {sandbox::kUpdateCampaign, "Dawn", "1", ""}, // the second of two tasks completes it
+        {sandbox::kUpdateCampaign, "Dawn", "1", "ChapterCompleted"},
+        {sandbox::kStartChapter, "Dawn", "", "ChapterCompleted"},
+        {sandbox::kStartChapter, "Dusk", "", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.script) + " " + step.chapter + " '" + step.progress + "'");
+        const Json before = Document();
+        EXPECT_EQ(Outcome(step.script, step.chapter, step.progress), step.error);
+        if (*step.error)
+            EXPECT_EQ(Document(), before);
+    }
+    EXPECT_EQ(ChapterOf("Dawn")["progress"], 2);
+    EXPECT_TRUE(ChapterOf("Dawn")["completed"].get<bool>());
+    EXPECT_TRUE(ChapterOf("Dusk")["started"].get<bool>());
+    EXPECT_FALSE(ChapterOf("Dusk")["completed"].get<bool>());
+}
+
+TEST_F(CampaignFunctionsTest, WithoutACampaignNothingIsWritten) {
+    EXPECT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), "NoCampaign");
+    EXPECT_EQ(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), "NoCampaign");
+    EXPECT_EQ(Run(sandbox::kCreateCampaign, Json("x")).Error->Error, "InvalidArgument");
+    EXPECT_TRUE(Document().is_null());
+}
+
+TEST(CampaignContentTest, UnusableChaptersCreateNothing) {
+    for (const char* section : {R"({"Chapters": []})", R"({"Chapters": [{"name": "A", "tasks": 0}]})",
+                                R"({"Chapters": [{"name": "A", "tasks": 1}, {"name": "A", "tasks": 1}]})",
+                                R"({"Chapters": [{"tasks": 1}]})", R"([1, 2])"}) {
+        SCOPED_TRACE(section);
+        Json content = AnnContent();
+        content["campaign"] = Json::parse(section);
+        TestWorld world{WithContent(content)};
+        const std::string ticket = SignIn(world.sandbox());
+        ExecuteCloudScriptRequest request;
+        request.FunctionName = std::string(sandbox::kCreateCampaign);
+        auto reply = world.sandbox().ExecuteCloudScript(ticket, request);
+        ASSERT_TRUE(reply.ok());
+        ASSERT_TRUE(reply.value().Error);
+        EXPECT_EQ(reply.value().Error->Error, "InvalidContent");
+        EXPECT_TRUE(world.sandbox().GetUserReadOnlyData(ticket, {"Campaign"}).value().empty());
+    }
+}
+
+} // namespace
+} // namespace sandbox_test
