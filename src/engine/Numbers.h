@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Json.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,26 @@ inline std::optional<std::int32_t> ParseInt32(std::string_view text) {
     if (text.empty() || error != std::errc{} || rest != end)
         return std::nullopt;
     return value;
+}
+
+// A JSON value that holds a 32-bit whole number: an integer in range or, when textAllowed, its decimal
+// text (the backend writes some numbers as texts); none for anything else.
+inline std::optional<std::int32_t> JsonInt32(const Json& value, bool textAllowed = true) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<std::uint64_t>();
+            if (number > static_cast<std::uint64_t>(INT32_MAX))
+                return std::nullopt;
+            return static_cast<std::int32_t>(number);
+        }
+        const auto number = value.get<std::int64_t>();
+        if (number < INT32_MIN || number > INT32_MAX)
+            return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    }
+    if (textAllowed && value.is_string())
+        return ParseInt32(value.get_ref<const std::string&>());
+    return std::nullopt;
 }
 
 } // namespace engine

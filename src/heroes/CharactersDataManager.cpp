@@ -340,14 +340,7 @@ const std::vector<std::string>& CharactersDataManager::GetFormation() {
 
 std::int32_t CharactersDataManager::GrownStatistic(std::int32_t base, std::int32_t multiplier,
                                                    std::int32_t level) {
-    const float growth = std::pow(static_cast<float>(multiplier) / 100.0f, static_cast<float>(level));
-    const float value = std::floor(static_cast<float>(base) * growth);
-    // Beyond the 32-bit range (or not a number) the value is held at the nearest end.
-    if (!(value > static_cast<float>(std::numeric_limits<std::int32_t>::min())))
-        return std::isnan(value) ? 0 : std::numeric_limits<std::int32_t>::min();
-    if (!(value < static_cast<float>(std::numeric_limits<std::int32_t>::max())))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
+    return protocol::GrownStatistic(base, multiplier, level);
 }
 
 CharacterStats CharactersDataManager::GetShownStats(const std::string& heroName) {

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "protocol/Enumerations.h"
+#include "protocol/HeroStats.h"
 
 #include <cstdint>
 #include <string>
@@ -13,33 +14,10 @@
 
 namespace game {
 
-// One row of the title data "Characters": a unit's base statistics and their growth per level in
-// percent (105: times 1.05 per level). Heroes are looked up by heroName, their HeroClass value name.
-struct CharacterBaseStats {
-    std::string heroName;
-    std::int32_t baseHp = 0;
-    std::int32_t baseAtk = 0;
-    std::int32_t baseDef = 0;
-    std::int32_t hpMultiplier = 0;
-    std::int32_t atkMultiplier = 0;
-    std::int32_t defMultiplier = 0;
-};
-RECORD_JSON(CharacterBaseStats, heroName, baseHp, baseAtk, baseDef, hpMultiplier, atkMultiplier,
-            defMultiplier)
-
-// A hero's statistics as the server computed them ("CalculateHeroesState"), or as asked for.
-struct CharacterStats {
-    std::string heroName;
-    std::int32_t attack = 0;
-    std::int32_t defence = 0;
-    std::int32_t health = 0;
-
-    CharacterStats() = default;
-    CharacterStats(std::string heroName, std::int32_t attack, std::int32_t defence, std::int32_t health)
-        : heroName(std::move(heroName)), attack(attack), defence(defence), health(health) {}
-    bool operator==(const CharacterStats&) const = default;
-};
-RECORD_JSON(CharacterStats, heroName, attack, defence, health)
+// The base statistics and the computed statistics travel between the title data, the backend and the
+// client; their records live with the other cloud records.
+using protocol::CharacterBaseStats;
+using protocol::CharacterStats;
 
 // What a hero wears: the backend instance id of an item of the player's per slot, empty for a free
 // slot. Each slot is one key of the hero character's writable data.

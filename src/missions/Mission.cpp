@@ -2,6 +2,7 @@
 
 #include "backend/PlayfabManager.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "missions/MissionRecords.h"
 #include "missions/MissionsDataHandler.h"
 #include "missions/MissionsUpdateHandler.h"
@@ -48,33 +49,11 @@ bool Flag(const Json& node, const char* key) {
     return value->get<bool>();
 }
 
-std::optional<std::int64_t> WholeNumber(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    return std::nullopt;
-}
-
 std::int32_t Int32(const std::string& member, const Json& value, bool textAllowed) {
-    std::optional<std::int64_t> number = WholeNumber(value);
-    if (!number && textAllowed && value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        std::int64_t parsed = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-        if (error == std::errc() && end == text.data() + text.size() && !text.empty())
-            number = parsed;
-    }
+    const auto number = engine::JsonInt32(value, textAllowed);
     if (!number)
-        Refuse(member, "expected a whole number, got " + engine::DumpJson(value));
-    if (*number < std::numeric_limits<std::int32_t>::min() ||
-        *number > std::numeric_limits<std::int32_t>::max())
-        Refuse(member, "out of range: " + engine::DumpJson(value));
-    return static_cast<std::int32_t>(*number);
+        Refuse(member, "expected a 32-bit whole number, got " + engine::DumpJson(value));
+    return *number;
 }
 
 std::int32_t Number(const Json& node, const char* key) {

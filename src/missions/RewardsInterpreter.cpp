@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "heroes/PlayerInventory.h"
 
 #include <fmt/format.h>
@@ -49,12 +50,7 @@ Resolve(const AssetsManager& assets, const std::string& code, const std::string&
 } // namespace
 
 std::optional<std::int32_t> RewardsInterpreter::WholeNumber(const std::string& text) {
-    std::int32_t number = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, number);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return number;
+    return engine::ParseInt32(text);
 }
 
 RewardsInterpreter::Rewards RewardsInterpreter::GetRewards(const RewardTable& rewards) {

@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "engine/JsonHelper.h"
+#include "protocol/HeroStats.h"
 #include "protocol/ResponseBody.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
@@ -9,7 +10,6 @@
 #include "sandbox/backend/SandboxStore.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -30,37 +30,8 @@ constexpr const char* kUnknownHero = "UnknownHero";
 constexpr std::string_view kGemSuffix = "_Gem";
 constexpr std::string_view kGoldAndRunesSuffix = "_GoldandRunes";
 
-// A row of the title data "Characters", as the client reads it too.
-struct BaseStats {
-    std::string heroName;
-    std::int32_t baseHp = 0;
-    std::int32_t baseAtk = 0;
-    std::int32_t baseDef = 0;
-    std::int32_t hpMultiplier = 0;
-    std::int32_t atkMultiplier = 0;
-    std::int32_t defMultiplier = 0;
-};
-RECORD_JSON(BaseStats, heroName, baseHp, baseAtk, baseDef, hpMultiplier, atkMultiplier, defMultiplier)
-
-struct HeroStats {
-    std::string heroName;
-    std::int32_t attack = 0;
-    std::int32_t defence = 0;
-    std::int32_t health = 0;
-};
-RECORD_JSON(HeroStats, heroName, attack, defence, health)
-
-// The client's own formula, in single precision, so that both sides show the same numbers.
-std::int32_t Grown(std::int32_t base, std::int32_t multiplier, std::int32_t level) {
-    const float value = static_cast<float>(base) *
-                        std::pow(static_cast<float>(multiplier) / 100.0f, static_cast<float>(level));
-    const float floored = std::floor(value);
-    if (!(floored >= static_cast<float>(std::numeric_limits<std::int32_t>::min())))
-        return std::numeric_limits<std::int32_t>::min();
-    if (!(floored < static_cast<float>(std::numeric_limits<std::int32_t>::max())))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(floored);
-}
+using BaseStats = protocol::CharacterBaseStats;
+using HeroStats = protocol::CharacterStats;
 
 FunctionOutcome Answer(const protocol::ResponseBody& body) {
     return FunctionOutcome::Value(engine::Json(engine::WriteRecord(body)));
@@ -151,9 +122,9 @@ FunctionOutcome CalculateHeroesState(FunctionContext& context) {
                                      "No hero named \"" + asked->heroName + "\" has base statistics");
     const auto hero = OwnedHero(context, asked->heroName);
     const std::int32_t level = hero ? LevelOf(context, *hero) : 1;
-    const HeroStats stats{row->heroName, Grown(row->baseAtk, row->atkMultiplier, level),
-                          Grown(row->baseDef, row->defMultiplier, level),
-                          Grown(row->baseHp, row->hpMultiplier, level)};
+    const HeroStats stats{row->heroName, protocol::GrownStatistic(row->baseAtk, row->atkMultiplier, level),
+                          protocol::GrownStatistic(row->baseDef, row->defMultiplier, level),
+                          protocol::GrownStatistic(row->baseHp, row->hpMultiplier, level)};
     return FunctionOutcome::Value(engine::Json(engine::WriteRecord(stats)));
 }
 

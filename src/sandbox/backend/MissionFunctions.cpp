@@ -1,6 +1,7 @@
 #include "sandbox/backend/MissionFunctions.h"
 
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxBackend.h"
@@ -36,25 +37,8 @@ std::optional<std::int32_t> TypeValue(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> WholeNumber(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        std::int64_t number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (!text.empty() && error == std::errc() && end == text.data() + text.size())
-            return number;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::int32_t> Int32Of(const Json& value) {
-    const auto number = WholeNumber(value);
-    if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
-        *number > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*number);
+    return engine::JsonInt32(value);
 }
 
 // The goal of a stored mission: its first args entry.
