@@ -59,9 +59,8 @@ struct AccountWrappersTest : ::testing::Test {
         world.Open("Login");
         playfab = PlayfabManager::Instance();
         ASSERT_NE(playfab, nullptr);
-        world.backend().LoginWithAndroidDeviceID(engine.application().deviceUniqueIdentifier, true,
-                                                 [&](auto& result) { playFabId = result.PlayFabId; }, {});
-        ASSERT_TRUE(engine.RunUntil([&] { return !playFabId.empty(); }, 1.0));
+        playFabId = world.SignInAsGuest();
+        ASSERT_FALSE(playFabId.empty());
         auto& assets = GameManager::Instance()->assetsManager;
         assets.icons = {"GD"};
         assets.gameSprites = {"SwordCommonArt"};

@@ -45,9 +45,8 @@ struct CampaignQueueTest : ::testing::Test {
         world.Open("Login");
         playfab = PlayfabManager::Instance();
         ASSERT_NE(playfab, nullptr);
-        world.backend().LoginWithAndroidDeviceID(engine.application().deviceUniqueIdentifier, true,
-                                                 [&](auto& result) { playFabId = result.PlayFabId; }, {});
-        ASSERT_TRUE(engine.RunUntil([&] { return !playFabId.empty(); }, 1.0));
+        playFabId = world.SignInAsGuest();
+        ASSERT_FALSE(playFabId.empty());
         engine.journal().SetSink([this](const std::string& line) {
             auto json = engine::ParseJson(line);
             if (json && (*json)["kind"] == "backend.call")

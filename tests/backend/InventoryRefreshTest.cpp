@@ -50,9 +50,8 @@ struct InventoryRefreshTest : ::testing::Test {
         world.Open("Login");
         playfab = PlayfabManager::Instance();
         ASSERT_NE(playfab, nullptr);
-        world.backend().LoginWithAndroidDeviceID(engine.application().deviceUniqueIdentifier, true,
-                                                 [&](auto& result) { playFabId = result.PlayFabId; }, {});
-        ASSERT_TRUE(engine.RunUntil([&] { return !playFabId.empty(); }, 1.0));
+        playFabId = world.SignInAsGuest();
+        ASSERT_FALSE(playFabId.empty());
         std::vector<std::optional<game::ItemDB>> catalogue;
         for (const char* id : {"Sword_Common", "Axe_Rare", "Bow_Legendary"}) {
             game::ItemDB record;

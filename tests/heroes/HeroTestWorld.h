@@ -13,7 +13,6 @@
 #include "heroes/PlayerInventory.h"
 #include "missions/MissionTracker.h"
 #include "missions/MissionsUpdateHandler.h"
-#include "missions/MissionsUpdateHandler.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
@@ -39,9 +38,7 @@ struct HeroWorld {
 
     HeroWorld() {
         world.Open("Login");
-        world.backend().LoginWithAndroidDeviceID(engine.application().deviceUniqueIdentifier, true,
-                                                 [&](auto& result) { playFabId = result.PlayFabId; }, {});
-        engine.RunUntil([&] { return !playFabId.empty(); }, 1.0);
+        playFabId = world.SignInAsGuest();
         game::MissionsUpdateHandler::missionsEvents(game::TaskType::Profile)
             .Add([this](const game::TriggerTable& table) {
                 for (const auto& entry : table)

@@ -56,9 +56,8 @@ struct MissionTrackerTest : ::testing::Test {
         world.Open("Login");
         playfab = PlayfabManager::Instance();
         ASSERT_NE(playfab, nullptr);
-        world.backend().LoginWithAndroidDeviceID(engine.application().deviceUniqueIdentifier, true,
-                                                 [&](auto& result) { playFabId = result.PlayFabId; }, {});
-        ASSERT_TRUE(engine.RunUntil([&] { return !playFabId.empty(); }, 1.0));
+        playFabId = world.SignInAsGuest();
+        ASSERT_FALSE(playFabId.empty());
         engine.journal().SetSink([this](const std::string& line) {
             Json entry = Json::parse(line);
             if (entry["kind"] == "backend.call" || entry["kind"] == "backend.reply" ||

@@ -112,4 +112,13 @@ void TestWorld::Open(const std::string& scene) {
     engine_.RunFrames(1);
 }
 
+std::string TestWorld::SignInAsGuest() {
+    std::string playFabId;
+    backend_.LoginWithAndroidDeviceID(
+        engine_.application().deviceUniqueIdentifier, true,
+        [&](const platform::backend::LoginResult& result) { playFabId = result.PlayFabId; }, {});
+    engine_.RunUntil([&] { return !playFabId.empty(); }, 1.0);
+    return playFabId;
+}
+
 } // namespace testing_support

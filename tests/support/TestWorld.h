@@ -78,6 +78,9 @@ public:
 
     // Loads a scene and runs the frame that builds it.
     void Open(const std::string& scene);
+    // Signs in with the device's guest account (made on first use) and answers its player id; empty
+    // when the sandbox did not answer.
+    std::string SignInAsGuest();
 
     static engine::UtcTime DefaultNow();
 
