@@ -1,10 +1,7 @@
 #pragma once
 
 #include "engine/Json.h"
-#include "protocol/CharacterData.h"
-#include "protocol/Enumerations.h"
-#include "protocol/GridDetails.h"
-#include "protocol/UnitData.h"
+#include "protocol/LevelDetails.h"
 #include "protocol/WireJson.h"
 
 #include <cstdint>
@@ -13,30 +10,10 @@
 
 namespace game {
 
-// An obstacle of a stage layout: a unit with its cell (x row, y column).
-struct LevelObstacleData : protocol::UnitData {
-    engine::Vector2 position{};
-};
-RECORD_JSON_DERIVED(LevelObstacleData, protocol::UnitData, position)
-
-// A unit of a stage team with its start cell.
-struct LevelCharacterData : protocol::CharacterData {
-    engine::Vector2 position{};
-};
-RECORD_JSON_DERIVED(LevelCharacterData, protocol::CharacterData, position)
-
-// One stage layout of the title data ("Stages", "Underworld", "EventStages").
-struct LevelDetails {
-    std::int32_t level = 0;
-    std::string name;
-    protocol::MineType mineType{};
-    protocol::GameMode gameMode{};
-    std::vector<LevelObstacleData> obstacles;
-    std::vector<LevelCharacterData> alliedTeam;
-    std::vector<LevelCharacterData> enemyTeam;
-    protocol::GridDetails gridDetails;
-};
-RECORD_JSON(LevelDetails, level, name, mineType, gameMode, obstacles, alliedTeam, enemyTeam, gridDetails)
+// Stage layouts live with the wire records: the sandbox game server reads them as well.
+using protocol::LevelCharacterData;
+using protocol::LevelDetails;
+using protocol::LevelObstacleData;
 
 // One underworld level's description (title data "UnderworldInformation").
 struct UnderworldInformation {

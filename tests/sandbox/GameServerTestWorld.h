@@ -20,10 +20,13 @@
 #include "protocol/NetworkHubTargetCalls.h"
 #include "sandbox/gameserver/BattleScenes.h"
 #include "sandbox/gameserver/BattleSessions.h"
+#include "sandbox/gameserver/CallArguments.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,9 +57,34 @@ inline double Now() {
     return engine::Engine::Current().clock().realtimeSinceStartup();
 }
 
+// Every targeted call that arrived on the agent or the hub, decoded, in order of arrival.
+inline std::vector<sandbox::gameserver::DecodedCall>* calls = nullptr;
+
+// A network behaviour that takes every call of a table that has no handler of its own: decoded and
+// recorded in calls.
+class RecordingBehaviour : public NetworkBehaviour {
+protected:
+    template <class Table, class Decode>
+    void AcceptAll(const Table& table, Decode decode, std::initializer_list<std::uint16_t> handled) {
+        for (const protocol::NamedHash& call : table) {
+            if (std::find(handled.begin(), handled.end(), call.hash) != handled.end())
+                continue;
+            RegisterTargetCall(call.hash, std::string(call.name),
+                               [decode, hash = call.hash](Payload payload) -> Refusal {
+                                   auto decoded = decode(hash, payload);
+                                   if (!decoded)
+                                       return decoded.error();
+                                   if (calls)
+                                       calls->push_back(std::move(decoded).value());
+                                   return std::nullopt;
+                               });
+        }
+    }
+};
+
 // The game's agent in small: sends PlayerReady with the ticket it is given as soon as it starts owned
-// (none: it stays silent), and records the turn calls.
-class TestAgent : public NetworkBehaviour {
+// (none: it stays silent), records the turn calls and takes every other call.
+class TestAgent : public RecordingBehaviour {
 public:
     static inline std::optional<std::string> readyTicket;
     static inline std::vector<Arrival>* arrivals = nullptr;
@@ -68,8 +96,12 @@ public:
                 return call->Apply(payload, [call](std::int32_t turnLength) {
                     if (arrivals)
                         arrivals->push_back({std::string(call->name), turnLength, Now()});
+                    if (calls)
+                        calls->push_back({std::string(call->name), Json::array({turnLength})});
                 });
             });
+        AcceptAll(Calls::kAll, sandbox::gameserver::DecodeAgentCall,
+                  {Calls::kClientStartTurn.hash, Calls::kClientEndTurn.hash});
     }
     void OnStartClient() override {
         if (isOwned() && readyTicket)
@@ -80,8 +112,8 @@ public:
     }
 };
 
-// The battle hub's game behaviour in small: records the match timer.
-class TestHub : public NetworkBehaviour {
+// The battle hub's game behaviour in small: records the match timer and takes every other call.
+class TestHub : public RecordingBehaviour {
 public:
     TestHub() {
         const auto* call = &protocol::NetworkHubTargetCalls::kClientSetGameTimer;
@@ -89,8 +121,11 @@ public:
             return call->Apply(payload, [call](std::int32_t seconds) {
                 if (TestAgent::arrivals)
                     TestAgent::arrivals->push_back({std::string(call->name), seconds, Now()});
+                if (calls)
+                    calls->push_back({std::string(call->name), Json::array({seconds})});
             });
         });
+        AcceptAll(protocol::NetworkHubTargetCalls::kAll, sandbox::gameserver::DecodeHubCall, {call->hash});
     }
 };
 
@@ -136,6 +171,7 @@ protected:
     GameServerTestWorld() {
         TestAgent::readyTicket.reset();
         TestAgent::arrivals = &arrivals;
+        gameserver_test::calls = &calls;
         auto& scenes = engine().scenes();
         scenes.Register(kOffline, [](engine::Scene& scene) { scene.CreateObject("Menu"); });
         using namespace sandbox::gameserver;
@@ -158,7 +194,10 @@ protected:
         annId = login.value().PlayFabId;
         annTicket = login.value().SessionTicket;
     }
-    ~GameServerTestWorld() override { TestAgent::arrivals = nullptr; }
+    ~GameServerTestWorld() override {
+        TestAgent::arrivals = nullptr;
+        gameserver_test::calls = nullptr;
+    }
 
     engine::Engine& engine() { return world.engine(); }
     SandboxGameServer& server() { return world.gameServer(); }
@@ -222,6 +261,7 @@ protected:
     // Before the client, which reports into them.
     std::vector<DisconnectCause> causes;
     std::vector<Arrival> arrivals;
+    std::vector<sandbox::gameserver::DecodedCall> calls;
     std::unique_ptr<TestAuthenticator> auth;
     std::unique_ptr<Client> client;
 };

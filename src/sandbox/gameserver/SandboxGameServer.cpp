@@ -6,6 +6,7 @@
 #include "protocol/NetworkAgentCommands.h"
 #include "protocol/RemoteCall.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/gameserver/BattleRules.h"
 #include "sandbox/gameserver/BattleScenes.h"
 #include "sandbox/gameserver/CallArguments.h"
 #include "sandbox/gameserver/GameServerJournal.h"
@@ -38,7 +39,8 @@ void SandboxGameServer::Authenticator::OnStartServer(platform::netlib::Server& s
 }
 
 SandboxGameServer::SandboxGameServer(SandboxBackend& backend, std::shared_ptr<BattleSessions> sessions)
-    : backend_(backend), sessions_(std::move(sessions)), engine_(engine::Engine::Current()) {
+    : backend_(backend), sessions_(std::move(sessions)), engine_(engine::Engine::Current()),
+      rules_(std::make_unique<BattleRules>(*this, backend)) {
     server_.SetAuthenticator(&authenticator_);
     server_.ready.Add([this](ConnectionId connection) { OnReady(connection); });
     server_.disconnected.Add([this](ConnectionId connection) { OnDisconnected(connection); });
@@ -68,6 +70,7 @@ void SandboxGameServer::Stop() {
     const GameServerEndpoint mine = endpoint();
     for (auto& [connection, battle] : battles_)
         StopScript(*battle);
+    rules_->Clear();
     // Raises disconnected for every link, which drops its battle.
     server_.Stop();
     battles_.clear();
@@ -233,7 +236,10 @@ Refusal SandboxGameServer::OnCommand(ConnectionId from, std::uint16_t hash, Payl
     }
     if (hash == Commands::kPlayerLoaded.hash)
         OnPlayerLoaded(*battle);
-    commandReceived.Raise(*battle, message);
+    if (rules_->Plays(from))
+        rules_->OnCommand(*battle, hash, message.arguments);
+    if (Battle* still = Find(from))
+        commandReceived.Raise(*still, message);
     return std::nullopt;
 }
 
@@ -257,8 +263,8 @@ Refusal SandboxGameServer::OnPlayerReady(Battle& battle, const std::string& tick
                          battle.connection());
     const ConnectionId connection = battle.connection();
     battleReady.Raise(battle);
-    if (Battle* still = Find(connection))
-        StartScript(*still);
+    if (Battle* still = Find(connection); still && !StartScript(*still))
+        rules_->Open(*still);
     return std::nullopt;
 }
 
@@ -277,6 +283,7 @@ void SandboxGameServer::OnDisconnected(ConnectionId connection) {
     GameServerJournal::In(connection, "Disconnected");
     Record({connection, "Disconnected", nullptr}, Find(connection));
     connectionScripts_.erase(connection);
+    rules_->Forget(connection);
     const auto found = battles_.find(connection);
     if (found == battles_.end())
         return;
@@ -338,11 +345,12 @@ void SandboxGameServer::SetScript(ConnectionId connection, BattleScript script) 
     connectionScripts_[connection] = std::move(script);
     if (battle && battle->ready()) {
         StopScript(*battle);
+        rules_->Forget(connection);
         StartScript(*battle);
     }
 }
 
-void SandboxGameServer::StartScript(Battle& battle) {
+bool SandboxGameServer::StartScript(Battle& battle) {
     BattleScript script;
     if (const auto own = connectionScripts_.find(battle.connection()); own != connectionScripts_.end()) {
         script = std::move(own->second);
@@ -350,9 +358,10 @@ void SandboxGameServer::StartScript(Battle& battle) {
     } else if (script_) {
         script = *script_;
     } else {
-        return;
+        return false;
     }
     battle.script = engine_.routines().Start(RunScript(battle.connection(), std::move(script)));
+    return true;
 }
 
 void SandboxGameServer::StopScript(Battle& battle) {

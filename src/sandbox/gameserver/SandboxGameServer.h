@@ -28,6 +28,8 @@ class SandboxBackend;
 
 namespace sandbox::gameserver {
 
+class BattleRules;
+
 // The sandbox's battle server: the game's side of the battle link on a platform::netlib::Server, on
 // loopback. What it and the game client agree on:
 //
@@ -53,8 +55,10 @@ namespace sandbox::gameserver {
 //   is closed; other commands before it are ignored with a warning. PlayerLoaded marks the session
 //   opened. Targeted calls go out on the agent (protocol::NetworkAgentTargetCalls) and on the hub
 //   (protocol::NetworkHubTargetCalls).
-// - After PlayerReady nothing more is sent yet but a battle's script (scripted mode); battleReady and
-//   commandReceived are where the battle rules come in.
+// - After PlayerReady a battle plays by its script (scripted mode) when one was set for it or for every
+//   battle; otherwise by the server's own rules (BattleRules.h): the set-up, the spawns and the match
+//   timer at once, the first turn after PlayerLoaded, then turns until a win or a loss, after which the
+//   session is finished as ended. A script given to a battle the rules play takes it over.
 //
 // Journal: {"kind":"gameserver.in"|"gameserver.out","connection":n,"message":name,...} for every message
 // either way (the authentication messages with their "fields", the scene change, spawns, commands and
@@ -113,6 +117,8 @@ public:
     std::vector<platform::netlib::ConnectionId> battles() const;
     // The shared hub; 0 before the first battle spawned it.
     platform::netlib::NetId hub() const { return hub_; }
+    // The rules that play the battles without a script.
+    const BattleRules& rules() const { return *rules_; }
 
     // A targeted call to a battle's client on its agent or on the hub, journaled; false (logged) when the
     // battle has no such object yet. The payload is sent as given, also when it does not decode.
@@ -155,7 +161,8 @@ private:
     void Record(ReceivedMessage message, Battle* battle);
     bool SendCall(platform::netlib::ConnectionId connection, CallTarget target, std::uint16_t hash,
                   protocol::ByteView payload);
-    void StartScript(Battle& battle);
+    // False when neither the battle nor every battle has a script.
+    bool StartScript(Battle& battle);
     engine::Routine RunScript(platform::netlib::ConnectionId connection, BattleScript script);
     void StopScript(Battle& battle);
 
@@ -170,6 +177,7 @@ private:
     std::map<platform::netlib::ConnectionId, BattleScript> connectionScripts_;
     std::vector<ReceivedMessage> received_;
     platform::netlib::NetId hub_ = 0;
+    std::unique_ptr<BattleRules> rules_;
 };
 
 } // namespace sandbox::gameserver

@@ -1,0 +1,743 @@
+#include "sandbox/gameserver/BattleRules.h"
+
+#include "engine/Engine.h"
+#include "engine/JsonHelper.h"
+#include "engine/Log.h"
+#include "protocol/NetworkAgentCommands.h"
+#include "protocol/NetworkAgentTargetCalls.h"
+#include "protocol/NetworkHubTargetCalls.h"
+#include "sandbox/gameserver/Battle.h"
+#include "sandbox/gameserver/BattleSetup.h"
+#include "sandbox/gameserver/SandboxGameServer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace sandbox::gameserver {
+
+using platform::netlib::ConnectionId;
+using protocol::CellHighlight;
+using protocol::GameMode;
+using protocol::Source;
+using AgentCalls = protocol::NetworkAgentTargetCalls;
+using Commands = protocol::NetworkAgentCommands;
+using HubCalls = protocol::NetworkHubTargetCalls;
+
+struct BattleRules::State {
+    ConnectionId connection = 0;
+    std::string sessionId;
+    std::string playerId;
+    protocol::GameServerRequest request;
+    BattleBoard board{0, 0};
+    Phase phase = Phase::Opening;
+    std::int32_t turn = 0;
+    std::string selected; // the guid of the selected hero; empty for none
+    bool skillArmed = false;
+    std::set<std::string> moved;
+    std::set<std::string> done;
+    // What the client holds tappable: every highlight since the last reset.
+    std::vector<std::pair<BoardCell, CellHighlight>> highlighted;
+    std::vector<protocol::DroppedRewards> drops;
+    std::map<std::string, std::int32_t> damageDealt; // by guid
+    std::int32_t heroesLost = 0;
+    protocol::ProfileData player;
+    protocol::ProfileData opponent;
+    engine::RoutineHandle timeout;
+};
+
+namespace {
+
+std::string_view ToString(BattleRules::Phase phase) {
+    switch (phase) {
+    case BattleRules::Phase::Opening:
+        return "opening";
+    case BattleRules::Phase::PlayerTurn:
+        return "player's turn";
+    case BattleRules::Phase::OpponentTurn:
+        return "opponent's turn";
+    case BattleRules::Phase::Ended:
+        return "ended";
+    }
+    return "unknown";
+}
+
+BoardCell CellOf(const engine::Vector2& position) {
+    return {static_cast<std::int32_t>(std::trunc(position.x)),
+            static_cast<std::int32_t>(std::trunc(position.y))};
+}
+
+std::int32_t Damage(std::int32_t power, std::int32_t defence) {
+    return std::max(1, power - std::max(0, defence) / 2);
+}
+
+std::vector<protocol::Vector2> Vectors(const std::vector<BoardCell>& cells) {
+    std::vector<protocol::Vector2> vectors;
+    for (const BoardCell cell : cells)
+        vectors.push_back(cell.ToVector());
+    return vectors;
+}
+
+std::int32_t SkillRange(const protocol::CharacterData& hero) {
+    return hero.activeSkillData && hero.activeSkillData->range > 0 ? hero.activeSkillData->range
+                                                                   : hero.attackRange + 1;
+}
+
+std::int32_t SkillPower(const protocol::CharacterData& hero) {
+    return hero.activeSkillData && hero.activeSkillData->abilityPower > 0 ? hero.activeSkillData->abilityPower
+                                                                          : 2 * hero.attackPower;
+}
+
+void AddDrop(std::vector<protocol::DroppedRewards>& drops, std::string_view type, std::int32_t amount) {
+    for (protocol::DroppedRewards& drop : drops)
+        if (drop.itemType == type) {
+            drop.amount += amount;
+            return;
+        }
+    drops.push_back({std::string(type), amount});
+}
+
+// A first free cell for a unit without a start cell of its own, from the given column inward.
+std::optional<BoardCell> FreeCell(const BattleBoard& board, bool fromLeft) {
+    for (std::int32_t step = 0; step < board.columns(); ++step) {
+        const std::int32_t column = fromLeft ? step : board.columns() - 1 - step;
+        for (std::int32_t offset = 0; offset < board.rows(); ++offset) {
+            // From the middle row outward: up one, down one, up two...
+            const std::int32_t half = board.rows() / 2;
+            const std::int32_t row = half + (offset % 2 ? -(offset + 1) / 2 : offset / 2);
+            if (board.Contains({row, column}) && !board.UnitAt({row, column}))
+                return BoardCell{row, column};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BattleRules::BattleRules(SandboxGameServer& server, SandboxBackend& backend)
+    : server_(server), backend_(backend) {}
+
+BattleRules::~BattleRules() {
+    Clear();
+}
+
+BattleRules::State* BattleRules::Find(ConnectionId connection) {
+    const auto found = states_.find(connection);
+    return found == states_.end() ? nullptr : found->second.get();
+}
+
+bool BattleRules::Plays(ConnectionId connection) const {
+    return states_.contains(connection);
+}
+
+const BattleBoard* BattleRules::FindBoard(ConnectionId connection) const {
+    const auto found = states_.find(connection);
+    return found == states_.end() ? nullptr : &found->second->board;
+}
+
+std::optional<BattleRules::Phase> BattleRules::PhaseOf(ConnectionId connection) const {
+    const auto found = states_.find(connection);
+    if (found == states_.end())
+        return std::nullopt;
+    return found->second->phase;
+}
+
+void BattleRules::Forget(ConnectionId connection) {
+    const auto found = states_.find(connection);
+    if (found == states_.end())
+        return;
+    StopTimeout(*found->second);
+    states_.erase(found);
+}
+
+void BattleRules::Clear() {
+    for (auto& [connection, state] : states_)
+        StopTimeout(*state);
+    states_.clear();
+}
+
+template <class Call, class... Args>
+void BattleRules::Hub(State& state, const Call& call, const Args&... args) {
+    auto payload = call.Encode(args...);
+    if (!payload) {
+        engine::Log::Error("Game server: {} not sent to connection {}: {}", call.name, state.connection,
+                           payload.error());
+        return;
+    }
+    server_.SendHubCall(state.connection, call.hash, *payload);
+}
+
+template <class Call, class... Args>
+void BattleRules::Agent(State& state, const Call& call, const Args&... args) {
+    auto payload = call.Encode(args...);
+    if (!payload) {
+        engine::Log::Error("Game server: {} not sent to connection {}: {}", call.name, state.connection,
+                           payload.error());
+        return;
+    }
+    server_.SendAgentCall(state.connection, call.hash, *payload);
+}
+
+// ---- The opening ----
+
+void BattleRules::Open(const Battle& battle) {
+    Forget(battle.connection());
+    const BattleLineUp lineUp = BattleSetup::Read(backend_, battle.playerId(), battle.request());
+    auto state = std::make_unique<State>();
+    state->connection = battle.connection();
+    state->sessionId = battle.sessionId();
+    state->playerId = battle.playerId();
+    state->request = battle.request();
+    state->board = BattleBoard(BattleSetup::Rows(lineUp.layout), BattleSetup::Columns(lineUp.layout));
+    state->player = lineUp.player;
+    state->opponent = lineUp.opponent;
+    State& opened = *state;
+    states_[battle.connection()] = std::move(state);
+
+    engine::Log::Message("Game server: connection {} plays \"{}\" ({} by {} cells) by the server's rules",
+                         opened.connection, lineUp.layout.name, opened.board.rows(), opened.board.columns());
+    Hub(opened, HubCalls::kClientSetupGame, lineUp.layout.gridDetails, opened.request.gameMode,
+        opened.request.level, protocol::List<protocol::ProfileData>({opened.player, opened.opponent}));
+    Spawn(opened, lineUp);
+    Hub(opened, HubCalls::kClientSetGameTimer, kGameSeconds);
+}
+
+void BattleRules::Spawn(State& state, const BattleLineUp& lineUp) {
+    BattleBoard& board = state.board;
+    const auto place = [&](BoardUnit unit, const engine::Vector2& position,
+                           bool fromLeft) -> const BoardUnit* {
+        BoardCell cell = CellOf(position);
+        if (!board.Contains(cell) || board.UnitAt(cell)) {
+            const auto free = FreeCell(board, fromLeft);
+            if (!free) {
+                engine::Log::Error("Game server: {} has no free cell left on the board", unit.guid);
+                return nullptr;
+            }
+            cell = *free;
+        }
+        unit.cell = cell;
+        const std::string guid = unit.guid;
+        return board.Place(std::move(unit)) ? board.Find(guid) : nullptr;
+    };
+    const auto character = [&](Side side, std::size_t index, const protocol::LevelCharacterData& from) {
+        BoardUnit unit;
+        unit.side = side;
+        unit.guid = fmt::format("{}-{}", side == Side::Player ? "hero" : "enemy", index + 1);
+        unit.data = static_cast<const protocol::CharacterData&>(from);
+        unit.data.maxHP = std::max(1, unit.data.maxHP);
+        unit.data.hp = std::clamp(unit.data.hp, 1, unit.data.maxHP);
+        unit.data.energy = std::clamp(unit.data.energy, 0, std::max(0, unit.data.maxEnergy));
+        if (side == Side::Opponent)
+            unit.data.ownerPlayfabId = std::string(BattleSetup::kOpponentId);
+        const BoardUnit* placed = place(std::move(unit), from.position, side == Side::Player);
+        if (!placed)
+            return;
+        const protocol::ProfileData& owner = side == Side::Player ? state.player : state.opponent;
+        Hub(state, HubCalls::kClientSpawnCharacterView, protocol::Text(std::string(kHeroUnitType)),
+            protocol::Text(placed->guid), std::optional<protocol::CharacterData>(placed->data),
+            placed->cell.row, placed->cell.column,
+            side == Side::Player ? protocol::Direction::Right : protocol::Direction::Left, owner.playerName);
+    };
+    for (std::size_t i = 0; i < lineUp.heroes.size(); ++i)
+        character(Side::Player, i, lineUp.heroes[i]);
+    for (std::size_t i = 0; i < lineUp.layout.enemyTeam.size(); ++i)
+        character(Side::Opponent, i, lineUp.layout.enemyTeam[i]);
+    for (std::size_t i = 0; i < lineUp.layout.obstacles.size(); ++i) {
+        const protocol::LevelObstacleData& obstacle = lineUp.layout.obstacles[i];
+        const BoardCell cell = CellOf(obstacle.position);
+        if (!board.Contains(cell) || board.UnitAt(cell)) {
+            engine::Log::Warning("Game server: obstacle {} of \"{}\" left out: its cell ({}, {}) is {}",
+                                 i + 1, lineUp.layout.name, cell.row, cell.column,
+                                 board.Contains(cell) ? "taken" : "off the board");
+            continue;
+        }
+        BoardUnit unit;
+        unit.side = Side::Obstacle;
+        unit.guid = fmt::format("obstacle-{}", i + 1);
+        static_cast<protocol::UnitData&>(unit.data) = obstacle;
+        unit.data.maxHP = std::max(1, unit.data.maxHP);
+        unit.data.hp = std::clamp(unit.data.hp, 1, unit.data.maxHP);
+        unit.cell = cell;
+        board.Place(unit);
+        Hub(state, HubCalls::kClientSpawnUnitView, protocol::Text(std::string(kObstacleUnitType)),
+            protocol::Text(unit.guid),
+            std::optional<protocol::UnitData>(static_cast<protocol::UnitData>(unit.data)), cell.row,
+            cell.column);
+    }
+}
+
+// ---- Commands ----
+
+void BattleRules::OnCommand(const Battle& battle, std::uint16_t hash, const engine::Json& arguments) {
+    State* found = Find(battle.connection());
+    if (!found)
+        return;
+    State& state = *found;
+    const auto ignore = [&](std::string_view why) {
+        engine::Log::Warning("Game server ignored a command of connection {}: {} ({})", state.connection, why,
+                             ToString(state.phase));
+    };
+    if (state.phase == Phase::Ended) {
+        if (hash != Commands::kPlayerLoaded.hash)
+            ignore("the battle is over");
+        return;
+    }
+    if (hash == Commands::kPlayerLoaded.hash) {
+        if (state.phase == Phase::Opening)
+            StartPlayerTurn(state);
+        return;
+    }
+    if (hash == Commands::kLeaveGame.hash) {
+        End(state, false, "the player gave up");
+        return;
+    }
+    const bool turnCommand =
+        hash == Commands::kServerCellClicked.hash || hash == Commands::kServerEndTurn.hash ||
+        hash == Commands::kServerHighlightSkill.hash || hash == Commands::kServerActivateSkill.hash;
+    if (!turnCommand) {
+        ignore("the server's rules do not play this command");
+        return;
+    }
+    if (state.phase != Phase::PlayerTurn) {
+        ignore("it is not the player's turn");
+        return;
+    }
+    if (hash == Commands::kServerEndTurn.hash)
+        EndPlayerTurn(state);
+    else if (hash == Commands::kServerCellClicked.hash)
+        OnCellClicked(state, arguments);
+    else if (hash == Commands::kServerHighlightSkill.hash)
+        HighlightSkill(state);
+    else
+        ActivateSkill(state);
+}
+
+void BattleRules::OnCellClicked(State& state, const engine::Json& arguments) {
+    if (!arguments.is_array() || arguments.size() != 2 || !arguments[0].is_number_integer() ||
+        !arguments[1].is_number_integer()) {
+        engine::Log::Warning("Game server ignored a cell click of connection {}: no row and column",
+                             state.connection);
+        return;
+    }
+    const BoardCell cell{arguments[0].get<std::int32_t>(), arguments[1].get<std::int32_t>()};
+    if (!state.board.Contains(cell)) {
+        engine::Log::Warning(
+            "Game server ignored a click of connection {} on cell ({}, {}): it is off the board",
+            state.connection, cell.row, cell.column);
+        return;
+    }
+    const auto mark = std::find_if(state.highlighted.begin(), state.highlighted.end(),
+                                   [&](const auto& each) { return each.first == cell; });
+    if (mark == state.highlighted.end()) {
+        engine::Log::Warning(
+            "Game server ignored a click of connection {} on cell ({}, {}): it is not highlighted",
+            state.connection, cell.row, cell.column);
+        return;
+    }
+    const BoardUnit* unit = state.board.UnitAt(cell);
+    switch (mark->second) {
+    case CellHighlight::Select:
+        if (unit && unit->side == Side::Player && !state.done.contains(unit->guid))
+            Select(state, *unit);
+        return;
+    case CellHighlight::Selected:
+        state.selected.clear();
+        state.skillArmed = false;
+        ShowSelectable(state);
+        return;
+    case CellHighlight::Move:
+        MoveHero(state, cell);
+        return;
+    case CellHighlight::Attack:
+    case CellHighlight::Skill:
+        if (!unit || unit->side != Side::Opponent || !state.board.Find(state.selected)) {
+            engine::Log::Warning(
+                "Game server ignored a click of connection {} on cell ({}, {}): no target there",
+                state.connection, cell.row, cell.column);
+            return;
+        }
+        if (mark->second == CellHighlight::Skill)
+            ActivateSkill(state);
+        else
+            Strike(state, state.selected, {unit->guid}, Source::Normal);
+        return;
+    default:
+        engine::Log::Warning(
+            "Game server ignored a click of connection {} on cell ({}, {}): nothing to do there",
+            state.connection, cell.row, cell.column);
+        return;
+    }
+}
+
+// ---- The player's turn ----
+
+void BattleRules::StartPlayerTurn(State& state) {
+    state.phase = Phase::PlayerTurn;
+    ++state.turn;
+    state.selected.clear();
+    state.skillArmed = false;
+    state.moved.clear();
+    state.done.clear();
+    Agent(state, AgentCalls::kClientStartTurn, kTurnSeconds);
+    ShowSelectable(state);
+    StopTimeout(state);
+    state.timeout = engine::Engine::Current().routines().Start(TurnTimeout(state.connection, state.turn));
+}
+
+engine::Routine BattleRules::TurnTimeout(ConnectionId connection, std::int32_t turn) {
+    co_await engine::WaitForSecondsRealtime{static_cast<double>(kTurnSeconds)};
+    State* state = Find(connection);
+    if (!state || state->phase != Phase::PlayerTurn || state->turn != turn)
+        co_return;
+    state->timeout = {}; // this routine: ending the turn must not stop it from inside
+    engine::Log::Message("Game server: turn {} of connection {} timed out", turn, connection);
+    EndPlayerTurn(*state);
+}
+
+void BattleRules::StopTimeout(State& state) {
+    if (state.timeout)
+        engine::Engine::Current().routines().Stop(state.timeout);
+    state.timeout = {};
+}
+
+std::vector<const BoardUnit*> BattleRules::Selectable(const State& state) const {
+    std::vector<const BoardUnit*> heroes;
+    for (const BoardUnit* hero : state.board.Living(Side::Player))
+        if (!state.done.contains(hero->guid))
+            heroes.push_back(hero);
+    return heroes;
+}
+
+void BattleRules::ShowSelectable(State& state) {
+    ResetHighlight(state);
+    std::vector<BoardCell> cells;
+    for (const BoardUnit* hero : Selectable(state))
+        cells.push_back(hero->cell);
+    Highlight(state, cells, CellHighlight::Select);
+}
+
+void BattleRules::Select(State& state, const BoardUnit& hero) {
+    state.selected = hero.guid;
+    state.skillArmed = false;
+    ResetHighlight(state);
+    Highlight(state, {hero.cell}, CellHighlight::Selected);
+    if (!state.moved.contains(hero.guid))
+        Highlight(state, state.board.Reachable(hero.cell, hero.data.movementRange), CellHighlight::Move);
+    std::vector<BoardCell> targets;
+    for (const BoardUnit* target : state.board.InRange(hero.cell, hero.data.attackRange, Side::Opponent))
+        targets.push_back(target->cell);
+    Highlight(state, targets, CellHighlight::Attack);
+    std::vector<BoardCell> others;
+    for (const BoardUnit* other : Selectable(state))
+        if (other->guid != hero.guid)
+            others.push_back(other->cell);
+    Highlight(state, others, CellHighlight::Select);
+}
+
+void BattleRules::MoveHero(State& state, BoardCell to) {
+    BoardUnit* hero = state.board.Find(state.selected);
+    if (!hero || !hero->alive() || state.moved.contains(hero->guid)) {
+        engine::Log::Warning("Game server ignored a move of connection {}: no hero to move",
+                             state.connection);
+        return;
+    }
+    const std::vector<BoardCell> path = state.board.Path(hero->cell, to);
+    if (path.empty() || static_cast<std::int32_t>(path.size()) > hero->data.movementRange) {
+        engine::Log::Warning(
+            "Game server ignored a move of connection {} to ({}, {}): out of the hero's reach",
+            state.connection, to.row, to.column);
+        return;
+    }
+    state.board.MoveUnit(hero->guid, to);
+    state.moved.insert(hero->guid);
+    Hub(state, HubCalls::kClientMove, protocol::List<protocol::Vector2>(Vectors(path)),
+        protocol::Text(hero->guid));
+    if (state.board.InRange(hero->cell, hero->data.attackRange, Side::Opponent).empty() &&
+        hero->data.energy < hero->data.maxEnergy) {
+        state.done.insert(hero->guid);
+        state.selected.clear();
+        ContinueTurn(state);
+        return;
+    }
+    Select(state, *hero);
+}
+
+void BattleRules::HighlightSkill(State& state) {
+    const BoardUnit* hero = state.board.Find(state.selected);
+    if (!hero || !hero->alive()) {
+        engine::Log::Warning("Game server ignored the skill of connection {}: no hero is selected",
+                             state.connection);
+        return;
+    }
+    if (hero->data.maxEnergy <= 0 || hero->data.energy < hero->data.maxEnergy) {
+        engine::Log::Warning("Game server ignored the skill of connection {}: {} has {} of {} energy",
+                             state.connection, hero->guid, hero->data.energy, hero->data.maxEnergy);
+        return;
+    }
+    state.skillArmed = true;
+    ResetHighlight(state);
+    Highlight(state, {hero->cell}, CellHighlight::Selected);
+    std::vector<BoardCell> targets;
+    for (const BoardUnit* target : state.board.InRange(hero->cell, SkillRange(hero->data), Side::Opponent))
+        targets.push_back(target->cell);
+    Highlight(state, targets, CellHighlight::Skill);
+}
+
+void BattleRules::ActivateSkill(State& state) {
+    const BoardUnit* hero = state.board.Find(state.selected);
+    if (!state.skillArmed || !hero || !hero->alive()) {
+        engine::Log::Warning("Game server ignored the skill of connection {}: it was not highlighted first",
+                             state.connection);
+        return;
+    }
+    std::vector<std::string> targets;
+    std::vector<BoardCell> cells;
+    for (const BoardUnit* target : state.board.InRange(hero->cell, SkillRange(hero->data), Side::Opponent)) {
+        targets.push_back(target->guid);
+        cells.push_back(target->cell);
+    }
+    if (targets.empty()) {
+        engine::Log::Warning("Game server ignored the skill of connection {}: nobody is in its range",
+                             state.connection);
+        return;
+    }
+    state.skillArmed = false;
+    Hub(state, HubCalls::kClientOnUnitCastSkill, protocol::Text(hero->guid),
+        protocol::List<protocol::Vector2>(Vectors(cells)));
+    Strike(state, hero->guid, std::move(targets), Source::Skill);
+}
+
+void BattleRules::ContinueTurn(State& state) {
+    if (state.phase != Phase::PlayerTurn)
+        return;
+    if (Selectable(state).empty())
+        EndPlayerTurn(state);
+    else
+        ShowSelectable(state);
+}
+
+void BattleRules::EndPlayerTurn(State& state) {
+    StopTimeout(state);
+    ResetHighlight(state);
+    state.selected.clear();
+    state.skillArmed = false;
+    state.phase = Phase::OpponentTurn;
+    Agent(state, AgentCalls::kClientEndTurn, kTurnSeconds);
+    PlayOpponentTurn(state);
+}
+
+// ---- The opponent's turn ----
+
+void BattleRules::PlayOpponentTurn(State& state) {
+    std::vector<std::string> team;
+    for (const BoardUnit* unit : state.board.Living(Side::Opponent))
+        team.push_back(unit->guid);
+    for (const std::string& guid : team) {
+        BoardUnit* unit = state.board.Find(guid);
+        const auto heroes = state.board.Living(Side::Player);
+        if (!unit || !unit->alive() || heroes.empty())
+            continue;
+        // The nearest hero, the first placed among equals.
+        const BoardUnit* aim = heroes.front();
+        for (const BoardUnit* hero : heroes)
+            if (BattleBoard::Distance(unit->cell, hero->cell) < BattleBoard::Distance(unit->cell, aim->cell))
+                aim = hero;
+        if (BattleBoard::Distance(unit->cell, aim->cell) > unit->data.attackRange) {
+            BoardCell best = unit->cell;
+            for (const BoardCell cell : state.board.Reachable(unit->cell, unit->data.movementRange))
+                if (BattleBoard::Distance(cell, aim->cell) < BattleBoard::Distance(best, aim->cell))
+                    best = cell;
+            if (!(best == unit->cell)) {
+                const auto path = state.board.Path(unit->cell, best);
+                state.board.MoveUnit(guid, best);
+                Hub(state, HubCalls::kClientMove, protocol::List<protocol::Vector2>(Vectors(path)),
+                    protocol::Text(guid));
+            }
+        }
+        const auto inReach = state.board.InRange(unit->cell, unit->data.attackRange, Side::Player);
+        if (!inReach.empty()) {
+            Strike(state, guid, {inReach.front()->guid}, Source::Normal);
+            if (state.phase == Phase::Ended)
+                return;
+        }
+    }
+    StartPlayerTurn(state);
+}
+
+// ---- Blows, deaths and the end ----
+
+void BattleRules::Strike(State& state, const std::string& attackerGuid, std::vector<std::string> targets,
+                         Source source) {
+    BoardUnit* attacker = state.board.Find(attackerGuid);
+    if (!attacker || !attacker->alive())
+        return;
+    const std::int32_t power =
+        source == Source::Skill ? SkillPower(attacker->data) : attacker->data.attackPower;
+    std::vector<std::int32_t> values;
+    std::vector<std::int32_t> totals;
+    std::vector<BoardCell> cells;
+    std::vector<std::string> fallen;
+    for (const std::string& guid : targets) {
+        BoardUnit* target = state.board.Find(guid);
+        if (!target || !target->alive())
+            continue;
+        const std::int32_t dealt = std::min(Damage(power, target->data.defense), target->data.hp);
+        target->data.hp -= dealt;
+        values.push_back(dealt);
+        totals.push_back(target->data.hp);
+        cells.push_back(target->cell);
+        state.damageDealt[attackerGuid] += dealt;
+        if (!target->alive())
+            fallen.push_back(guid);
+    }
+    if (values.empty())
+        return;
+    Hub(state, HubCalls::kClientOnDealDamage, protocol::List<std::int32_t>(values),
+        protocol::List<std::int32_t>(totals), protocol::List<protocol::Vector2>(Vectors(cells)),
+        protocol::Text(attackerGuid), source);
+    if (source == Source::Skill)
+        GainEnergy(state, *attacker, -attacker->data.energy);
+    else if (attacker->side == Side::Player)
+        GainEnergy(state, *attacker, kEnergyPerAttack);
+    if (attacker->side == Side::Player) {
+        state.done.insert(attackerGuid);
+        state.selected.clear();
+        state.skillArmed = false;
+    }
+    for (const std::string& guid : fallen) {
+        const BoardUnit* dead = state.board.Find(guid);
+        Hub(state, HubCalls::kClientOnUnitDeath, protocol::Text(guid));
+        if (dead->side == Side::Player) {
+            ++state.heroesLost;
+        } else if (dead->side == Side::Opponent) {
+            const std::int32_t level = std::max(1, dead->data.level);
+            const std::vector<protocol::DroppedRewards> drop{
+                {std::string(kGold), kGoldPerLevel * level},
+                {std::string(kExperience), kExperiencePerLevel * level}};
+            for (const auto& each : drop)
+                AddDrop(state.drops, *each.itemType, each.amount);
+            Hub(state, HubCalls::kClientDropRewards, protocol::List<protocol::DroppedRewards>(drop));
+        }
+    }
+    if (CheckEnd(state))
+        return;
+    if (attacker->side == Side::Player)
+        ContinueTurn(state);
+}
+
+void BattleRules::GainEnergy(State& state, BoardUnit& unit, std::int32_t amount) {
+    const std::int32_t before = unit.data.energy;
+    unit.data.energy = std::clamp(before + amount, 0, std::max(0, unit.data.maxEnergy));
+    if (unit.data.energy == before)
+        return;
+    Hub(state, HubCalls::kClientUpdateEnergy, unit.data.energy - before, unit.data.energy,
+        protocol::Text(unit.guid));
+}
+
+bool BattleRules::CheckEnd(State& state) {
+    if (state.board.Living(Side::Opponent).empty()) {
+        End(state, true, "the opponent has no unit left");
+        return true;
+    }
+    if (state.board.Living(Side::Player).empty()) {
+        End(state, false, "the player has no hero left");
+        return true;
+    }
+    return false;
+}
+
+void BattleRules::End(State& state, bool won, std::string_view why) {
+    StopTimeout(state);
+    ResetHighlight(state);
+    state.phase = Phase::Ended;
+    const GameMode mode = state.request.gameMode;
+    engine::Log::Message("Game server: connection {} {} the battle: {}", state.connection,
+                         won ? "won" : "lost", why);
+    const auto damageOf = [&](Side side, const protocol::ProfileData& profile) {
+        engine::Json units = engine::Json::array();
+        std::int32_t total = 0;
+        for (const BoardUnit& unit : state.board.units()) {
+            if (unit.side != side)
+                continue;
+            const auto dealt = state.damageDealt.find(unit.guid);
+            const std::int32_t damage = dealt == state.damageDealt.end() ? 0 : dealt->second;
+            total += damage;
+            units.push_back({{"unitInfo",
+                              {{"unitName", unit.data.name.value_or("")},
+                               {"skinId", ""},
+                               {"weaponId", ""},
+                               {"neckaclesId", ""},
+                               {"ringId", ""},
+                               {"attack", unit.data.attackPower},
+                               {"defense", unit.data.defense},
+                               {"hp", unit.data.maxHP}}},
+                             {"damage", damage}});
+        }
+        return engine::Json{{"totalDamage", total},
+                            {"playerName", profile.playerName.value_or("")},
+                            {"playerId", profile.playerId.value_or("")},
+                            {"unitDamages", units}};
+    };
+    const bool arena = mode == GameMode::Arena || mode == GameMode::Lobby;
+    if (won || arena) {
+        const std::string winner = won ? state.playerId : state.opponent.playerId.value_or("");
+        const std::string text = ResultText(
+            mode, state.request.stageType, won, std::max(1, 3 - state.heroesLost), state.drops,
+            damageOf(Side::Player, state.player), damageOf(Side::Opponent, state.opponent), winner);
+        Hub(state, HubCalls::kClientWinEndGame, protocol::Text(text), mode);
+    } else {
+        Hub(state, HubCalls::kClientLoseEndGame, mode);
+    }
+    server_.sessions().Finish(state.sessionId, FinishCause::Ended);
+}
+
+std::string BattleRules::ResultText(GameMode gameMode, protocol::StageType stageType, bool won,
+                                    std::int32_t stars, const std::vector<protocol::DroppedRewards>& drops,
+                                    const engine::Json& playerDamage, const engine::Json& opponentDamage,
+                                    std::string_view winnerId) {
+    engine::Json dropList = engine::Json::array();
+    for (const protocol::DroppedRewards& drop : drops)
+        dropList.push_back(engine::ToJsonValue(drop));
+    switch (gameMode) {
+    case GameMode::Arena:
+    case GameMode::Lobby:
+        return engine::DumpJson(engine::Json{{"winnerPlayfabId", winnerId},
+                                             {"chestName", ""},
+                                             {"winnerTrophies", 0},
+                                             {"loserTrophies", 0},
+                                             {"error", false},
+                                             {"errorMessage", ""},
+                                             {"playerOnedamage", playerDamage},
+                                             {"playerTwodamage", opponentDamage}});
+    case GameMode::Stage:
+    case GameMode::Event:
+        return engine::DumpJson(engine::Json{{"droppedRewards", won ? dropList : engine::Json::array()},
+                                             {"stars", won ? stars : 0},
+                                             {"stageType", static_cast<std::int32_t>(stageType)}});
+    case GameMode::Boss:
+    case GameMode::Underworld:
+        return engine::DumpJson(engine::Json{{std::string(engine::JsonHelper::kItemsKey), dropList}});
+    default:
+        return std::string();
+    }
+}
+
+// ---- Highlights ----
+
+void BattleRules::Highlight(State& state, const std::vector<BoardCell>& cells, CellHighlight highlight) {
+    if (cells.empty())
+        return;
+    for (const BoardCell cell : cells)
+        state.highlighted.push_back({cell, highlight});
+    Agent(state, AgentCalls::kClientHighlightCells, protocol::List<protocol::Vector2>(Vectors(cells)),
+          highlight);
+}
+
+void BattleRules::ResetHighlight(State& state) {
+    state.highlighted.clear();
+    Agent(state, AgentCalls::kClientResetHighlight);
+}
+
+} // namespace sandbox::gameserver
