@@ -2,6 +2,7 @@
 
 #include "battle/GameController.h"
 #include "battle/UIManager.h"
+#include "battle/ViewManager.h"
 #include "engine/Scene.h"
 #include "net/NetworkHub.h"
 
@@ -31,9 +32,12 @@ std::string_view BattleSceneFor(GameMode gameMode) {
 }
 
 void BuildBattleScene(engine::Scene& scene) {
-    GameController::Build(scene);
+    GameController& controller = GameController::Build(scene);
+    ViewManager& registry = ViewManager::Build(scene);
     UIManager::Build(scene);
-    NetworkHub::Build(scene.CreateObject(NetworkHub::kObjectName));
+    NetworkHub& hub = NetworkHub::Build(scene.CreateObject(NetworkHub::kObjectName));
+    hub.gameController = engine::Handle<GameController>(&controller);
+    hub.viewManager = engine::Handle<ViewManager>(&registry);
 }
 
 } // namespace game

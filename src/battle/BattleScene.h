@@ -24,8 +24,8 @@ inline constexpr std::array<std::string_view, 5> kBattleScenes{
 // stage scene for Stage, Boss, Mine and SanctumOfMysteries (and any mode a newer server may add).
 std::string_view BattleSceneFor(protocol::GameMode gameMode);
 
-// A battle scene: the battle interface, the battle controller with the board's parent, and the scene
-// object "NetworkHub" with the battle hub.
+// A battle scene: the battle controller with the board's parent, the unit-view registry, the battle
+// interface, and the scene object "NetworkHub" with the battle hub wired to the controller and registry.
 void BuildBattleScene(engine::Scene& scene);
 
 } // namespace game

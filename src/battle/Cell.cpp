@@ -3,6 +3,7 @@
 #include "backend/LoginManager.h"
 #include "battle/GameController.h"
 #include "battle/UIManager.h"
+#include "battle/UnitView.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
@@ -72,12 +73,36 @@ void Cell::RemoveHighlight() {
     if (engine::SpriteRenderer* state = cellState.Get())
         state->gameObject().SetActive(false);
     currentHighlight = CellHighlight::Idle;
+    // A cell with a unit always shows at least the Idle picture.
+    if (CurrentUnit())
+        Highlight(CellHighlight::Idle);
+}
+
+void Cell::AddUnit(UnitView& unitView) {
+    Highlight(CellHighlight::Idle);
+    currentUnit = engine::Handle<UnitView>(&unitView);
+}
+
+void Cell::RemoveUnit() {
+    currentUnit.Reset();
+    RemoveHighlight();
 }
 
 void Cell::ClickAction() {
     const UIManager* ui = UIManager::Instance();
     if (ui && ui->BlockingInput())
         return;
+    if (UIManager* panel = UIManager::Instance()) {
+        UnitView* unit = CurrentUnit();
+        const LoginManager* login = LoginManager::Instance();
+        if (currentHighlight == CellHighlight::Move || currentHighlight == CellHighlight::Attack)
+            panel->RefreshSkillButton();
+        else if (currentHighlight == CellHighlight::Select)
+            panel->UpdateSkillButton(unit);
+        else if (unit && currentHighlight != CellHighlight::Idle && login &&
+                 unit->Data().ownerPlayfabId.value_or("") == login->GetPlayerID())
+            panel->UpdateSkillButton(unit);
+    }
     if (IgnoreClick())
         return;
     GameController* controller = GameController::Instance();
@@ -120,6 +145,25 @@ void Cell::RemoveEffect(const std::string& effectName, const std::string& player
 Object* Cell::EffectObject(const std::string& effectName, const std::string& playerId) const {
     const auto found = effects.find(std::make_pair(effectName, playerId));
     return found == effects.end() ? nullptr : found->second.Get();
+}
+
+void Cell::AddSkillEffect(const std::vector<std::string>& effects) {
+    StartRoutine(SkillEffects(effects));
+}
+
+engine::Routine Cell::SkillEffects(std::vector<std::string> effects) {
+    auto& resources = engine::Engine::Current().resources();
+    for (const std::string& effect : effects) {
+        Object* shown =
+            resources.HasTemplate(effect) ? resources.Instantiate(effect, effectParent.Get()) : nullptr;
+        if (shown)
+            shown->transform().localPosition = {};
+        const engine::Handle<Object> handle(shown);
+        co_await engine::WaitForSeconds{kSkillEffectSeconds};
+        co_await engine::EndOfFrame{};
+        if (Object* still = handle.Get(); still && !still->IsDestroying())
+            engine::Destroy(*still);
+    }
 }
 
 bool Cell::ShowsFog() const {

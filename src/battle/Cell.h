@@ -16,6 +16,8 @@ class SpriteRenderer;
 
 namespace game {
 
+class UnitView;
+
 // One look a cell can give a named effect: the local player's own (isAlly) or the other side's.
 struct CellEffects {
     std::string effectName;
@@ -28,6 +30,9 @@ struct CellEffects {
 // cell-click action. Made from the template "Prefabs/Cell" by the board.
 class Cell : public engine::Behaviour {
 public:
+    // The time each skill effect shows on the cell, in seconds.
+    static constexpr double kSkillEffectSeconds = 1;
+
     static constexpr const char* kTemplate = "Prefabs/Cell";
     static constexpr const char* kFog = "Fog";
     static constexpr const char* kFogEffect = "Cell Effects/Fog";
@@ -40,7 +45,12 @@ public:
     int Column() const { return column; }
     protocol::CellHighlight CurrentHighlight() const { return currentHighlight; }
 
+    // The unit standing on the cell, or none.
+    UnitView* CurrentUnit() const { return currentUnit.Get(); }
+
     void Setup(int row, int column);
+    void AddUnit(UnitView& unitView);
+    void RemoveUnit();
     void Highlight(protocol::CellHighlight cellHighlight);
     void RemoveHighlight();
 
@@ -55,6 +65,9 @@ public:
     // The object shown for effectName and playerId, if any.
     engine::Object* EffectObject(const std::string& effectName, const std::string& playerId) const;
 
+    // Shows each template in turn under the effect parent, for a second each; not queued.
+    void AddSkillEffect(const std::vector<std::string>& effects);
+
     // Draws the fog shown on the cell under the units (inside) or over them.
     void FogUpdate(bool inside);
 
@@ -67,10 +80,12 @@ public:
 
 private:
     bool ShowsFog() const;
+    engine::Routine SkillEffects(std::vector<std::string> effects);
 
     int row = 0;
     int column = 0;
     protocol::CellHighlight currentHighlight = protocol::CellHighlight::Idle;
+    engine::Handle<UnitView> currentUnit;
     std::map<std::pair<std::string, std::string>, engine::Handle<engine::Object>> effects;
 };
 

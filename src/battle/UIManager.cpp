@@ -2,9 +2,13 @@
 
 #include "backend/LoginManager.h"
 #include "backend/Profile.h"
+#include "battle/GameController.h"
+#include "battle/UnitView.h"
+#include "battle/ViewManager.h"
 #include "community/ArenaView.h"
 #include "community/PickOrderView.h"
 #include "core/GameManager.h"
+#include "core/LoadingManager.h"
 #include "core/SoundManager.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
@@ -17,6 +21,11 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "net/MainNetworkManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace game {
 
@@ -62,7 +71,11 @@ engine::Routine Tick() {
 } // namespace
 
 void UIManager::Awake() {
-    ClaimInstance(engine::InstancePolicy::KeepFirst, false);
+    if (!ClaimInstance(engine::InstancePolicy::KeepFirst, false))
+        return;
+    unitMoveToken = ViewManager::OnUnitMove().Add([this] { onUnitMoved.Raise(); });
+    unitAttackToken = ViewManager::OnUnitAttack().Add([this] { onUnitAttacked.Raise(); });
+    unitCastSkillToken = ViewManager::OnUnitCastSkill().Add([this] { onUnitCastSkill.Raise(); });
 }
 
 void UIManager::Start() {
@@ -71,6 +84,9 @@ void UIManager::Start() {
 }
 
 void UIManager::OnDestroy() {
+    ViewManager::OnUnitMove().Remove(unitMoveToken);
+    ViewManager::OnUnitAttack().Remove(unitAttackToken);
+    ViewManager::OnUnitCastSkill().Remove(unitCastSkillToken);
     ReleaseInstance();
 }
 
@@ -211,6 +227,7 @@ void UIManager::ResetSkillButton() {
     Write(view.healthText, "");
     Write(view.resourceText, "");
     Fill(view.resourcePerc, 0);
+    selectedUnit.Reset();
 }
 
 void UIManager::OnEndTurnClicked() {
@@ -302,6 +319,279 @@ void UIManager::RemoveOnLocalPlayerEndTurn(engine::EventToken token) {
     onLocalPlayerEndTurn.Remove(token);
 }
 
+// ---- Set-up and start of play ----
+
+void UIManager::SetupUI(const std::vector<protocol::ProfileData>& profiles, protocol::GameMode mode,
+                        int battleLevel) {
+    level = battleLevel;
+    gameMode = mode;
+    *MainNetworkManager::gameMode = mode;
+    if (engine::Button* skill = view.skillButton.Get())
+        skill->gameObject().SetActive(true);
+    activeProfileUI.reset();
+    if (!view.profileUIs.empty()) {
+        activeProfileUI = 0;
+        ProfileUI& first = view.profileUIs[0];
+        Show(first.glowPanel, false);
+        Write(first.timerText, "");
+        Fill(first.timerImage, 0);
+    }
+    StopRoutine(playerTurnTimer);
+    playerTurnTimer = StartRoutine(TurnCountdown(60));
+
+    playersProfiles.clear();
+    for (std::size_t i = 0; i < view.profileUIs.size() && i < profiles.size(); ++i) {
+        protocol::ProfileData profile = profiles[i];
+        ProfileUI& plate = view.profileUIs[i];
+        if (profile.playerId.value_or("").empty()) {
+            // The computer opponent.
+            profile.image = "RedEvilElfMageIcon";
+            profile.frame = "DefaultFrame";
+            profile.playerName = "Skeleton Master's Minion";
+            profile.playerId = "AI";
+        } else {
+            if (profile.image.value_or("").empty())
+                profile.image = "Tamberlow_Icon";
+            if (profile.frame.value_or("").empty())
+                profile.frame = "DefaultFrame";
+        }
+        plate.playerId = profile.playerId.value_or("");
+        Write(plate.playerName, profile.playerName.value_or(""));
+        playersProfiles.push_back(std::move(profile));
+    }
+}
+
+engine::Routine UIManager::SetGameTimer(int terminateTime) {
+    if (LoadingManager* loading = LoadingManager::Instance())
+        loading->DisplayLoadingBar(false);
+    co_await engine::WaitForSeconds{kDoorOpenSeconds};
+    gameTerminateTime = terminateTime;
+    StopRoutine(matchTimer);
+    matchTimer = StartRoutine(MatchTimer());
+    // Bound by the local agent before play; an interface without an agent reports nothing.
+    if (playerLoaded)
+        playerLoaded();
+    else
+        Log::Error("The start of play has no agent to report PlayerLoaded");
+    *MainNetworkManager::gameplayLoaded = true;
+}
+
+engine::Routine UIManager::MatchTimer() {
+    for (;;) {
+        if (gameTerminateTime <= 0) {
+            Show(view.deathMatchBanner, true);
+            co_return;
+        }
+        Write(view.gameTimerText, std::to_string(gameTerminateTime));
+        co_await Tick();
+        --gameTerminateTime;
+    }
+}
+
+// ---- Info rows ----
+
+void UIManager::ShowRow(const UnitInfo& info) {
+    const protocol::CharacterData& record = *info.record;
+    Write(info.name, record.name.value_or(""));
+    Write(info.health, fmt::format("{} / {}", record.hp, record.maxHP));
+    Write(info.energy, std::to_string(record.energy));
+}
+
+void UIManager::AddCharacterInfo(std::shared_ptr<const protocol::CharacterData> characterData,
+                                 const std::optional<protocol::UnitDetails>& unitDetails,
+                                 const std::string& type, const std::string& playerName) {
+    if (type != UnitView::kHeroType || !characterData)
+        return;
+    const bool ally = playerName.empty() ? characterData->ownerPlayfabId.value_or("") == LocalPlayerId()
+                                         : playerName == "Player0";
+    Object* parent = ally ? view.allyUnitParent.Get() : view.otherUnitParent.Get();
+    UnitInfo info;
+    info.record = std::move(characterData);
+    if (parent) {
+        Object& row = parent->AddChild("UnitInfo");
+        info.row = Handle<Object>(&row);
+        info.name = Handle<engine::Text>(&engine::MakeText(row, "Name", ""));
+        info.health = Handle<engine::Text>(&engine::MakeText(row, "Health", ""));
+        info.energy = Handle<engine::Text>(&engine::MakeText(row, "Energy", ""));
+    }
+    ShowRow(info);
+    (ally ? playerUnitInfos : otherUnitInfos).push_back(std::move(info));
+    cachedUnitDetails.push_back(unitDetails);
+}
+
+void UIManager::UpdateCharacterInfo(const protocol::CharacterData& characterData, const std::string& type) {
+    if (type != UnitView::kHeroType)
+        return;
+    for (const auto* rows : {&playerUnitInfos, &otherUnitInfos})
+        for (const UnitInfo& info : *rows)
+            if (info.record.get() == &characterData) {
+                ShowRow(info);
+                return;
+            }
+}
+
+// ---- Drops, game end, reset ----
+
+void UIManager::DisplayDrops(const std::vector<protocol::DroppedRewards>& droppedRewards) {
+    PlaySound("CurrencyGain");
+    for (const protocol::DroppedRewards& reward : droppedRewards) {
+        if (reward.amount == 0)
+            continue;
+        const std::string itemType = reward.itemType.value_or("");
+        auto counter = std::find_if(dropInfos.begin(), dropInfos.end(),
+                                    [&](const DropInfo& drop) { return drop.itemType == itemType; });
+        if (counter == dropInfos.end()) {
+            DropInfo drop{itemType, 0, {}};
+            if (Object* parent = view.dropsParent.Get())
+                drop.text = Handle<engine::Text>(&engine::MakeText(*parent, itemType, "0"));
+            dropInfos.push_back(std::move(drop));
+            counter = std::prev(dropInfos.end());
+        }
+        counter->total += reward.amount;
+        Write(counter->text, std::to_string(counter->total));
+    }
+}
+
+engine::Routine UIManager::DisplayGameEnd(std::string respond, protocol::GameMode mode, bool win) {
+    *MainNetworkManager::gameEnded = true;
+    if (engine::Animator* animator = view.skillAnimator.Get())
+        animator->SetBool("Active", false);
+    co_await engine::WaitForSeconds{kGameEndSeconds};
+    co_await engine::NextFrame{};
+    if (engine::Button* skill = view.skillButton.Get())
+        skill->gameObject().SetActive(false);
+    onGameEnded.Raise();
+    // A spectator has no result panel.
+    if (mode == GameMode::Spectator)
+        co_return;
+    gameEndShown = GameEndResult{mode, win, std::move(respond)};
+    PlaySound(win ? "Win" : "Lose");
+    Show(view.resultPanel, true);
+    Write(view.resultText, win ? "Win" : "Lose");
+}
+
+void UIManager::Reset() {
+    // Cleared at once: the next level's set-up and spawns may follow in the same burst.
+    StopRoutine(playerTurnTimer);
+    StopRoutine(matchTimer);
+    StopRoutine(pickCountdown);
+    StopRoutine(pickClose);
+    for (const auto* rows : {&playerUnitInfos, &otherUnitInfos})
+        for (const UnitInfo& info : *rows)
+            if (Object* row = info.row.Get())
+                engine::Destroy(*row);
+    playerUnitInfos.clear();
+    otherUnitInfos.clear();
+    for (const DropInfo& drop : dropInfos)
+        if (engine::Text* text = drop.text.Get())
+            engine::Destroy(text->gameObject());
+    dropInfos.clear();
+    Show(view.resultPanel, false);
+    gameEndShown.reset();
+    ResetSkillButton();
+    if (engine::Button* skill = view.skillButton.Get())
+        skill->interactable = true;
+}
+
+void UIManager::DisplayEmote(const std::string& emote, const std::string& playerId) {
+    for (ProfileUI& plate : view.profileUIs)
+        if (plate.playerId == playerId) {
+            plate.emote = emote;
+            return;
+        }
+}
+
+void UIManager::DisplayAdPanel() {
+    adPanelShown = true;
+}
+
+void UIManager::UpdateAdRewards(const std::vector<protocol::DroppedRewards>& droppedRewards) {
+    adRewards.insert(adRewards.end(), droppedRewards.begin(), droppedRewards.end());
+    adPanelShown = false;
+}
+
+// ---- Skill panel ----
+
+UnitView* UIManager::SelectedUnit() const {
+    return selectedUnit.Get();
+}
+
+void UIManager::UpdateSkillButton(UnitView* unitView) {
+    Show(view.activedText, false);
+    selectedUnit = Handle<UnitView>(unitView);
+    if (!unitView)
+        return;
+    const protocol::UnitData& data = unitView->Data();
+    if (engine::Image* image = view.characterImage.Get())
+        image->sprite = unitView->Details() ? unitView->Details()->rectIcon : view.defaultImage;
+    const int energy = unitView->Energy();
+    const float energyFill = static_cast<float>(energy) / 100.0f;
+    Fill(view.skillPercentage, energyFill);
+    // A record without hit points shows an empty bar.
+    Fill(view.healthPerc, data.maxHP > 0 ? static_cast<float>(data.hp) / static_cast<float>(data.maxHP) : 0);
+    Write(view.healthText, fmt::format("{} / {}", data.hp, data.maxHP));
+    Fill(view.resourcePerc, energyFill);
+    Write(view.resourceText, fmt::format("{} / {}", energy, 100));
+    if (engine::Animator* animator = view.skillAnimator.Get())
+        animator->SetBool("Active", energy == 100);
+    if (energy != 100)
+        return;
+    if (engine::Button* skill = view.skillButton.Get()) {
+        skill->onClick.RemoveAllListeners();
+        skill->onClick.AddListener(engine::Wire(this, &UIManager::FirstSkillTap));
+    }
+}
+
+void UIManager::FirstSkillTap() {
+    if (skillHighlightAction)
+        skillHighlightAction();
+    Show(view.activedText, true);
+    if (engine::Button* skill = view.skillButton.Get()) {
+        skill->onClick.RemoveAllListeners();
+        skill->onClick.AddListener(engine::Wire(this, &UIManager::SecondSkillTap));
+    }
+    PlaySound("Click");
+}
+
+void UIManager::SecondSkillTap() {
+    if (skillActivateAction)
+        skillActivateAction();
+    ResetSkillButton();
+    PlaySound("Click");
+}
+
+void UIManager::RefreshSkillButton() {
+    UpdateSkillButton(selectedUnit.Get());
+}
+
+void UIManager::RefreshSkillButton(const UnitView& unitView) {
+    if (selectedUnit.Get() == &unitView)
+        UpdateSkillButton(selectedUnit.Get());
+}
+
+void UIManager::DisplaySkillView(const std::optional<protocol::UnitDetails>& unitDetails) {
+    if (!unitDetails || unitDetails->splashImage.empty())
+        return;
+    blockingInput = true;
+    Show(view.skillNameParent, true);
+    if (GameController* controller = GameController::Instance())
+        controller->EnqueueVFXSkillsCoroutine(*this, SkillSplashEnd(*unitDetails));
+    else
+        blockingInput = false;
+}
+
+engine::Routine UIManager::SkillSplashEnd(protocol::UnitDetails unitDetails) {
+    PlaySound("Skill");
+    if (SoundManager* sound = SoundManager::Instance(); sound && !unitDetails.onCastSkillVoiceLine.empty())
+        sound->PlayVFXSound(unitDetails.onCastSkillVoiceLine, false);
+    co_await engine::WaitForSecondsRealtime{kSplashSeconds};
+    co_await engine::NextFrame{};
+    Show(view.skillNameParent, false);
+    if (SoundManager* sound = SoundManager::Instance(); sound && !unitDetails.onCastSkillEffect.empty())
+        sound->PlayVFXSound(unitDetails.onCastSkillEffect, false);
+    blockingInput = false;
+}
+
 UIManager& UIManager::Build(engine::Scene& scene) {
     Object& root = scene.CreateObject("BattleCanvas");
     root.AddComponent<engine::Canvas>().sortingOrder = 10;
@@ -315,6 +605,7 @@ UIManager& UIManager::Build(engine::Scene& scene) {
         Object& glow = plate.AddChild("GlowPanel");
         glow.SetActive(false);
         profile.glowPanel = Handle<Object>(&glow);
+        profile.playerName = Handle<engine::Text>(&engine::MakeText(plate, "PlayerName", ""));
         profile.timerText = Handle<engine::Text>(&engine::MakeText(plate, "TimerText", ""));
         profile.timerImage = Handle<engine::Image>(&engine::MakeBar(plate, "TimerImage", 0));
         view.profileUIs.push_back(profile);
@@ -354,6 +645,21 @@ UIManager& UIManager::Build(engine::Scene& scene) {
     view.cardsParent = Handle<Object>(&cards.AddChild("Cards"));
     cards.SetActive(false);
     view.cardsPopup = Handle<Object>(&cards);
+
+    Object& skillName = root.AddChild("SkillNameParent");
+    skillName.SetActive(false);
+    view.skillNameParent = Handle<Object>(&skillName);
+    view.gameTimerText = Handle<engine::Text>(&engine::MakeText(root, "GameTimerText", "900"));
+    Object& deathMatch = engine::MakeText(root, "DeathMatchBanner", "Death match").gameObject();
+    deathMatch.SetActive(false);
+    view.deathMatchBanner = Handle<Object>(&deathMatch);
+    view.allyUnitParent = Handle<Object>(&root.AddChild("AllyUnits"));
+    view.otherUnitParent = Handle<Object>(&root.AddChild("OtherUnits"));
+    view.dropsParent = Handle<Object>(&root.AddChild("Drops"));
+    Object& result = engine::MakePanel(root, "ResultPanel");
+    view.resultText = Handle<engine::Text>(&engine::MakeText(result, "ResultText", ""));
+    result.SetActive(false);
+    view.resultPanel = Handle<Object>(&result);
 
     view.arenaView = Handle<ArenaView>(&ArenaView::Build(root));
     view.pickOrderView = Handle<PickOrderView>(&PickOrderView::Build(root));

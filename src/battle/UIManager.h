@@ -6,11 +6,16 @@
 #include "engine/SingleInstance.h"
 #include "protocol/ActiveRoomData.h"
 #include "protocol/CardData.h"
+#include "protocol/CharacterData.h"
+#include "protocol/DroppedRewards.h"
 #include "protocol/Enumerations.h"
+#include "protocol/ProfileData.h"
 #include "protocol/RoomData.h"
+#include "protocol/UnitDetails.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,13 +33,16 @@ namespace game {
 
 class ArenaView;
 class PickOrderView;
+class UnitView;
 
-// One player's plate: so far its turn countdown and whose plate it is.
+// One player's plate: whose plate it is, its name, its turn countdown and the emote it shows.
 struct ProfileUI {
+    engine::Handle<engine::Text> playerName;
     engine::Handle<engine::Image> timerImage; // filled by the time left
     engine::Handle<engine::Text> timerText;
     engine::Handle<engine::Object> glowPanel; // lit while the plate's countdown runs
     std::string playerId;
+    std::string emote; // the last emote the player showed
 
     const std::string& PlayerID() const { return playerId; }
 };
@@ -65,6 +73,37 @@ struct BattleUIView {
     engine::Handle<engine::Object> cardsPopup;
     engine::Handle<engine::Object> cardsParent;
     std::vector<EmoteButton> emoteButtons;
+    engine::Handle<engine::Object> skillNameParent; // shown while a skill's splash shows
+    engine::Handle<engine::Text> gameTimerText;
+    engine::Handle<engine::Object> deathMatchBanner;
+    engine::Handle<engine::Object> allyUnitParent;
+    engine::Handle<engine::Object> otherUnitParent;
+    engine::Handle<engine::Object> dropsParent;
+    engine::Handle<engine::Object> resultPanel;
+    engine::Handle<engine::Text> resultText;
+};
+
+// A hero's info row, kept up to date from the very record its unit view holds.
+struct UnitInfo {
+    std::shared_ptr<const protocol::CharacterData> record;
+    engine::Handle<engine::Object> row;
+    engine::Handle<engine::Text> name;
+    engine::Handle<engine::Text> health;
+    engine::Handle<engine::Text> energy;
+};
+
+// An in-battle counter of one dropped reward type.
+struct DropInfo {
+    std::string itemType;
+    int total = 0;
+    engine::Handle<engine::Text> text;
+};
+
+// What the result panel shows.
+struct GameEndResult {
+    protocol::GameMode gameMode = protocol::GameMode::Arena;
+    bool win = false;
+    std::string respond;
 };
 
 // The battle scene's interface controller. It turns the player's taps into the actions the player's
@@ -72,8 +111,10 @@ struct BattleUIView {
 // lists, the first-turn pick and the card choice. It never talks to the game server itself. One per
 // battle scene; the first one wins.
 //
-// This is the part the agent uses; the set-up, the plates' contents, the timers and the result screens
-// come with the battle interface.
+// Beside what the agent uses it holds the battle's set-up (mode, level, plates), the opening and the
+// match timer, the heroes' info rows, the skill panel and splash, the in-battle drop counters and a
+// plain result panel; the plates' pictures, the mode dressing and the result screens of each game mode
+// come with the rest of the battle interface.
 class UIManager : public engine::Behaviour, public engine::SingleInstance<UIManager> {
 public:
     using Action = std::function<void()>;
@@ -98,7 +139,13 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Seconds of game time the door takes to open at the start of play.
+    static constexpr double kDoorOpenSeconds = 1.3;
+    static constexpr double kSplashSeconds = 1.5;
+    static constexpr double kGameEndSeconds = 0.5;
+
     protocol::GameMode GameMode() const { return gameMode; }
+    int Level() const { return level; }
     bool BlockingInput() const { return blockingInput; }
     void SetBlockingInput(bool block) { blockingInput = block; }
 
@@ -121,6 +168,35 @@ public:
     void AssignCloseRoom(Action action);
     void AssignChooseRockPaperScissors(std::function<void(int)> action);
 
+    // Set-up of the battle: mode, level and the players' plates, in plate order; a profile without a
+    // player id is the computer.
+    void SetupUI(const std::vector<protocol::ProfileData>& playersProfiles, protocol::GameMode mode,
+                 int level);
+    // The start of play: the door opens, the match timer starts, the agent reports PlayerLoaded.
+    engine::Routine SetGameTimer(int gameTerminateTime);
+    // A hero's info row on its side; other unit types get none.
+    void AddCharacterInfo(std::shared_ptr<const protocol::CharacterData> characterData,
+                          const std::optional<protocol::UnitDetails>& unitDetails, const std::string& type,
+                          const std::string& playerName);
+    // Refreshes the row of this very record, if it has one.
+    void UpdateCharacterInfo(const protocol::CharacterData& characterData, const std::string& type);
+    void DisplayDrops(const std::vector<protocol::DroppedRewards>& droppedRewards);
+    // The game-end routine, built and not started: the battle controller queues it.
+    engine::Routine DisplayGameEnd(std::string respond, protocol::GameMode mode, bool win);
+    // Clears the HUD for the next level.
+    void Reset();
+    void DisplayEmote(const std::string& emote, const std::string& playerId);
+    void DisplayAdPanel();
+    void UpdateAdRewards(const std::vector<protocol::DroppedRewards>& droppedRewards);
+
+    // The skill panel shows unitView (none empties the selection).
+    void UpdateSkillButton(UnitView* unitView);
+    void RefreshSkillButton();
+    // Only when unitView is the unit shown.
+    void RefreshSkillButton(const UnitView& unitView);
+    // The skill splash of a unit with a splash picture; its end waits in the skills queue.
+    void DisplaySkillView(const std::optional<protocol::UnitDetails>& unitDetails);
+
     // The matchmaking search in Arena, the rooms lobby in Lobby (the session's game mode).
     void DisplayNeededPanels();
 
@@ -142,6 +218,37 @@ public:
     engine::EventToken AddOnLocalPlayerEndTurn(std::function<void()> listener);
     void RemoveOnLocalPlayerEndTurn(engine::EventToken token);
 
+    engine::EventToken AddOnUnitMoved(std::function<void()> listener) {
+        return onUnitMoved.Add(std::move(listener));
+    }
+    void RemoveOnUnitMoved(engine::EventToken token) { onUnitMoved.Remove(token); }
+    engine::EventToken AddOnUnitAttacked(std::function<void()> listener) {
+        return onUnitAttacked.Add(std::move(listener));
+    }
+    void RemoveOnUnitAttacked(engine::EventToken token) { onUnitAttacked.Remove(token); }
+    engine::EventToken AddOnUnitCastSkill(std::function<void()> listener) {
+        return onUnitCastSkill.Add(std::move(listener));
+    }
+    void RemoveOnUnitCastSkill(engine::EventToken token) { onUnitCastSkill.Remove(token); }
+    engine::EventToken AddOnGameEnd(std::function<void()> listener) {
+        return onGameEnded.Add(std::move(listener));
+    }
+    void RemoveOnGameEnd(engine::EventToken token) { onGameEnded.Remove(token); }
+
+    // State of the set-up, the timers, the rows and the result.
+    const std::vector<protocol::ProfileData>& PlayersProfiles() const { return playersProfiles; }
+    int GameTerminateTime() const { return gameTerminateTime; }
+    UnitView* SelectedUnit() const;
+    const std::vector<UnitInfo>& PlayerUnitInfos() const { return playerUnitInfos; }
+    const std::vector<UnitInfo>& OtherUnitInfos() const { return otherUnitInfos; }
+    const std::vector<std::optional<protocol::UnitDetails>>& CachedUnitDetails() const {
+        return cachedUnitDetails;
+    }
+    const std::vector<DropInfo>& DropInfos() const { return dropInfos; }
+    const std::optional<GameEndResult>& GameEndShown() const { return gameEndShown; }
+    bool AdPanelShown() const { return adPanelShown; }
+    const std::vector<protocol::DroppedRewards>& AdRewards() const { return adRewards; }
+
     // State the agent's calls change.
     int BossTurn() const { return bossTurn; }
     int PickOrderTimer() const { return pickOrderTimer; }
@@ -160,6 +267,11 @@ private:
     engine::Routine CloseCards();
     ProfileUI* ActivePlate();
     static std::string LocalPlayerId();
+    engine::Routine MatchTimer();
+    engine::Routine SkillSplashEnd(protocol::UnitDetails unitDetails);
+    void FirstSkillTap();
+    void SecondSkillTap();
+    static void ShowRow(const UnitInfo& info);
 
     protocol::GameMode gameMode = protocol::GameMode::Arena;
     bool blockingInput = false;
@@ -172,6 +284,26 @@ private:
     double nextEmote = 0;
     std::vector<protocol::CardData> offeredCards;
     engine::Event<> onLocalPlayerEndTurn;
+    engine::Event<> onUnitMoved;
+    engine::Event<> onUnitAttacked;
+    engine::Event<> onUnitCastSkill;
+    engine::Event<> onGameEnded;
+    engine::EventToken unitMoveToken;
+    engine::EventToken unitAttackToken;
+    engine::EventToken unitCastSkillToken;
+
+    int level = 0;
+    std::vector<protocol::ProfileData> playersProfiles;
+    int gameTerminateTime = 900;
+    engine::RoutineHandle matchTimer;
+    engine::Handle<UnitView> selectedUnit;
+    std::vector<UnitInfo> playerUnitInfos;
+    std::vector<UnitInfo> otherUnitInfos;
+    std::vector<std::optional<protocol::UnitDetails>> cachedUnitDetails;
+    std::vector<DropInfo> dropInfos; // in the order the counters were made
+    std::optional<GameEndResult> gameEndShown;
+    bool adPanelShown = false;
+    std::vector<protocol::DroppedRewards> adRewards;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "backend/LoginScene.h"
 #include "battle/BattleScene.h"
 #include "battle/Cell.h"
+#include "battle/UnitView.h"
 #include "community/ArenaView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
@@ -22,6 +23,7 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           MainNetworkManager::kAgentTemplate,
                                           Cell::kTemplate,
                                           Cell::kFogEffect,
+                                          UnitView::kTemplate,
                                           ArenaView::kRoomTemplate,
                                           ArenaView::kActiveRoomTemplate,
                                           InventoryHUB::kItemSlotTemplate};
@@ -38,6 +40,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
                                [](engine::Object& root) { NetworkAgent::Build(root); });
     resources.RegisterTemplate(Cell::kTemplate, [](engine::Object& root) { Cell::Build(root); });
     resources.RegisterTemplate(Cell::kFogEffect, Cell::BuildFogEffect);
+    resources.RegisterTemplate(UnitView::kTemplate, [](engine::Object& root) { UnitView::Build(root); });
     resources.RegisterTemplate(ArenaView::kRoomTemplate, [](engine::Object& root) { RoomView::Build(root); });
     resources.RegisterTemplate(ArenaView::kActiveRoomTemplate,
                                [](engine::Object& root) { RoomActiveView::Build(root); });
