@@ -259,6 +259,8 @@ public:
 
     // The interface's canvas with its widgets, lobby and pick view.
     static UIManager& Build(engine::Scene& scene);
+    // The signed-in player's backend id: the owner id of the local player's units.
+    static std::string LocalPlayerId();
 
 private:
     engine::Routine TurnCountdown(int turnLength);
@@ -266,7 +268,6 @@ private:
     engine::Routine ClosePick();
     engine::Routine CloseCards();
     ProfileUI* ActivePlate();
-    static std::string LocalPlayerId();
     engine::Routine MatchTimer();
     engine::Routine SkillSplashEnd(protocol::UnitDetails unitDetails);
     void FirstSkillTap();

@@ -23,7 +23,6 @@ using engine::Json;
 using engine::Log;
 using engine::Wire;
 using platform::netlib::Payload;
-using platform::netlib::Refusal;
 using protocol::CellHighlight;
 using protocol::Text;
 using protocol::Vector2;
@@ -63,21 +62,6 @@ std::optional<std::vector<T>> PresentEntries(std::string_view call,
 
 NetworkAgent::NetworkAgent() {
     RegisterTargetCalls();
-}
-
-template <class Call, class Apply> void NetworkAgent::On(const Call& call, Apply apply) {
-    RegisterTargetCall(call.hash, std::string(call.name), [this, &call, apply](Payload payload) -> Refusal {
-        const platform::netlib::NetworkIdentity* owner = identity();
-        if (!owner || !owner->client() || !owner->client()->active()) {
-            Log::Error("TargetRPC {} called on server.", call.name);
-            return std::nullopt;
-        }
-        // Every argument is read before anything is applied: a call that fails to decode changes nothing.
-        return call.Apply(payload, [&call, &apply](auto&&... arguments) {
-            LinkJournal::Received(call.name, Json::array({engine::ToJsonValue(arguments)...}));
-            apply(std::forward<decltype(arguments)>(arguments)...);
-        });
-    });
 }
 
 void NetworkAgent::RegisterTargetCalls() {

@@ -2,7 +2,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Json.h"
-#include "platform/netlib/NetworkBehaviour.h"
+#include "net/ClientNetworkBehaviour.h"
 #include "protocol/Enumerations.h"
 #include "protocol/WireTypes.h"
 
@@ -36,7 +36,7 @@ struct AgentActions {
 // the battle interface's buttons to the commands, and makes tappable exactly the cells the server
 // highlighted. The server's calls on it drive the turn, the highlights, the fog, error messages, the
 // arena rooms, the first-turn pick and the card choice.
-class NetworkAgent : public platform::netlib::NetworkBehaviour {
+class NetworkAgent : public ClientNetworkBehaviour {
 public:
     NetworkAgent();
 
@@ -85,7 +85,6 @@ public:
 private:
     template <class Call, class... Args>
     bool Send(const Call& call, const engine::Json& journalArguments, const Args&... args);
-    template <class Call, class Apply> void On(const Call& call, Apply apply);
     void RegisterTargetCalls();
     void Bind();
     engine::Routine ReadyWait();

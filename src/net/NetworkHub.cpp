@@ -15,8 +15,6 @@ namespace game {
 
 using engine::Json;
 using engine::Log;
-using platform::netlib::Payload;
-using platform::netlib::Refusal;
 using protocol::List;
 using protocol::Source;
 using protocol::Text;
@@ -74,21 +72,6 @@ ViewManager* NetworkHub::Registry(std::string_view call) const {
     if (!registry)
         Log::Error("{}: there is no unit-view registry", call);
     return registry;
-}
-
-template <class Call, class Apply> void NetworkHub::On(const Call& call, Apply apply) {
-    RegisterTargetCall(call.hash, std::string(call.name), [this, &call, apply](Payload payload) -> Refusal {
-        const platform::netlib::NetworkIdentity* owner = identity();
-        if (!owner || !owner->client() || !owner->client()->active()) {
-            Log::Error("TargetRPC {} called on server.", call.name);
-            return std::nullopt;
-        }
-        // Every argument is read before anything is applied: a call that fails to decode changes nothing.
-        return call.Apply(payload, [&call, &apply](auto&&... arguments) {
-            LinkJournal::Received(call.name, Json::array({engine::ToJsonValue(arguments)...}));
-            apply(std::forward<decltype(arguments)>(arguments)...);
-        });
-    });
 }
 
 void NetworkHub::RegisterTargetCalls() {

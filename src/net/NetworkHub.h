@@ -2,7 +2,7 @@
 
 #include "engine/Event.h"
 #include "engine/Handle.h"
-#include "platform/netlib/NetworkBehaviour.h"
+#include "net/ClientNetworkBehaviour.h"
 #include "protocol/Enumerations.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ class ViewManager;
 // of actions, emotes, the match timer, drops, the end and the reward-doubling advert. The hub decides
 // nothing: each call goes at once to the battle controller, the unit-view registry or the battle
 // interface, which queue whatever needs time on screen.
-class NetworkHub : public platform::netlib::NetworkBehaviour {
+class NetworkHub : public ClientNetworkBehaviour {
 public:
     using GameEvent = engine::Event<protocol::GameMode, int>;
 
@@ -38,7 +38,6 @@ public:
     static NetworkHub& Build(engine::Object& root);
 
 private:
-    template <class Call, class Apply> void On(const Call& call, Apply apply);
     void RegisterTargetCalls();
     GameController* Controller(std::string_view call) const;
     ViewManager* Registry(std::string_view call) const;

@@ -1,5 +1,8 @@
 #include "app/frontend/FrontEnd.h"
 
+#include "app/frontend/BoardReader.h"
+#include "battle/Cell.h"
+#include "battle/GridController.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Dropdown.h"
@@ -262,9 +265,13 @@ Outcome FrontEnd::Cell(std::string_view argument) {
     int column = 0;
     if (!ParseNumber(rowText, row) || !ParseNumber(Trim(columnText), column))
         return Fail("cell needs a row and a column, e.g. cell 2 3");
-    if (!cellHandler_)
+    if (ReadBoard().empty())
         return Fail("there is no battle board on the screen");
-    return cellHandler_(row, column);
+    game::Cell* cell = game::GridController::GetCell(row, column);
+    if (!cell)
+        return Fail(fmt::format("the board has no cell {} {}", row, column));
+    cell->ClickAction();
+    return {};
 }
 
 Outcome FrontEnd::Wait(std::string_view argument) {

@@ -50,10 +50,6 @@ public:
     // The item numbered number, or labelled label (letter case ignored), on the current screen.
     const Item* Find(std::string_view numberOrLabel) const;
 
-    // The battle board, when a battle shows one, answers `cell`.
-    void SetCellHandler(std::function<Outcome(int row, int column)> handler) {
-        cellHandler_ = std::move(handler);
-    }
 
 private:
     Outcome Tap(std::string_view argument);
@@ -69,7 +65,6 @@ private:
     Screen screen_;
     std::string printed_;
     std::size_t urlsShown_ = 0;
-    std::function<Outcome(int, int)> cellHandler_;
 };
 
 } // namespace frontend

@@ -1,5 +1,8 @@
 #include "app/frontend/ScreenReader.h"
 
+#include "app/frontend/BoardReader.h"
+#include "battle/GameController.h"
+#include "battle/UnitView.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -117,6 +120,9 @@ private:
     void Visit(Object& object) {
         if (!object.activeInHierarchy() || !engine::GroupsVisible(object))
             return;
+        // Units are drawn with the board, not as loose bars and names.
+        if (object.GetComponent<game::UnitView>())
+            return;
         for (std::size_t i = 0; i < object.componentCount(); ++i)
             Describe(object, object.component(i));
         for (std::size_t i = 0; i < object.childCount(); ++i)
@@ -127,7 +133,11 @@ private:
         auto* behaviour = dynamic_cast<engine::Behaviour*>(&component);
         if (!behaviour || !behaviour->enabled())
             return;
-        if (auto* text = dynamic_cast<engine::Text*>(behaviour)) {
+        if (dynamic_cast<game::GameController*>(behaviour)) {
+            const std::string board = ReadBoard();
+            if (!board.empty())
+                AddLines(board.substr(0, board.size() - 1));
+        } else if (auto* text = dynamic_cast<engine::Text*>(behaviour)) {
             if (!text->text.empty() && !IsLabel(object))
                 AddLines(text->text);
         } else if (auto* image = dynamic_cast<engine::Image*>(behaviour)) {

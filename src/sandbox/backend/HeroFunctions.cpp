@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "engine/JsonHelper.h"
+#include "engine/Numbers.h"
 #include "protocol/HeroStats.h"
 #include "protocol/ResponseBody.h"
 #include "sandbox/backend/EconomyContent.h"
@@ -9,7 +10,6 @@
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -51,15 +51,8 @@ std::optional<CharacterResult> OwnedHero(FunctionContext& context, std::string_v
     return std::nullopt;
 }
 
-// The stored level; a hero whose level is missing or unreadable counts as level 1.
 std::int32_t LevelOf(FunctionContext& context, const CharacterResult& hero) {
-    const auto stored = context.store.GetCharacterValue(hero.CharacterId, DataKind::ReadOnly, kHeroLevelKey);
-    std::int32_t level = 0;
-    if (!stored)
-        return 1;
-    const char* end = stored->data() + stored->size();
-    const auto [next, error] = std::from_chars(stored->data(), end, level);
-    return error == std::errc() && next == end && level >= 1 ? level : 1;
+    return StoredHeroLevel(context.store, hero.CharacterId);
 }
 
 void SetLevel(FunctionContext& context, const CharacterResult& hero, std::int32_t level) {
@@ -208,6 +201,12 @@ void RegisterHeroFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kBuyHero), &BuyHero);
     backend.RegisterFunction(std::string(kUpgradeHero), &UpgradeHero);
     backend.RegisterCloudScript(std::string(kSetDefaultHeroData), &SetDefaultHeroData);
+}
+
+std::int32_t StoredHeroLevel(SandboxStore& store, std::string_view characterId) {
+    const auto stored = store.GetCharacterValue(characterId, DataKind::ReadOnly, kHeroLevelKey);
+    const auto level = stored ? engine::ParseInt32(*stored) : std::nullopt;
+    return level && *level >= 1 ? *level : 1;
 }
 
 } // namespace sandbox

@@ -6,6 +6,7 @@
 namespace sandbox {
 
 class SandboxBackend;
+class SandboxStore;
 
 // The cloud code of the hero roster. A hero is a character of the player named after its hero class
 // ("Tamberlow"), with its level as decimal text under the read-only character data key "Level".
@@ -46,5 +47,8 @@ constexpr std::string_view kHeroAtMaxLevel = "This hero has reached its highest 
 constexpr std::string_view kHeroAtPlayerLevel = "Raise your own level to upgrade this hero further";
 
 void RegisterHeroFunctions(SandboxBackend& backend);
+
+// A hero's stored level; a missing or unreadable level counts as level 1.
+std::int32_t StoredHeroLevel(SandboxStore& store, std::string_view characterId);
 
 } // namespace sandbox

@@ -8,7 +8,6 @@
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -60,15 +59,6 @@ std::optional<LevelDetails> StoredLayout(SandboxStore& store, const protocol::Ga
     return std::nullopt;
 }
 
-std::int32_t HeroLevel(SandboxStore& store, const platform::backend::CharacterResult& hero) {
-    const auto stored = store.GetCharacterValue(hero.CharacterId, DataKind::ReadOnly, kHeroLevelKey);
-    std::int32_t level = 0;
-    if (!stored)
-        return 1;
-    const char* end = stored->data() + stored->size();
-    const auto [next, error] = std::from_chars(stored->data(), end, level);
-    return error == std::errc() && next == end && level >= 1 ? level : 1;
-}
 
 std::vector<protocol::CharacterBaseStats> BaseStats(SandboxStore& store) {
     const auto text = TitleValue(store, kCharactersTitleKey);
@@ -123,7 +113,7 @@ std::vector<LevelCharacterData> PlayerHeroes(SandboxStore& store, std::string_vi
         for (const LevelCharacterData& hero : heroes)
             if (hero.name == character.CharacterName)
                 return; // a name twice in the formation plays once
-        heroes.push_back(Hero(stats, playerId, character.CharacterName, HeroLevel(store, character)));
+        heroes.push_back(Hero(stats, playerId, character.CharacterName, StoredHeroLevel(store, character.CharacterId)));
     };
     for (const std::string& name : Formation(store, playerId)) {
         if (name.empty() || heroes.size() == kMaxHeroes)
