@@ -3,10 +3,13 @@
 #include "battle/Cell.h"
 #include "battle/GridController.h"
 #include "battle/UIManager.h"
+#include "battle/UnitSkin.h"
 #include "battle/UnitView.h"
+#include "engine/Object.h"
 
 #include <fmt/format.h>
 
+#include <string>
 #include <vector>
 
 namespace frontend {
@@ -41,6 +44,18 @@ const char* Side(const game::UnitView& unit) {
         return "obstacle";
     const std::string owner = unit.Data().ownerPlayfabId.value_or("");
     return !owner.empty() && owner == game::UIManager::LocalPlayerId() ? "ally" : "enemy";
+}
+
+// The looks the unit's model shows: weapon, skin and chroma, those it has.
+std::string Worn(const game::UnitView& unit) {
+    const engine::Object* model = unit.UnitObject();
+    const game::UnitSkin* skin = model ? model->GetComponentInChildren<game::UnitSkin>(true) : nullptr;
+    std::string worn;
+    if (skin)
+        for (const std::string* look : {&skin->WornWeapon(), &skin->WornSkin(), &skin->WornChroma()})
+            if (!look->empty())
+                worn += (worn.empty() ? "" : ", ") + *look;
+    return worn;
 }
 
 char UnitMark(const game::UnitView& unit) {
@@ -85,6 +100,8 @@ std::string ReadBoard() {
                             data.maxHP);
         if (unit->IsHero())
             text += fmt::format(", energy {}", unit->Energy());
+        if (const std::string worn = Worn(*unit); !worn.empty())
+            text += ", wears " + worn;
         text += "\n";
     }
     return text;
