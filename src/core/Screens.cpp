@@ -3,6 +3,8 @@
 #include "backend/LoginScene.h"
 #include "battle/BattleScene.h"
 #include "battle/Cell.h"
+#include "battle/EffectView.h"
+#include "battle/StatNumber.h"
 #include "battle/UnitView.h"
 #include "community/ArenaView.h"
 #include "community/RoomActiveView.h"
@@ -24,6 +26,8 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           Cell::kTemplate,
                                           Cell::kFogEffect,
                                           UnitView::kTemplate,
+                                          StatNumber::kTemplate,
+                                          EffectView::kTemplate,
                                           ArenaView::kRoomTemplate,
                                           ArenaView::kActiveRoomTemplate,
                                           InventoryHUB::kItemSlotTemplate};
@@ -41,6 +45,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     resources.RegisterTemplate(Cell::kTemplate, [](engine::Object& root) { Cell::Build(root); });
     resources.RegisterTemplate(Cell::kFogEffect, Cell::BuildFogEffect);
     resources.RegisterTemplate(UnitView::kTemplate, [](engine::Object& root) { UnitView::Build(root); });
+    resources.RegisterTemplate(StatNumber::kTemplate, [](engine::Object& root) { StatNumber::Build(root); });
+    resources.RegisterTemplate(EffectView::kTemplate, [](engine::Object& root) { EffectView::Build(root); });
     resources.RegisterTemplate(ArenaView::kRoomTemplate, [](engine::Object& root) { RoomView::Build(root); });
     resources.RegisterTemplate(ArenaView::kActiveRoomTemplate,
                                [](engine::Object& root) { RoomActiveView::Build(root); });
