@@ -33,6 +33,18 @@ namespace {
 
 constexpr int kMaxEnergy = 100;
 
+// The looping step sound, stopped when the step sequence ends or its frame is dropped with the view.
+struct StepSound {
+    SoundManager::StopAction stop;
+    StepSound() = default;
+    StepSound(const StepSound&) = delete;
+    StepSound& operator=(const StepSound&) = delete;
+    ~StepSound() {
+        if (stop)
+            stop();
+    }
+};
+
 GameController* Controller(std::string_view what) {
     GameController* controller = GameController::Instance();
     if (!controller)
@@ -474,10 +486,11 @@ void UnitView::PlaySound(const std::string& clip) {
 }
 
 engine::Routine UnitView::AnimateMove(Vector3 position) {
-    SoundManager::StopAction stopStep;
+    // Stopped however the step ends: a view destroyed mid-step must not leave its steps sounding.
+    StepSound stopStep;
     SoundManager* sound = SoundManager::Instance();
     if (unitDetails && !unitDetails->stepSound.empty() && sound)
-        stopStep = sound->PlayVFXSound(unitDetails->stepSound, true);
+        stopStep.stop = sound->PlayVFXSound(unitDetails->stepSound, true);
     const engine::Clock& clock = engine::Engine::Current().clock();
     const Vector3 start = transform().position();
     const double began = clock.time();
@@ -490,8 +503,6 @@ engine::Routine UnitView::AnimateMove(Vector3 position) {
         if (t >= 1.0)
             break;
     }
-    if (stopStep)
-        stopStep();
 }
 
 engine::Routine UnitView::AnimateAttack(std::vector<protocol::Vector2> targets) {

@@ -3,15 +3,17 @@
 #include "PlaybackFixture.h"
 
 #include "backend/LoginManager.h"
+#include "core/SoundManager.h"
 #include "engine/Animator.h"
+#include "engine/Audio.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Slider.h"
+#include "engine/Text.h"
 
 #include <gmock/gmock.h>
 
@@ -143,6 +145,36 @@ TEST_F(UnitViewTest, AHeroWithDetailsHasItsModelAndSoundsAndOneWithoutIsDrawnPla
     EXPECT_EQ(plain.Data().hp, 900);
     EXPECT_EQ(plain.CurrentCell(), game::GridController::GetCell(3, 4));
     EXPECT_TRUE(world.log().Of(engine::LogType::Error).empty());
+}
+
+TEST_F(UnitViewTest, StepsSoundWhileTheyWalkAndStopWhenTheViewGoesMidStep) {
+    engine.scenes().Register("Sound", [](engine::Scene& scene) { game::SoundManager::Build(scene); });
+    engine.scenes().LoadSceneAdditive("Sound");
+    engine.RunFrames(1);
+    game::SoundManager::Instance()->vFXClips.push_back({engine.audio().Clip("Step"), "Step"});
+    UnitView& knight = Hero("k", 2, 2, Record("Knight"));
+    UnitView& other = Hero("o", 4, 2, Record("Knight"));
+    registry->ClientMove({{2, 3}}, "k");
+    registry->ClientMove({{4, 3}, {4, 4}}, "o");
+    engine.RunFor(0.3);
+    auto steps = [&] {
+        std::vector<engine::Audio::PlayRecord> found;
+        for (const auto& play : engine.audio().plays())
+            if (play.clip == "Step")
+                found.push_back(play);
+        return found;
+    };
+    ASSERT_EQ(steps().size(), 2u);
+    EXPECT_TRUE(steps()[0].loop);
+    engine::Destroy(other.gameObject());
+    engine.RunFrames(1);
+    EXPECT_TRUE(steps()[1].stopTime); // cut with its view
+    engine.RunFor(0.4);
+    EXPECT_TRUE(steps()[0].stopTime); // its one step ended
+    const engine::Vector3 arrived = game::GridController::GetCell(2, 3)->transform().position() +
+                                    engine::Vector3{0, UnitView::kHeroRaise, 0};
+    EXPECT_EQ(knight.transform().position(), arrived);
+    EXPECT_EQ(steps().size(), 2u);
 }
 
 TEST_F(UnitViewTest, TheHealthBarTakesTheLookOfItsSideOrItsPlayersName) {
