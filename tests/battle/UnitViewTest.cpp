@@ -177,6 +177,48 @@ TEST_F(UnitViewTest, StepsSoundWhileTheyWalkAndStopWhenTheViewGoesMidStep) {
     EXPECT_EQ(steps().size(), 2u);
 }
 
+TEST_F(UnitViewTest, AMysticSkinChoosesTheModelAndTheEnergyBarTakesTheLookOfItsType) {
+    engine.resources().RegisterTemplate("Units/StarKnight", [](engine::Object&) {});
+    auto skin = [](protocol::InventoryItemRarity rarity, const std::string& id) {
+        protocol::InventoryItem item;
+        item.itemId = id;
+        item.itemCategory = protocol::InventoryItemCategory::Skin;
+        item.itemRarity = rarity;
+        return std::optional<protocol::InventoryItem>(item);
+    };
+    struct Case {
+        protocol::InventoryItemRarity rarity;
+        protocol::EnergyType energyType;
+        std::string model, energySprite;
+    } const cases[] = {
+        {protocol::InventoryItemRarity::Mystic, protocol::EnergyType::Rage, "StarKnight", "Bars/Rage"},
+        {protocol::InventoryItemRarity::Rare, protocol::EnergyType::Mana, "Knight", "Bars/Mana"},
+    };
+    int column = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        protocol::CharacterData record = Record("Knight");
+        record.energyType = c.energyType;
+        record.inventoryItems = std::vector{skin(c.rarity, "StarKnight")};
+        UnitView& view = Hero("h" + std::to_string(column), 1, column, record);
+        ++column;
+        ASSERT_TRUE(view.UnitObject());
+        EXPECT_EQ(view.UnitObject()->name(), c.model);
+        EXPECT_FLOAT_EQ(view.UnitObject()->transform().position().y, view.transform().position().y - 0.5f);
+        EXPECT_TRUE(view.energyBar->gameObject().activeSelf());
+        EXPECT_EQ(view.energyBar->gameObject().Find("Fill")->GetComponent<engine::Image>()->sprite,
+                  c.energySprite);
+        // A status sent again keeps the one model.
+        registry->ClientUpdateInitialStatus(record, view.Guid());
+        EXPECT_EQ(ChildrenNamed(view.gameObject(), c.model), 1u);
+    }
+    // An obstacle has no energy bar and stands on its cell's centre.
+    controller->ClientSpawnUnitView("Obstacles", "rock", protocol::UnitData{}, 4, 8);
+    UnitView& rock = *registry->GetUnitView("rock");
+    EXPECT_FALSE(rock.energyBar->gameObject().activeSelf());
+    EXPECT_EQ(rock.transform().position(), game::GridController::GetCell(4, 8)->transform().position());
+}
+
 TEST_F(UnitViewTest, TheHealthBarTakesTheLookOfItsSideOrItsPlayersName) {
     engine.scenes().Register("Player", [](engine::Scene& scene) {
         game::LoginManager::Build(scene, scene.CreateObject("LoginCanvas")).accountInfo.PlayFabId = "P-me";
