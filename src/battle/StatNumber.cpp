@@ -75,9 +75,10 @@ engine::Routine StatNumber::Rise(engine::Vector3 target, std::function<void()> o
         t = std::min(1.0, (clock.time() - began + engine::kTimeEpsilon) / kRiseSeconds);
         transform().localPosition = start + (target - start) * static_cast<float>(t);
     }
-    // A count-up still running starts the removal when it reaches its total; a removal started here
-    // would take the number away before it shows that total.
-    if (!lastUpdateCoroutine.IsRunning())
+    // A count-up still running starts the removal when it reaches its total, and one that ended during
+    // the rise has started it already: a second removal here would escape the next value's cancel and
+    // take the number away before it shows its total.
+    if (!lastUpdateCoroutine.IsRunning() && !destroyCoroutine.IsRunning())
         destroyCoroutine = StartRoutine(Remove(std::move(onDestroy)));
 }
 

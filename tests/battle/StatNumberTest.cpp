@@ -60,6 +60,19 @@ TEST_F(StatNumberTest, ASecondHitCountsOnOnePerFrameAndTheNumberGoesHalfASecondA
     EXPECT_EQ(unit->StatNumberCount(), 0u);
 }
 
+TEST_F(StatNumberTest, AValueArrivingLateInTheRiseOrAfterItStillCountsToItsTotal) {
+    // The second value's count-up ends during the rise; a third arrives after the rise ended.
+    unit->AddStatNumber(-50, UnitView::kHealth);
+    engine.RunFor(0.1);
+    unit->AddStatNumber(-5, UnitView::kHealth);
+    engine.RunFor(0.45); // the rise has ended, the count-up's removal is pending
+    ASSERT_TRUE(unit->GetStatNumber(UnitView::kHealth));
+    unit->AddStatNumber(-200, UnitView::kHealth);
+    const std::vector<std::string> seen = LabelsUntilGone(UnitView::kHealth);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "-255");
+}
+
 TEST_F(StatNumberTest, ALargeGapClosesFastAndSlowsAsItShrinks) {
     unit->AddStatNumber(-1, UnitView::kHealth);
     game::StatNumber& number = Number(UnitView::kHealth);
