@@ -137,6 +137,15 @@ TEST_F(UnitViewTest, AHeroWithDetailsHasItsModelAndSoundsAndOneWithoutIsDrawnPla
     EXPECT_FALSE(plain.UnitObject());
     EXPECT_EQ(world.log().Of(engine::LogType::Warning, "Characters Data/Squire").size(), 1u);
 
+    // The knight's attack effect travels for half a second to its target, then goes.
+    knight.Attack({{3, 3}}, Source::Cell);
+    engine.RunFrames(2);
+    EXPECT_EQ(ChildrenNamed(knight.gameObject(), "Slash"), 1u);
+    engine.RunFor(0.4);
+    EXPECT_EQ(ChildrenNamed(knight.gameObject(), "Slash"), 1u);
+    engine.RunFor(0.2);
+    EXPECT_EQ(ChildrenNamed(knight.gameObject(), "Slash"), 0u);
+
     // The plain hero still walks, is hit and attacks, silently and without effects.
     registry->ClientMove({{3, 4}}, "p");
     registry->ClientTakeDamage(100, 900, {3, 4}, Source::Cell);
