@@ -1,6 +1,8 @@
 // The frame cost of playing a scripted battle back: a board with units that walk, attack with their
 // hurt reactions, take effects and die, every result queued in one burst per round as the server sends
 // them. Each benchmark iteration is one engine frame; a new round is sent whenever the last has played.
+// The views are full ones: effects show icons with their visual objects, hits and gains raise floating
+// numbers that count on.
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "battle/GridController.h"
@@ -8,10 +10,14 @@
 #include "battle/ViewManager.h"
 #include "core/Screens.h"
 #include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/SceneManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +27,20 @@ using protocol::Source;
 using protocol::Vector2;
 
 constexpr int kColumns = 20;
+
+namespace fs = std::filesystem;
+
+// The assets of the run plus an effect with two visual objects.
+fs::path BenchAssets() {
+    const fs::path dir = fs::temp_directory_path() / "battle-playback-bench-assets";
+    fs::remove_all(dir);
+    if (fs::exists("assets"))
+        fs::copy("assets", dir, fs::copy_options::recursive);
+    fs::create_directories(dir / "Effects Data");
+    std::ofstream(dir / "Effects Data" / "Poison.json")
+        << R"({"effectName":"Poison","effectSprite":"Effects/Poison","vfxPrefabs":["Bench/Cloud","Bench/Drip"]})";
+    return dir;
+}
 
 std::string Guid(int i) {
     return "u" + std::to_string(i);
@@ -57,7 +77,13 @@ void SendRound(game::ViewManager& registry, int units, int& deaths) {
     state.hp = 999'000;
     for (int i = 0; i < units; i += 3) {
         registry.ClientAddEffect({}, "Poison", state, Guid(i));
+        registry.ClientOnEffectActive(Guid(i), "Poison", state);
         registry.ClientRemoveEffect({}, "Poison", state, Guid(i));
+    }
+    // Gains at once: health and mana numbers beside the hurt ones, counting on over a large gap.
+    for (int i = 1; i < units; i += 4) {
+        registry.ClientHeal(2500, 1'000'000, CellOf(i), Source::Normal);
+        registry.ClientUpdateEnergy(20, 20, Guid(i));
     }
     if (deaths < units / 4)
         registry.ClientOnUnitDeath(Guid(units - 1 - deaths++));
@@ -69,8 +95,11 @@ bool Idle(const game::GameController& controller) {
 }
 
 void BM_BattlePlayback(benchmark::State& state) {
-    engine::Engine engine;
+    const fs::path assets = BenchAssets();
+    engine::Engine engine({.assetsDir = assets});
     game::RegisterScreens(engine.scenes(), engine.resources());
+    engine.resources().RegisterTemplate("Bench/Cloud", [](engine::Object&) {});
+    engine.resources().RegisterTemplate("Bench/Drip", [](engine::Object&) {});
     engine.scenes().LoadScene(std::string(game::kStageBattleScene));
     engine.RunFrames(2);
     const int units = static_cast<int>(state.range(0));

@@ -2,13 +2,17 @@
 
 #include "backend/LoginManager.h"
 #include "battle/Cell.h"
+#include "battle/EffectView.h"
 #include "battle/GameController.h"
 #include "battle/GridController.h"
+#include "battle/HeroDresser.h"
+#include "battle/StatNumber.h"
 #include "battle/UIManager.h"
 #include "core/SoundManager.h"
 #include "engine/Animator.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -29,6 +33,18 @@ using protocol::Source;
 namespace {
 
 constexpr int kMaxEnergy = 100;
+
+// The looping step sound, stopped when the step sequence ends or its frame is dropped with the view.
+struct StepSound {
+    SoundManager::StopAction stop;
+    StepSound() = default;
+    StepSound(const StepSound&) = delete;
+    StepSound& operator=(const StepSound&) = delete;
+    ~StepSound() {
+        if (stop)
+            stop();
+    }
+};
 
 GameController* Controller(std::string_view what) {
     GameController* controller = GameController::Instance();
@@ -116,29 +132,30 @@ void UnitView::Setup(std::optional<protocol::UnitDetails> details, const std::st
     // The model: a hero's look follows its Mystic skin, as its details do.
     const std::string modelName =
         IsHero() && character ? GameController::DetailsName(*character) : GetUnitName();
-    const std::string modelPath = unitType + "/" + modelName;
-    auto& resources = engine::Engine::Current().resources();
-    if (resources.HasTemplate(modelPath)) {
-        if (Object* model = resources.Instantiate(modelPath, &gameObject())) {
-            model->transform().SetPosition({0, IsHero() ? -0.5f : 0.0f, 0});
-            unitObject = Handle<Object>(model);
-            animator = Handle<engine::Animator>(model->GetComponent<engine::Animator>());
-        }
-    }
+    if (IsHero() && !unitDetails)
+        Log::Warning(
+            "The hero {} has no details (Characters Data/{}): drawn plain, without sounds or effects",
+            GetUnitName(), modelName);
+    SetupUnitModel(unitType + "/" + modelName, {0, IsHero() ? -0.5f : 0.0f, 0});
     if (IsHero())
-        if (engine::Slider* bar = energyBar.Get())
-            bar->gameObject().SetActive(true);
-    if (Object* ui = unitUI.Get())
-        ui->SetActive(Data().hp > 0);
+        EnableEnergyBar();
+    SetUnitUIState(Data().hp > 0);
     ShowHealth();
     ShowEnergy();
 
+    const LoginManager* login = LoginManager::Instance();
+    const bool ally = login && Data().ownerPlayfabId.value_or("") == login->GetPlayerID();
+    const char* side = ally ? kAllyHP : kEnemyHP;
     if (playerName.empty()) {
-        const LoginManager* login = LoginManager::Instance();
-        const bool ally = login && Data().ownerPlayfabId.value_or("") == login->GetPlayerID();
-        barType = ally ? "AllyHP" : "EnemyHP";
+        ApplyBarType(side);
+    } else if (std::none_of(barTypes.begin(), barTypes.end(),
+                            [&](const BarTypes& look) { return look.barType == playerName; })) {
+        // A name the template has no look for keeps the bar readable by side.
+        Log::Warning("The unit {} of {} has no bar look of that name; shown as {}", GetUnitName(), playerName,
+                     side);
+        ApplyBarType(side);
     } else {
-        barType = playerName;
+        ApplyBarType(playerName);
     }
 
     UpdateRotation(facing);
@@ -150,6 +167,58 @@ void UnitView::Setup(std::optional<protocol::UnitDetails> details, const std::st
     currentCell = Handle<Cell>(cell);
     transform().SetPosition(Raised(*cell, IsHero() ? kHeroRaise : 0.0f));
     cell->AddUnit(*this);
+}
+
+void UnitView::SetupUnitModel(const std::string& modelPath, Vector3 position) {
+    // A status sent again later finds the model in place and dresses it anew.
+    if (unitObject.Get()) {
+        DressModel();
+        return;
+    }
+    auto& resources = engine::Engine::Current().resources();
+    if (!resources.HasTemplate(modelPath)) {
+        Log::Warning("The unit {} has no model {}", GetUnitName(), modelPath);
+        return;
+    }
+    Object* model = resources.Instantiate(modelPath, &gameObject());
+    if (!model)
+        return;
+    model->transform().SetPosition(position);
+    model->transform().localEulerAngles = {};
+    unitObject = Handle<Object>(model);
+    animator = Handle<engine::Animator>(model->GetComponent<engine::Animator>());
+    DressModel();
+}
+
+// A hero wears the weapon, skin and chroma among its items; other units and models without a look to
+// change stay as they are.
+void UnitView::DressModel() {
+    Object* model = unitObject.Get();
+    if (model && IsHero() && character)
+        HeroDresser::Dress(*model, *character);
+}
+
+void UnitView::EnableEnergyBar() {
+    if (engine::Slider* bar = energyBar.Get())
+        bar->gameObject().SetActive(true);
+    if (character)
+        ApplyBarType(character->energyType == protocol::EnergyType::Rage ? "Rage" : kMana);
+}
+
+void UnitView::SetUnitUIState(bool state) {
+    if (Object* ui = unitUI.Get())
+        ui->SetActive(state);
+}
+
+void UnitView::ApplyBarType(const std::string& key) {
+    const auto look = std::find_if(barTypes.begin(), barTypes.end(),
+                                   [&](const BarTypes& entry) { return entry.barType == key; });
+    if (key != kMana && key != "Rage")
+        barType = key;
+    if (look == barTypes.end())
+        return;
+    if (engine::Image* image = look->barTargetImage.Get())
+        image->sprite = look->barSprite;
 }
 
 // ---- Facing ----
@@ -179,8 +248,71 @@ void UnitView::UpdateDirection(const Cell& cell) {
 void UnitView::AddStatNumber(int value, const std::string& type) {
     if (value == 0)
         return;
-    // A number of the same type on show counts on from its total.
-    stateNumbers[type] += value;
+    // The number forgets its entry only while it is still the one recorded for the type.
+    auto onDestroy = [self = Handle<UnitView>(this), type](StatNumber* number) {
+        return [self, type, number] {
+            UnitView* view = self.Get();
+            if (!view)
+                return;
+            const auto entry = view->stateNumbers.find(type);
+            if (entry != view->stateNumbers.end() && entry->second.Get() == number)
+                view->stateNumbers.erase(entry);
+        };
+    };
+    if (StatNumber* shown = GetStatNumber(type)) {
+        shown->UpdateValue(value, onDestroy(shown));
+        return;
+    }
+    const auto n = static_cast<float>(stateNumbers.size());
+    auto& resources = engine::Engine::Current().resources();
+    Object* parent = statNumbersParent.Get() ? statNumbersParent.Get() : &gameObject();
+    Object* object =
+        resources.HasTemplate(statNumberPrefab) ? resources.Instantiate(statNumberPrefab, parent) : nullptr;
+    StatNumber* number = object ? object->GetComponent<StatNumber>() : nullptr;
+    if (!number) {
+        Log::Error("The template {} makes no floating number", statNumberPrefab);
+        return;
+    }
+    stateNumbers[type] = Handle<StatNumber>(number);
+    number->Setup(value, type, {100 + 100 * n, 50 + 50 * n}, onDestroy(number));
+}
+
+StatNumber* UnitView::GetStatNumber(const std::string& type) const {
+    const auto entry = stateNumbers.find(type);
+    if (entry == stateNumbers.end())
+        return nullptr;
+    StatNumber* number = entry->second.Get();
+    return number && !number->IsDestroying() ? number : nullptr;
+}
+
+std::vector<EffectView*> UnitView::EffectViews() const {
+    std::vector<EffectView*> shown;
+    for (const auto& handle : effectViews)
+        if (EffectView* icon = handle.Get(); icon && !icon->IsDestroying())
+            shown.push_back(icon);
+    return shown;
+}
+
+EffectView* UnitView::FindEffect(const std::string& effectName) const {
+    for (EffectView* icon : EffectViews())
+        if (icon->GetEffectName() == effectName)
+            return icon;
+    return nullptr;
+}
+
+std::optional<protocol::EffectDetails> UnitView::LoadEffectDetails(const std::string& effectName) {
+    auto& resources = engine::Engine::Current().resources();
+    const std::string path = kEffectsFolder + effectName;
+    if (effectName.empty() || !resources.Resolve(path)) {
+        Log::Warning("The effect {} has no details ({}): its icon stays empty", effectName, path);
+        return std::nullopt;
+    }
+    auto details = resources.Load<protocol::EffectDetails>(path);
+    if (!details) {
+        Log::Error("The effect details {} cannot be read: {}", path, details.error());
+        return std::nullopt;
+    }
+    return *details;
 }
 
 void UnitView::ShowHealth() {
@@ -257,6 +389,9 @@ void UnitView::UpdateStatus(const protocol::CharacterData& characterData) {
         character->inventoryItems = characterData.inventoryItems;
         NotifyInfo();
     }
+    const std::string modelName =
+        IsHero() && character ? GameController::DetailsName(*character) : GetUnitName();
+    SetupUnitModel(unitType + "/" + modelName, {0, IsHero() ? -0.5f : 0.0f, 0});
 }
 
 // ---- Queues ----
@@ -363,10 +498,11 @@ void UnitView::PlaySound(const std::string& clip) {
 }
 
 engine::Routine UnitView::AnimateMove(Vector3 position) {
-    SoundManager::StopAction stopStep;
+    // Stopped however the step ends: a view destroyed mid-step must not leave its steps sounding.
+    StepSound stopStep;
     SoundManager* sound = SoundManager::Instance();
     if (unitDetails && !unitDetails->stepSound.empty() && sound)
-        stopStep = sound->PlayVFXSound(unitDetails->stepSound, true);
+        stopStep.stop = sound->PlayVFXSound(unitDetails->stepSound, true);
     const engine::Clock& clock = engine::Engine::Current().clock();
     const Vector3 start = transform().position();
     const double began = clock.time();
@@ -379,8 +515,6 @@ engine::Routine UnitView::AnimateMove(Vector3 position) {
         if (t >= 1.0)
             break;
     }
-    if (stopStep)
-        stopStep();
 }
 
 engine::Routine UnitView::AnimateAttack(std::vector<protocol::Vector2> targets) {
@@ -479,7 +613,18 @@ engine::Routine UnitView::DelayedAddEffect(protocol::EffectData effectData, std:
     if (Gone())
         co_return;
     CopyCombatValues(characterData);
-    effectViews.push_back({std::move(effectName), effectData.duration, 0});
+    auto& resources = engine::Engine::Current().resources();
+    Object* parent = effectParent.Get() ? effectParent.Get() : &gameObject();
+    Object* object =
+        resources.HasTemplate(effectViewPrefab) ? resources.Instantiate(effectViewPrefab, parent) : nullptr;
+    if (EffectView* icon = object ? object->GetComponent<EffectView>() : nullptr) {
+        object->transform().SetPosition({});
+        object->transform().localEulerAngles = {};
+        icon->Setup(effectName, LoadEffectDetails(effectName), effectData.duration, gameObject());
+        effectViews.emplace_back(icon);
+    } else {
+        Log::Error("The template {} makes no effect icon for {}", effectViewPrefab, effectName);
+    }
     NotifyInfo();
     UpdateHealth(characterData.hp);
 }
@@ -489,10 +634,12 @@ engine::Routine UnitView::DelayedRemoveEffect(std::string effectName, protocol::
     if (Gone())
         co_return;
     CopyCombatValues(characterData);
-    const auto found = std::find_if(effectViews.begin(), effectViews.end(),
-                                    [&](const EffectIcon& icon) { return icon.effectName == effectName; });
-    if (found != effectViews.end())
-        effectViews.erase(found);
+    if (EffectView* icon = FindEffect(effectName)) {
+        icon->Kill([this, icon] {
+            std::erase_if(effectViews,
+                          [icon](const Handle<EffectView>& entry) { return entry.Get() == icon; });
+        });
+    }
     NotifyInfo();
     UpdateHealth(characterData.hp);
 }
@@ -503,10 +650,8 @@ engine::Routine UnitView::DelayedActivateEffect(std::string effectName,
     if (Gone())
         co_return;
     CopyCombatValues(characterData);
-    const auto found = std::find_if(effectViews.begin(), effectViews.end(),
-                                    [&](const EffectIcon& icon) { return icon.effectName == effectName; });
-    if (found != effectViews.end())
-        ++found->activations;
+    if (EffectView* icon = FindEffect(effectName))
+        icon->Active();
 }
 
 // ---- Template ----
@@ -522,6 +667,16 @@ UnitView& UnitView::Build(Object& root) {
     energyObject.SetActive(false);
     view.levelText = Handle<engine::Text>(&engine::MakeText(ui, "LevelText", "1"));
     view.nameText = Handle<engine::Text>(&engine::MakeText(ui, "NameText", ""));
+    auto& healthLook = engine::MakeImage(health, "Fill", "Bars/EnemyHP");
+    auto& energyLook = engine::MakeImage(energyObject, "Fill", "Bars/Mana");
+    view.barTypes = {
+        {kAllyHP, "Bars/AllyHP", Handle<engine::Image>(&healthLook)},
+        {kEnemyHP, "Bars/EnemyHP", Handle<engine::Image>(&healthLook)},
+        {kMana, "Bars/Mana", Handle<engine::Image>(&energyLook)},
+        {"Rage", "Bars/Rage", Handle<engine::Image>(&energyLook)},
+    };
+    view.statNumbersParent = Handle<Object>(&root.AddChild("StatNumbers"));
+    view.effectParent = Handle<Object>(&ui.AddChild("Effects"));
     return view;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Vector.h"
 #include "protocol/CharacterData.h"
 #include "protocol/EffectData.h"
+#include "protocol/EffectDetails.h"
 #include "protocol/Enumerations.h"
 #include "protocol/UnitData.h"
 #include "protocol/UnitDetails.h"
@@ -20,6 +21,7 @@
 
 namespace engine {
 class Animator;
+class Image;
 class Object;
 class Slider;
 class Text;
@@ -28,12 +30,15 @@ class Text;
 namespace game {
 
 class Cell;
+class EffectView;
+class StatNumber;
 
-// A status effect shown on a unit, in the order the effects were put on.
-struct EffectIcon {
-    std::string effectName;
-    int duration = 0;
-    int activations = 0; // times the server reported it triggered
+// One look of a bar: the picture barSprite put on barTargetImage. Keyed "AllyHP", "EnemyHP", a player
+// name, or an energy type's name ("Mana", "Rage").
+struct BarTypes {
+    std::string barType;
+    std::string barSprite;
+    engine::Handle<engine::Image> barTargetImage;
 };
 
 // One unit on the battle board: a hero (unit type "Units") or another unit such as an obstacle. It
@@ -53,6 +58,9 @@ public:
     // The stat types of the floating numbers.
     static constexpr const char* kHealth = "Health";
     static constexpr const char* kMana = "Mana";
+    static constexpr const char* kAllyHP = "AllyHP";
+    static constexpr const char* kEnemyHP = "EnemyHP";
+    static constexpr const char* kEffectsFolder = "Effects Data/";
 
     // Timings of the sequences, in seconds of game time.
     static constexpr double kStepSeconds = 0.5;
@@ -71,6 +79,11 @@ public:
     engine::Handle<engine::Slider> energyBar;
     engine::Handle<engine::Text> levelText;
     engine::Handle<engine::Text> nameText;
+    engine::Handle<engine::Object> statNumbersParent;
+    std::string statNumberPrefab = "Prefabs/StatNumber";
+    engine::Handle<engine::Object> effectParent;
+    std::string effectViewPrefab = "Prefabs/EffectView";
+    std::vector<BarTypes> barTypes;
 
     void Start() override;
 
@@ -102,9 +115,11 @@ public:
     // The key of the health bar's look: "AllyHP", "EnemyHP" or the owner's player name.
     const std::string& BarType() const { return barType; }
     engine::Object* UnitObject() const;
-    const std::vector<EffectIcon>& EffectViews() const { return effectViews; }
-    // The running total of the floating number of each stat type.
-    const std::map<std::string, int>& StatNumbers() const { return stateNumbers; }
+    // The effect icons on show, in the order the effects were put on.
+    std::vector<EffectView*> EffectViews() const;
+    // The floating number on show for a stat type, or none.
+    StatNumber* GetStatNumber(const std::string& type) const;
+    std::size_t StatNumberCount() const { return stateNumbers.size(); }
     const SequenceQueue& coroutines() const { return queue; }
 
     // Results, as the unit-view registry applies them.
@@ -128,6 +143,12 @@ public:
     void UpdateRotation(protocol::Direction facing);
     protocol::Direction GetCellDirection(const Cell& cell) const;
     void EnqueueVFXCoroutine(engine::Routine vfxCoroutine);
+    // Shows the energy bar; a hero's bar takes the look of its energy type.
+    void EnableEnergyBar();
+    // Creates the model from its template under the view. Dressing a hero's model in its items hangs
+    // here, and is not done yet: the model is drawn as its template makes it.
+    void SetupUnitModel(const std::string& modelPath, engine::Vector3 position);
+    void SetUnitUIState(bool state);
 
     void AddStatNumber(int value, const std::string& type);
     // Clamped to 0 … maxHP; the bar is empty for a record without hit points.
@@ -142,6 +163,7 @@ private:
     void Setup(std::optional<protocol::UnitDetails> details, const std::string& type, int row, int column,
                protocol::Direction facing, UpdateInfo update, const std::string& playerName);
     protocol::UnitData& Record();
+    void DressModel();
     bool Gone() const;
     void Trigger(const char* trigger);
     void PlaySound(const std::string& clip);
@@ -149,6 +171,9 @@ private:
     void ShowHealth();
     void ShowEnergy();
     void CopyCombatValues(const protocol::CharacterData& characterData);
+    void ApplyBarType(const std::string& key);
+    EffectView* FindEffect(const std::string& effectName) const;
+    static std::optional<protocol::EffectDetails> LoadEffectDetails(const std::string& effectName);
 
     engine::Routine AnimateMove(engine::Vector3 position);
     engine::Routine AnimateAttack(std::vector<protocol::Vector2> targets);
@@ -175,8 +200,8 @@ private:
     std::string barType;
     engine::Handle<engine::Object> unitObject;
     engine::Handle<engine::Animator> animator;
-    std::vector<EffectIcon> effectViews;
-    std::map<std::string, int> stateNumbers;
+    std::vector<engine::Handle<EffectView>> effectViews;
+    std::map<std::string, engine::Handle<StatNumber>> stateNumbers;
     SequenceQueue queue;
     SequenceQueue::Gate waitWhileVFXIsZero = [this] { return queue.empty(); };
 };

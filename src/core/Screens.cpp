@@ -3,6 +3,8 @@
 #include "backend/LoginScene.h"
 #include "battle/BattleScene.h"
 #include "battle/Cell.h"
+#include "battle/EffectView.h"
+#include "battle/StatNumber.h"
 #include "battle/UnitSkinSkeletal.h"
 #include "battle/UnitSkinSprite.h"
 #include "battle/UnitSkinSpriteMesh.h"
@@ -12,6 +14,7 @@
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
 #include "core/popUpWindow.h"
+#include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderers.h"
@@ -32,6 +35,8 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           Cell::kTemplate,
                                           Cell::kFogEffect,
                                           UnitView::kTemplate,
+                                          StatNumber::kTemplate,
+                                          EffectView::kTemplate,
                                           ArenaView::kRoomTemplate,
                                           ArenaView::kActiveRoomTemplate,
                                           InventoryHUB::kItemSlotTemplate,
@@ -50,6 +55,8 @@ engine::SpriteMeshRenderer& MeshPart(engine::Object& parent, std::string name, s
 }
 
 void BuildTamberlow(engine::Object& root) {
+    // The unit view plays the model's animations through its animator.
+    root.AddComponent<engine::Animator>();
     auto& skin = root.AddComponent<UnitSkinSpriteMesh>();
     skin.weaponMeshes = {"Sword_Common", "Sword_Common_M"};
     skin.weaponSpriteInstances = {&MeshPart(root, "Weapon", "Sword_Common")};
@@ -73,6 +80,8 @@ void BuildBarbarian(engine::Object& root) {
     animation.skeletonData = "Barbarian_Skeleton";
     animation.animations = {"Idle", "Walk", "Attack", "Hit", "Skill", "Die"};
     animation.startingAnimation = "Idle";
+    // The unit view plays the model's animations through its animator.
+    root.AddComponent<engine::Animator>();
     auto& skin = root.AddComponent<UnitSkinSkeletal>();
     skin.defaultMaterial = "Barbarian_Default";
     skin.weaponMaterials = {"Axe_Rare", "Axe_Rare_M"};
@@ -90,6 +99,8 @@ void BuildBarbarian(engine::Object& root) {
 }
 
 void BuildThief(engine::Object& root) {
+    // The unit view plays the model's animations through its animator.
+    root.AddComponent<engine::Animator>();
     auto& skin = root.AddComponent<UnitSkinSprite>();
     skin.spriteSkins = {{"Thief", "Thief_Idle"}, {"Thief_Skin_Rare", "Thief_Skin_Rare_Idle"}};
     auto& picture = root.AddChild("Sprite").AddComponent<engine::SpriteRenderer>();
@@ -106,6 +117,8 @@ engine::Object& Look(engine::Object& parent, std::string name, bool shown) {
 }
 
 void BuildMage(engine::Object& root) {
+    // The unit view plays the model's animations through its animator.
+    root.AddComponent<engine::Animator>();
     auto& skin = root.AddComponent<UnitSkinTransform>();
     engine::Object& parts = root.AddChild("Parts");
     Look(parts, "Mage", true);
@@ -132,6 +145,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     resources.RegisterTemplate(Cell::kTemplate, [](engine::Object& root) { Cell::Build(root); });
     resources.RegisterTemplate(Cell::kFogEffect, Cell::BuildFogEffect);
     resources.RegisterTemplate(UnitView::kTemplate, [](engine::Object& root) { UnitView::Build(root); });
+    resources.RegisterTemplate(StatNumber::kTemplate, [](engine::Object& root) { StatNumber::Build(root); });
+    resources.RegisterTemplate(EffectView::kTemplate, [](engine::Object& root) { EffectView::Build(root); });
     resources.RegisterTemplate(ArenaView::kRoomTemplate, [](engine::Object& root) { RoomView::Build(root); });
     resources.RegisterTemplate(ArenaView::kActiveRoomTemplate,
                                [](engine::Object& root) { RoomActiveView::Build(root); });

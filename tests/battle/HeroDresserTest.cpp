@@ -5,6 +5,7 @@
 #include "battle/HeroDresser.h"
 #include "battle/UnitSkin.h"
 #include "battle/UnitSkinSpriteMesh.h"
+#include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/SpriteMeshRenderer.h"
 
@@ -89,6 +90,27 @@ TEST_F(HeroDresserTest, TheBoardShowsWhatADressedHeroWears) {
 
     // An unknown weapon shows, and is read as, the default one.
     HeroDresser::Dress(*hero.UnitObject(), Wearing({Item(C::Weapons, "Bow_Legendary")}));
+    EXPECT_THAT(frontend::ReadBoard(), HasSubstr("wears Sword_Common, Tamberlow_Skin_Rare"));
+}
+
+// The unit view dresses its hero when it is spawned and again with every status the server sends.
+TEST_F(HeroDresserTest, AHeroIsDressedFromItsItemsWhenSpawnedAndOnEachStatus) {
+    using C = InventoryItemCategory;
+    protocol::CharacterData record = Record("Tamberlow");
+    record.inventoryItems = std::vector<std::optional<InventoryItem>>{Item(C::Weapons, "Sword_Common_M")};
+    UnitView& hero = Hero("t", 1, 1, record);
+    ASSERT_NE(hero.UnitObject(), nullptr);
+    const auto* skin = hero.UnitObject()->GetComponent<game::UnitSkin>();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->WornWeapon(), "Sword_Common_M");
+    EXPECT_NE(hero.UnitObject()->GetComponent<engine::Animator>(), nullptr); // its animations can play
+
+    record.inventoryItems = std::vector<std::optional<InventoryItem>>{Item(C::Weapons, "Sword_Common"),
+                                                                      Item(C::Skin, "Tamberlow_Skin_Rare")};
+    hero.UpdateStatus(record);
+    EXPECT_EQ(hero.UnitObject()->GetComponent<game::UnitSkin>(), skin); // the same model, dressed anew
+    EXPECT_EQ(skin->WornWeapon(), "Sword_Common");
+    EXPECT_EQ(skin->WornSkin(), "Tamberlow_Skin_Rare");
     EXPECT_THAT(frontend::ReadBoard(), HasSubstr("wears Sword_Common, Tamberlow_Skin_Rare"));
 }
 

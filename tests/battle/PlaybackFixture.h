@@ -4,8 +4,10 @@
 // the virtual clock while watching the controller's queues.
 #include "battle/BattleScene.h"
 #include "battle/Cell.h"
+#include "battle/EffectView.h"
 #include "battle/GameController.h"
 #include "battle/GridController.h"
+#include "battle/StatNumber.h"
 #include "battle/UIManager.h"
 #include "battle/UnitView.h"
 #include "battle/ViewManager.h"
@@ -27,7 +29,11 @@ using protocol::Vector2;
 
 class PlaybackTest : public ::testing::Test {
 protected:
-    testing_support::TestWorld world{{.gameScreens = true}};
+    PlaybackTest() : PlaybackTest(ORRINDALE_ASSETS_DIR) {}
+    explicit PlaybackTest(const std::string& assetsDir)
+        : world{{.gameScreens = true, .assetsDir = assetsDir}} {}
+
+    testing_support::TestWorld world;
     engine::Engine& engine = world.engine();
     GameController* controller = nullptr;
     ViewManager* registry = nullptr;

@@ -96,7 +96,8 @@ TEST_F(PlaybackTest, ADeathWaitsForQueuedEffectsAndAWinDoesNotWaitForAUnitsSteps
     });
     EXPECT_TRUE(resultWhileWalking);
     EXPECT_EQ(ui->GameEndShown()->win, true);
-    EXPECT_THAT(registry->GetUnitView("x")->EffectViews().front().effectName, "Poison");
+    ASSERT_EQ(registry->GetUnitView("x")->EffectViews().size(), 1u);
+    EXPECT_EQ(registry->GetUnitView("x")->EffectViews().front()->GetEffectName(), "Poison");
     EXPECT_EQ(Hp("x"), 950);
 
     engine.RunFor(1);

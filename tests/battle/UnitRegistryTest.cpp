@@ -87,12 +87,14 @@ TEST_F(PlaybackTest, HealthAndEnergyAreClampedAndAUnitWithoutHitPointsShowsAnEmp
     UnitView& unit = Hero("u", 1, 1, Record("u", 500));
     registry->ClientHeal(900, 1400, {1, 1}, Source::Normal);
     EXPECT_EQ(unit.Data().hp, 1000);
-    EXPECT_EQ(unit.StatNumbers().at(UnitView::kHealth), 900);
+    ASSERT_TRUE(unit.GetStatNumber(UnitView::kHealth));
+    EXPECT_EQ(unit.GetStatNumber(UnitView::kHealth)->TotalValue(), 900);
     registry->ClientUpdateEnergy(130, 130, "u");
     EXPECT_EQ(unit.Energy(), 100);
     registry->ClientOnDrain({30}, {70}, {{1, 1}}, "", Source::Normal);
     EXPECT_EQ(unit.Energy(), 70);
-    EXPECT_EQ(unit.StatNumbers().at(UnitView::kMana), 100);
+    ASSERT_TRUE(unit.GetStatNumber(UnitView::kMana));
+    EXPECT_EQ(unit.GetStatNumber(UnitView::kMana)->TotalValue(), 160); // +130 and -30 count on to 160
     protocol::CharacterData status = Record("u", 300);
     status.energy = 130;
     registry->ClientUpdateInitialStatus(status, "u");
