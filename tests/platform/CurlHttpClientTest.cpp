@@ -20,6 +20,7 @@ protected:
         server.Route("/echo", {.status = 201, .body = "made"});
         server.Route("/slow", {.hold = true});
         server.Route("/large", {.status = 200, .body = std::string(64 * 1024, 'x')});
+        server.Route("/stream", {.status = 200, .body = std::string(64 * 1024, 'y'), .unannounced = true});
         ASSERT_TRUE(server.Start());
     }
 
@@ -90,11 +91,15 @@ TEST_F(CurlHttpClientTest, AbandonsARequestAfterItsTimeLimitOnTheEngineClock) {
 }
 
 TEST_F(CurlHttpClientTest, DropsAResponseLargerThanTheLimit) {
-    auto answer = Fetch({.url = server.Url("/large")}, {.maxResponseBytes = 1024});
-    ASSERT_TRUE(answer);
-    EXPECT_FALSE(answer->ok());
-    EXPECT_NE(answer->error.find("larger than 1024 bytes"), std::string::npos) << answer->error;
-    EXPECT_TRUE(answer->body.empty());
+    // Announced by its length, and found out only while reading.
+    for (const char* path : {"/large", "/stream"}) {
+        SCOPED_TRACE(path);
+        auto answer = Fetch({.url = server.Url(path)}, {.maxResponseBytes = 1024});
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->ok());
+        EXPECT_NE(answer->error.find("larger than 1024 bytes"), std::string::npos) << answer->error;
+        EXPECT_TRUE(answer->body.empty());
+    }
 
     auto whole = Fetch({.url = server.Url("/large")}, {.maxResponseBytes = 64 * 1024});
     ASSERT_TRUE(whole);
@@ -145,6 +150,20 @@ TEST_F(CurlHttpClientTest, ACancelledRequestNeverAnswers) {
     world.engine().RunFrames(60);
     EXPECT_EQ(answers, 0);
     EXPECT_EQ(http().pendingCount(), 0u);
+}
+
+TEST_F(CurlHttpClientTest, ADestroyedClientDropsItsPendingRequestsUnanswered) {
+    int answers = 0;
+    {
+        CurlHttpClient own(world.engine());
+        own.Send({.url = server.Url("/slow")}, {}, [&](const HttpResponse&) { ++answers; });
+        own.Send({.url = "ftp://x/"}, {}, [&](const HttpResponse&) { ++answers; });
+        world.engine().RunFrames(1);
+        EXPECT_EQ(answers, 1); // the refusal
+    }
+    world.engine().RunFrames(5);
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(CurrentHttp(), &world.http());
 }
 
 TEST_F(CurlHttpClientTest, ACallbackMaySendAgain) {

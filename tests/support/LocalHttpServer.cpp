@@ -139,7 +139,9 @@ void LocalHttpServer::Serve() {
                 continue;
             }
             std::string response = "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n";
-            response += "Content-Length: " + std::to_string(route.body.size()) + "\r\nConnection: close\r\n";
+            if (!route.unannounced)
+                response += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+            response += "Connection: close\r\n";
             for (const auto& [name, value] : route.headers)
                 response += name + ": " + value + "\r\n";
             response += "\r\n" + route.body;

@@ -18,7 +18,8 @@ public:
         int status = 200;
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
-        bool hold = false; // never answer
+        bool hold = false;        // never answer
+        bool unannounced = false; // no Content-Length: the body ends when the connection closes
     };
     struct Received {
         std::string method;
