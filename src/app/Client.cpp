@@ -9,6 +9,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "platform/ads/AdvertsClient.h"
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/gamesvc/GamesServiceClient.h"
@@ -75,6 +76,8 @@ Client::Client(const ClientOptions& options)
         engine_.journal().Open(options.tracePath);
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
+    platform::analytics::SetCurrentAnalytics(&analytics_);
+    platform::http::SetCurrentHttp(&http_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);
     // Each device has its own games-service account.
     games_ =

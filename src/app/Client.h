@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "platform/http/CurlHttpClient.h"
 #include "sandbox/ads/RecordingAdverts.h"
+#include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/docdb/LocalDocumentStore.h"
@@ -60,6 +62,8 @@ private:
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
     sandbox::RecordingAdverts adverts_{engine_};
+    sandbox::RecordingAnalytics analytics_;
+    platform::http::CurlHttpClient http_{engine_};
     // Seeded from the content's "documents" section; kept in memory for the run only.
     sandbox::LocalDocumentStore documents_;
     // Made once the device identifier is known; declared after the engine, so they go first.

@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "platform/ads/AdvertsClient.h"
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
@@ -89,6 +90,8 @@ TestWorld::TestWorld(TestWorldOptions options)
       backend_(sandbox_), documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
+    platform::analytics::SetCurrentAnalytics(&analytics_);
+    platform::http::SetCurrentHttp(&http_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);
     engine_.application().version = "0.1.0";
     engine_.application().deviceUniqueIdentifier = options.deviceId;

@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "platform/http/CurlHttpClient.h"
 #include "sandbox/ads/RecordingAdverts.h"
+#include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/docdb/LocalDocumentStore.h"
@@ -68,6 +70,9 @@ public:
     sandbox::SandboxBackend& sandbox() { return sandbox_; }
     sandbox::LocalBackend& backend() { return backend_; }
     sandbox::RecordingAdverts& adverts() { return adverts_; }
+    sandbox::RecordingAnalytics& analytics() { return analytics_; }
+    // The real HTTP client, for tests against a loopback server.
+    platform::http::CurlHttpClient& http() { return http_; }
     // Seeded from the content's "documents" section (the repository's, unless sandboxContent is given).
     sandbox::LocalDocumentStore& documents() { return documents_; }
     sandbox::LocalGamesService& games() { return *games_; }
@@ -95,6 +100,8 @@ private:
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
     sandbox::RecordingAdverts adverts_{engine_};
+    sandbox::RecordingAnalytics analytics_;
+    platform::http::CurlHttpClient http_{engine_};
     sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
