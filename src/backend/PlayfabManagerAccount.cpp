@@ -68,16 +68,7 @@ void PlayfabManager::ReadOnlyValue(const std::string& key,
     if (!backend)
         return;
     backend->GetUserReadOnlyData(
-        {key},
-        [key, onValue](const UserData& data) {
-            const std::string* value = nullptr;
-            for (const auto& [name, record] : data)
-                if (name == key) {
-                    value = &record.Value;
-                    break;
-                }
-            onValue(value);
-        },
+        {key}, [key, onValue](const UserData& data) { onValue(platform::backend::FindValue(data, key)); },
         [](const BackendError& error) { Log::Error(kCouldNotLoad, error.message); });
 }
 

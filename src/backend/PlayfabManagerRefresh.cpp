@@ -206,11 +206,9 @@ void PlayfabManager::GetDataForExistingPlayer(const UserData& data) {
         if (Contains(key, "MapRewardProgress") && value != "null")
             Data::CheckOpenedChests(value);
         if (Contains(key, "Profile") && value != "null") {
-            const auto stored = std::find_if(data.begin(), data.end(), [](const auto& entry) {
-                return entry.first == Profile::kProfileKey;
-            });
-            if (stored != data.end() && stored->second.Value != "null") {
-                auto profile = engine::ReadRecord<protocol::ProfileData>(stored->second.Value);
+            const std::string* stored = platform::backend::FindValue(data, Profile::kProfileKey);
+            if (stored && *stored != "null") {
+                auto profile = engine::ReadRecord<protocol::ProfileData>(*stored);
                 if (profile)
                     Profile::Setup(profile.value(), false);
                 else

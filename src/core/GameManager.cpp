@@ -262,11 +262,8 @@ void GameManager::ResetMissions(const std::string& missionType) {
                 backend->GetUserReadOnlyData(
                     {missionType},
                     [missionType](const platform::backend::UserData& data) {
-                        for (const auto& [key, record] : data)
-                            if (key == missionType) {
-                                MissionsDataHandler::UpdateMissions(missionType, record.Value);
-                                return;
-                            }
+                        if (const std::string* value = platform::backend::FindValue(data, missionType))
+                            MissionsDataHandler::UpdateMissions(missionType, *value);
                     },
                     [](const BackendError& error) {
                         Log::Failure("Could not load the data due to {}", error.message);

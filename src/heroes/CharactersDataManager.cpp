@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "engine/JsonHelper.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Routine.h"
 #include "engine/Statics.h"
 #include "heroes/CharactersInventory.h"
@@ -52,15 +53,6 @@ struct HeroState {
 
 engine::Static<HeroState> state;
 engine::Static<CharactersDataManager::CharacterDataEvent> onCharactersDataLoaded;
-
-std::optional<std::int32_t> ParseInt(const std::string& text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || next != end || text.empty())
-        return std::nullopt;
-    return value;
-}
 
 std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
@@ -125,13 +117,12 @@ void CharactersDataManager::LoadCharacterBaseData() {
     backend->GetTitleData(
         {kCharactersKey},
         [](const TitleData& data) {
-            const auto found = std::find_if(data.begin(), data.end(),
-                                            [](const auto& entry) { return entry.first == kCharactersKey; });
-            if (found == data.end()) {
+            const std::string* found = platform::backend::FindValue(data, kCharactersKey);
+            if (!found) {
                 Log::Error("The title data has no \"{}\"", kCharactersKey);
                 return;
             }
-            auto rows = engine::JsonHelper::FromJson<CharacterBaseStats>(found->second);
+            auto rows = engine::JsonHelper::FromJson<CharacterBaseStats>(*found);
             if (!rows) {
                 Log::Failure("The title data \"{}\" could not be read: {}", kCharactersKey, rows.error());
                 return;
@@ -228,15 +219,14 @@ void CharactersDataManager::LoadCharacterData(const Character& character, Action
     backend->GetCharacterReadOnlyData(
         character.CharacterId, {kLevelKey},
         [heroName, onComplete, onFailed](const GetCharacterDataResult& result) {
-            const auto found = std::find_if(result.Data.begin(), result.Data.end(),
-                                            [](const auto& entry) { return entry.first == kLevelKey; });
-            if (found == result.Data.end()) {
+            const std::string* found = platform::backend::FindValue(result.Data, kLevelKey);
+            if (!found) {
                 // No stored level: the hero counts as level 1, and the read as answered.
                 state->charactersLevels.erase(heroName);
-            } else if (const auto level = ParseInt(found->second.Value)) {
+            } else if (const auto level = engine::ParseInt32(*found)) {
                 state->charactersLevels[heroName] = *level;
             } else {
-                Log::Failure("The level of {} is not a whole number: \"{}\"", heroName, found->second.Value);
+                Log::Failure("The level of {} is not a whole number: \"{}\"", heroName, *found);
                 if (onFailed)
                     onFailed();
                 return;

@@ -25,13 +25,6 @@ bool Holds(const std::string& slot, const protocol::InventoryItem& item) {
     return !slot.empty() && item.uniqueId && slot == *item.uniqueId;
 }
 
-std::optional<std::string> ValueOf(const platform::backend::UserData& data, const char* key) {
-    for (const auto& [name, record] : data)
-        if (name == key)
-            return record.Value;
-    return std::nullopt;
-}
-
 } // namespace
 
 const std::map<std::string, CharactersInventory::Equipments>& CharactersInventory::CharactersEquipments() {
@@ -93,8 +86,8 @@ void CharactersInventory::LoadCharacterEquipments(const Character& character, Ac
         [heroName, onComplete](const GetCharacterDataResult& result) {
             HeroEquipments equipments;
             for (const char* key : {kNecklaceKey, kRingKey, kWeaponKey, kRuneKey, kSkinKey})
-                if (auto value = ValueOf(result.Data, key))
-                    *Slot(equipments, key) = std::move(*value);
+                if (const std::string* value = platform::backend::FindValue(result.Data, key))
+                    *Slot(equipments, key) = *value;
             (*charactersEquipments)[heroName] = std::move(equipments);
             if (onComplete)
                 onComplete();

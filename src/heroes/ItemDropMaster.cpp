@@ -16,13 +16,6 @@ namespace {
 
 engine::Static<std::vector<std::string>> drops;
 
-std::optional<std::string> Value(const platform::backend::TitleData& data, const std::string& key) {
-    for (const auto& [name, value] : data)
-        if (name == key)
-            return value;
-    return std::nullopt;
-}
-
 void LogFailure(const char* key, const platform::backend::BackendError& error) {
     engine::Log::Failure("Title data {}: {}", key, error.message);
 }
@@ -40,7 +33,7 @@ void ItemDropMaster::GetItemDropInformation() {
     backend->GetTitleData(
         {kMapItemDropKey},
         [](const platform::backend::TitleData& data) {
-            const auto text = Value(data, kMapItemDropKey);
+            const std::string* text = platform::backend::FindValue(data, kMapItemDropKey);
             if (!text)
                 return;
             auto items = engine::JsonHelper::FromJson<std::string>(*text);
@@ -71,7 +64,7 @@ void ItemDropMaster::GetItemsDropRate(const std::vector<std::string>& itemIds,
     backend->GetTitleData(
         {kItemsDropRateKey},
         [itemIds, onResult = std::move(onResult)](const platform::backend::TitleData& data) {
-            const auto text = Value(data, kItemsDropRateKey);
+            const std::string* text = platform::backend::FindValue(data, kItemsDropRateKey);
             if (!text)
                 return;
             auto entries = engine::JsonHelper::FromJson<DropRate>(*text);

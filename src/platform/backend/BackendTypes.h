@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,20 @@ struct UserDataRecord {
 // Player data and title data keep the order in which the backend stored the keys.
 using UserData = std::vector<std::pair<std::string, UserDataRecord>>;
 using TitleData = std::vector<std::pair<std::string, std::string>>;
+
+// The value stored under exactly key (the first such entry), or null when the data does not hold it.
+inline const std::string* FindValue(const UserData& data, std::string_view key) {
+    for (const auto& [name, record] : data)
+        if (name == key)
+            return &record.Value;
+    return nullptr;
+}
+inline const std::string* FindValue(const TitleData& data, std::string_view key) {
+    for (const auto& [name, value] : data)
+        if (name == key)
+            return &value;
+    return nullptr;
+}
 
 struct StatisticValue {
     std::string StatisticName;

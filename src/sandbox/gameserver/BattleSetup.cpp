@@ -24,9 +24,9 @@ namespace {
 constexpr std::size_t kMaxHeroes = 3;
 
 std::optional<std::string> TitleValue(SandboxStore& store, std::string_view key) {
-    for (auto& [name, value] : store.GetTitleData({std::string(key)}))
-        if (name == key)
-            return std::move(value);
+    const platform::backend::TitleData data = store.GetTitleData({std::string(key)});
+    if (const std::string* value = platform::backend::FindValue(data, key))
+        return *value;
     return std::nullopt;
 }
 
@@ -58,7 +58,6 @@ std::optional<LevelDetails> StoredLayout(SandboxStore& store, const protocol::Ga
     }
     return std::nullopt;
 }
-
 
 std::vector<protocol::CharacterBaseStats> BaseStats(SandboxStore& store) {
     const auto text = TitleValue(store, kCharactersTitleKey);
@@ -113,7 +112,8 @@ std::vector<LevelCharacterData> PlayerHeroes(SandboxStore& store, std::string_vi
         for (const LevelCharacterData& hero : heroes)
             if (hero.name == character.CharacterName)
                 return; // a name twice in the formation plays once
-        heroes.push_back(Hero(stats, playerId, character.CharacterName, StoredHeroLevel(store, character.CharacterId)));
+        heroes.push_back(
+            Hero(stats, playerId, character.CharacterName, StoredHeroLevel(store, character.CharacterId)));
     };
     for (const std::string& name : Formation(store, playerId)) {
         if (name.empty() || heroes.size() == kMaxHeroes)
