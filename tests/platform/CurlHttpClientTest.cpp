@@ -24,6 +24,8 @@ protected:
         ASSERT_TRUE(server.Start());
     }
 
+    static constexpr int kFetchFrames = 25 * 60;
+
     // Sends and steps frames until the answer comes; nullopt when it never did.
     std::optional<HttpResponse> Fetch(HttpRequest request, HttpOptions options = {}) {
         std::optional<HttpResponse> answer;
@@ -33,7 +35,11 @@ protected:
             ++answers;
         });
         EXPECT_FALSE(answer) << "answered inside Send";
-        testing_support::StepUntil(world.engine(), [&] { return answer.has_value(); });
+        // The server answers in real time: under load that can take more frames than the default budget,
+        // so allow up to 25 s of game time, still inside the default 30 s time limit (the wall-clock cap
+        // stays).
+        testing_support::StepUntil(
+            world.engine(), [&] { return answer.has_value(); }, kFetchFrames);
         world.engine().RunFrames(2);
         EXPECT_LE(answers, 1);
         return answer;
