@@ -390,7 +390,7 @@ engine::Routine UIManager::MatchTimer() {
 
 // ---- Info rows ----
 
-void UIManager::ShowRow(const UnitInfo& info) {
+void UIManager::ShowRow(const UnitInfoRow& info) {
     const protocol::CharacterData& record = *info.record;
     Write(info.name, record.name.value_or(""));
     Write(info.health, fmt::format("{} / {}", record.hp, record.maxHP));
@@ -405,7 +405,7 @@ void UIManager::AddCharacterInfo(std::shared_ptr<const protocol::CharacterData> 
     const bool ally = playerName.empty() ? characterData->ownerPlayfabId.value_or("") == LocalPlayerId()
                                          : playerName == "Player0";
     Object* parent = ally ? view.allyUnitParent.Get() : view.otherUnitParent.Get();
-    UnitInfo info;
+    UnitInfoRow info;
     info.record = std::move(characterData);
     if (parent) {
         Object& row = parent->AddChild("UnitInfo");
@@ -423,7 +423,7 @@ void UIManager::UpdateCharacterInfo(const protocol::CharacterData& characterData
     if (type != UnitView::kHeroType)
         return;
     for (const auto* rows : {&playerUnitInfos, &otherUnitInfos})
-        for (const UnitInfo& info : *rows)
+        for (const UnitInfoRow& info : *rows)
             if (info.record.get() == &characterData) {
                 ShowRow(info);
                 return;
@@ -439,9 +439,9 @@ void UIManager::DisplayDrops(const std::vector<protocol::DroppedRewards>& droppe
             continue;
         const std::string itemType = reward.itemType.value_or("");
         auto counter = std::find_if(dropInfos.begin(), dropInfos.end(),
-                                    [&](const DropInfo& drop) { return drop.itemType == itemType; });
+                                    [&](const DropCounter& drop) { return drop.itemType == itemType; });
         if (counter == dropInfos.end()) {
-            DropInfo drop{itemType, 0, {}};
+            DropCounter drop{itemType, 0, {}};
             if (Object* parent = view.dropsParent.Get())
                 drop.text = Handle<engine::Text>(&engine::MakeText(*parent, itemType, "0"));
             dropInfos.push_back(std::move(drop));
@@ -477,12 +477,12 @@ void UIManager::Reset() {
     StopRoutine(pickCountdown);
     StopRoutine(pickClose);
     for (const auto* rows : {&playerUnitInfos, &otherUnitInfos})
-        for (const UnitInfo& info : *rows)
+        for (const UnitInfoRow& info : *rows)
             if (Object* row = info.row.Get())
                 engine::Destroy(*row);
     playerUnitInfos.clear();
     otherUnitInfos.clear();
-    for (const DropInfo& drop : dropInfos)
+    for (const DropCounter& drop : dropInfos)
         if (engine::Text* text = drop.text.Get())
             engine::Destroy(text->gameObject());
     dropInfos.clear();

@@ -84,7 +84,7 @@ struct BattleUIView {
 };
 
 // A hero's info row, kept up to date from the very record its unit view holds.
-struct UnitInfo {
+struct UnitInfoRow {
     std::shared_ptr<const protocol::CharacterData> record;
     engine::Handle<engine::Object> row;
     engine::Handle<engine::Text> name;
@@ -93,7 +93,7 @@ struct UnitInfo {
 };
 
 // An in-battle counter of one dropped reward type.
-struct DropInfo {
+struct DropCounter {
     std::string itemType;
     int total = 0;
     engine::Handle<engine::Text> text;
@@ -239,12 +239,12 @@ public:
     const std::vector<protocol::ProfileData>& PlayersProfiles() const { return playersProfiles; }
     int GameTerminateTime() const { return gameTerminateTime; }
     UnitView* SelectedUnit() const;
-    const std::vector<UnitInfo>& PlayerUnitInfos() const { return playerUnitInfos; }
-    const std::vector<UnitInfo>& OtherUnitInfos() const { return otherUnitInfos; }
+    const std::vector<UnitInfoRow>& PlayerUnitInfos() const { return playerUnitInfos; }
+    const std::vector<UnitInfoRow>& OtherUnitInfos() const { return otherUnitInfos; }
     const std::vector<std::optional<protocol::UnitDetails>>& CachedUnitDetails() const {
         return cachedUnitDetails;
     }
-    const std::vector<DropInfo>& DropInfos() const { return dropInfos; }
+    const std::vector<DropCounter>& DropInfos() const { return dropInfos; }
     const std::optional<GameEndResult>& GameEndShown() const { return gameEndShown; }
     bool AdPanelShown() const { return adPanelShown; }
     const std::vector<protocol::DroppedRewards>& AdRewards() const { return adRewards; }
@@ -272,7 +272,7 @@ private:
     engine::Routine SkillSplashEnd(protocol::UnitDetails unitDetails);
     void FirstSkillTap();
     void SecondSkillTap();
-    static void ShowRow(const UnitInfo& info);
+    static void ShowRow(const UnitInfoRow& info);
 
     protocol::GameMode gameMode = protocol::GameMode::Arena;
     bool blockingInput = false;
@@ -298,10 +298,10 @@ private:
     int gameTerminateTime = 900;
     engine::RoutineHandle matchTimer;
     engine::Handle<UnitView> selectedUnit;
-    std::vector<UnitInfo> playerUnitInfos;
-    std::vector<UnitInfo> otherUnitInfos;
+    std::vector<UnitInfoRow> playerUnitInfos;
+    std::vector<UnitInfoRow> otherUnitInfos;
     std::vector<std::optional<protocol::UnitDetails>> cachedUnitDetails;
-    std::vector<DropInfo> dropInfos; // in the order the counters were made
+    std::vector<DropCounter> dropInfos; // in the order the counters were made
     std::optional<GameEndResult> gameEndShown;
     bool adPanelShown = false;
     std::vector<protocol::DroppedRewards> adRewards;

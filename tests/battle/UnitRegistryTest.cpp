@@ -149,7 +149,7 @@ TEST_F(PlaybackTest, InfoRowsFollowTheirHeroesRecordsAndAResetClearsThem) {
     controller->ClientSpawnUnitView("Obstacles", "rock", protocol::UnitData{}, 4, 8);
     ASSERT_EQ(ui->PlayerUnitInfos().size(), 1u);
     ASSERT_EQ(ui->OtherUnitInfos().size(), 1u);
-    const game::UnitInfo& row = ui->OtherUnitInfos()[0];
+    const game::UnitInfoRow& row = ui->OtherUnitInfos()[0];
     EXPECT_EQ(row.name->text, "Witch");
 
     registry->ClientTakeDamage(250, 750, {1, 5}, Source::Cell);
