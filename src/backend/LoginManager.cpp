@@ -22,6 +22,7 @@
 #include "engine/Tween.h"
 #include "engine/UiBuild.h"
 #include "engine/Url.h"
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/gamesvc/GamesServiceClient.h"
 #include "platform/push/PushClient.h"
@@ -34,6 +35,8 @@ using engine::Log;
 using platform::backend::BackendError;
 using platform::backend::LoginResult;
 using platform::backend::RegisterResult;
+
+using engine::Show;
 
 namespace {
 
@@ -49,11 +52,6 @@ platform::gamesvc::GamesServiceClient* GamesService() {
     if (!service)
         Log::Failure("No games service is set up");
     return service;
-}
-
-void Show(const Handle<engine::Object>& object, bool active) {
-    if (engine::Object* target = object.Get())
-        target->SetActive(active);
 }
 
 std::string TextOf(const Handle<engine::InputField>& field) {
@@ -223,7 +221,8 @@ void LoginManager::SendRecoveryEmail() {
     if (!backend)
         return;
     backend->SendAccountRecoveryEmail(
-        TextOf(view.recoveryEmail), Settings::Current().recoveryMailTemplateId, [] { PlayfabManager::ShowPopup(kRecoverySent); },
+        TextOf(view.recoveryEmail), Settings::Current().recoveryMailTemplateId,
+        [] { PlayfabManager::ShowPopup(kRecoverySent); },
         [](const BackendError& error) { Log::Error("{}", error.message); });
 }
 
@@ -372,6 +371,9 @@ void LoginManager::OnRegisterSuccess(const RegisterResult& result) {
         Show(login->view.registerWindow, false);
         login->FillLoadingBar();
         login->AfterClaim(result.PlayFabId, result.SessionTicket, result.entityKey, true);
+        if (auto* analytics = platform::analytics::CurrentAnalytics())
+            analytics->TrackEvent(Settings::Current().registrationEventToken,
+                                  {{"playerid", result.PlayFabId}});
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Event.h"
 #include "engine/Handle.h"
 #include "engine/SingleInstance.h"
+#include "engine/Vector.h"
 #include "protocol/ActiveRoomData.h"
 #include "protocol/CardData.h"
 #include "protocol/CharacterData.h"
@@ -13,6 +14,7 @@
 #include "protocol/RoomData.h"
 #include "protocol/UnitDetails.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@
 #include <vector>
 
 namespace engine {
+class AnimatedImage;
 class Animator;
 class Button;
 class Image;
@@ -35,14 +38,22 @@ class ArenaView;
 class PickOrderView;
 class UnitView;
 
-// One player's plate: whose plate it is, its name, its turn countdown and the emote it shows.
+// One player's plate. The arrays are widgets that show the same value in several places; the icons, the
+// animated icons and the frames go index by index.
 struct ProfileUI {
-    engine::Handle<engine::Text> playerName;
+    std::vector<engine::Handle<engine::Text>> playerName;
+    std::vector<engine::Handle<engine::Text>> playerTitle;
+    engine::Handle<engine::Text> playerGuild;
+    std::vector<engine::Handle<engine::Image>> playerIcon;
+    std::vector<engine::Handle<engine::Image>> playerFrame;
+    std::vector<engine::Handle<engine::AnimatedImage>> playerIconGif;
+    std::vector<engine::Handle<engine::Text>> playerLevel;
+    std::vector<engine::Handle<engine::Image>> rankBoarder;
     engine::Handle<engine::Image> timerImage; // filled by the time left
     engine::Handle<engine::Text> timerText;
     engine::Handle<engine::Object> glowPanel; // lit while the plate's countdown runs
+    engine::Handle<engine::Image> emoteImage; // its animator has the trigger "Play"
     std::string playerId;
-    std::string emote; // the last emote the player showed
 
     const std::string& PlayerID() const { return playerId; }
 };
@@ -53,8 +64,37 @@ struct EmoteButton {
     engine::Handle<engine::Image> emoteImage;
 };
 
+// The rank border of a trophy count: the first band whose inclusive range holds it.
+struct RankView {
+    std::string rankIcon;
+    int start = 0;
+    int end = 0;
+};
+
+// The background of the levels minLevel to maxLevel, both inclusive.
+struct GameModeBackgrounds {
+    int minLevel = 0;
+    int maxLevel = 0;
+    std::string backgroundSprite;
+};
+
+// The dressing of one game mode's battles: what is shown and hidden, the background by level and the music.
+struct GameModeItems {
+    protocol::GameMode gameMode = protocol::GameMode::Arena;
+    engine::Handle<engine::Object> gameModeParent;
+    std::vector<GameModeBackgrounds> gameModeBackgrounds;
+    std::vector<engine::Handle<engine::Object>> itemsToDeactive;
+    std::vector<std::function<void()>> actionOnActivation;
+    std::string backgroundMusic; // a clip name
+
+    // Applies the dressing for a battle at level: the music, the background and the hidden objects. For
+    // Stage battles the campaign map remembers the chosen background's index.
+    void Active(const engine::Handle<engine::Image>& background, int level) const;
+};
+
 // The battle interface's widgets, as the battle scene sets them.
 struct BattleUIView {
+    // The skill panel.
     engine::Handle<engine::Button> endTurnButton;
     engine::Handle<engine::Button> skillButton;
     engine::Handle<engine::Animator> skillAnimator; // boolean "Active"
@@ -65,19 +105,47 @@ struct BattleUIView {
     engine::Handle<engine::Image> resourcePerc;
     engine::Handle<engine::Text> healthText;
     engine::Handle<engine::Text> resourceText;
+    engine::Handle<engine::Text> skillDesc;
     engine::Handle<engine::Object> activedText; // shown after the first skill tap
-    engine::Handle<engine::Text> gameTurnText;
+    // The skill splash.
+    engine::Handle<engine::Image> skillSplash;
+    engine::Handle<engine::Object> skillNameParent; // shown while a skill's splash shows
+    engine::Handle<engine::Text> skillName;
+    // The plates.
     std::vector<ProfileUI> profileUIs; // the first entry is the first plate
+    std::vector<RankView> rankViews;
+    std::string gifBG;   // behind an animated portrait
+    std::string emptyBG; // the animated portrait's surface while it plays nothing
+    // Banners and timers.
+    engine::Handle<engine::Object> preMatchPanel;
+    engine::Handle<engine::Text> panelTimer;
+    engine::Handle<engine::Object> bannerObject;
+    engine::Handle<engine::Text> bannerText;
+    engine::Handle<engine::Text> somLevelText;
+    engine::Handle<engine::Text> gameTimerText;
+    engine::Handle<engine::Text> gameTurnText;
+    engine::Handle<engine::Text> ping;
+    engine::Handle<engine::Object> deathMatchBanner;
+    // Opening and closing.
+    engine::Handle<engine::Object> doorLoading;
+    engine::Handle<engine::Animator> doorAnimator; // triggers "Open" and "Close"
+    // The dressing.
+    engine::Handle<engine::Image> background;
+    std::vector<GameModeItems> gameModeItems;
+    // The unit rows.
+    std::string unitInfoTemplate;
+    engine::Handle<engine::Object> allyUnitParent;
+    engine::Handle<engine::Object> otherUnitParent;
+    engine::Handle<engine::Text> playerOneTab;
+    engine::Handle<engine::Text> playerTwoTab;
+    engine::Handle<engine::Object> infoPanel;
+    // The lobby, the pick, the cards and the emotes.
     engine::Handle<ArenaView> arenaView;
     engine::Handle<PickOrderView> pickOrderView;
     engine::Handle<engine::Object> cardsPopup;
     engine::Handle<engine::Object> cardsParent;
     std::vector<EmoteButton> emoteButtons;
-    engine::Handle<engine::Object> skillNameParent; // shown while a skill's splash shows
-    engine::Handle<engine::Text> gameTimerText;
-    engine::Handle<engine::Object> deathMatchBanner;
-    engine::Handle<engine::Object> allyUnitParent;
-    engine::Handle<engine::Object> otherUnitParent;
+    // The drops and the result.
     engine::Handle<engine::Object> dropsParent;
     engine::Handle<engine::Object> resultPanel;
     engine::Handle<engine::Text> resultText;
@@ -111,10 +179,10 @@ struct GameEndResult {
 // lists, the first-turn pick and the card choice. It never talks to the game server itself. One per
 // battle scene; the first one wins.
 //
-// Beside what the agent uses it holds the battle's set-up (mode, level, plates), the opening and the
-// match timer, the heroes' info rows, the skill panel and splash, the in-battle drop counters and a
-// plain result panel; the plates' pictures, the mode dressing and the result screens of each game mode
-// come with the rest of the battle interface.
+// Beside what the agent uses it holds the battle's set-up (mode, level, plates with their portraits,
+// the banner, the pre-match countdown and the mode's dressing), the opening and the match timer, the
+// latency readout, the heroes' info rows, the skill panel and splash, the lobby's tips, the in-battle
+// drop counters and a plain result panel; the result screens of each game mode come with the results.
 class UIManager : public engine::Behaviour, public engine::SingleInstance<UIManager> {
 public:
     using Action = std::function<void()>;
@@ -143,6 +211,24 @@ public:
     static constexpr double kDoorOpenSeconds = 1.3;
     static constexpr double kSplashSeconds = 1.5;
     static constexpr double kGameEndSeconds = 0.5;
+    static constexpr double kLatencySeconds = 0.1;
+    static constexpr double kTipSeconds = 5;
+    // Ticks of the latency readout before it shows the measured round trip.
+    static constexpr int kUnmeasuredLatencyTicks = 110;
+    static constexpr int kPreMatchSeconds = 5;
+    static constexpr int kFirstTurnSeconds = 60;
+    static constexpr const char* kComputerPlayerId = "AI";
+    static constexpr const char* kComputerName = "Skeleton Master's Minion";
+    static constexpr const char* kComputerImage = "RedEvilElfMageIcon";
+    static constexpr const char* kDefaultImage = "Tamberlow_Icon";
+    static constexpr const char* kDefaultFrame = "DefaultFrame";
+    static constexpr std::array<const char*, 5> kArenaTips{"Arena_Tip_1", "Arena_Tip_2", "Arena_Tip_3",
+                                                           "Arena_Tip_4", "Arena_Tip_5"};
+    // The readout's colours: red above 350 ms, yellow above 240 ms, green otherwise.
+    static constexpr engine::Color kPingRed{1, 0, 0, 1};
+    static constexpr engine::Color kPingYellow{1, 0.92156863f, 0.015686275f, 1};
+    static constexpr engine::Color kPingGreen{0, 1, 0, 1};
+    static engine::Color PingColor(int milliseconds);
 
     protocol::GameMode GameMode() const { return gameMode; }
     int Level() const { return level; }
@@ -196,6 +282,10 @@ public:
     void RefreshSkillButton(const UnitView& unitView);
     // The skill splash of a unit with a splash picture; its end waits in the skills queue.
     void DisplaySkillView(const std::optional<protocol::UnitDetails>& unitDetails);
+    // The info panel's open and close buttons: input to the board is blocked while it is open.
+    void SetInfoPanelOn(bool active);
+    // One of the lobby's tip terms, each as likely.
+    static std::string GetRandomArenaTip();
 
     // The matchmaking search in Arena, the rooms lobby in Lobby (the session's game mode).
     void DisplayNeededPanels();
@@ -214,9 +304,13 @@ public:
     void DisplayCards(const std::vector<protocol::CardData>& cards);
     void SelectCard(int index);
 
-    // The tutorials' list of the local player's turn starts.
+    // The tutorials' lists of the player's steps.
     engine::EventToken AddOnLocalPlayerEndTurn(std::function<void()> listener);
     void RemoveOnLocalPlayerEndTurn(engine::EventToken token);
+    engine::EventToken AddOnUnitSelected(std::function<void()> listener) {
+        return onUnitSelected.Add(std::move(listener));
+    }
+    void RemoveOnUnitSelected(engine::EventToken token) { onUnitSelected.Remove(token); }
 
     engine::EventToken AddOnUnitMoved(std::function<void()> listener) {
         return onUnitMoved.Add(std::move(listener));
@@ -251,6 +345,8 @@ public:
 
     // State the agent's calls change.
     int BossTurn() const { return bossTurn; }
+    int IntPing() const { return intPing; }
+    bool GameModeItemsActived() const { return gameModeItemsActived; }
     int PickOrderTimer() const { return pickOrderTimer; }
     // The plate whose countdown runs; none before the first turn change that found one.
     std::optional<std::size_t> ActiveProfileUI() const { return activeProfileUI; }
@@ -263,6 +359,17 @@ public:
     static std::string LocalPlayerId();
 
 private:
+    engine::Routine LoadingBar();
+    engine::Routine Latency();
+    engine::Routine ArenaTips();
+    engine::Routine PreMatchCountdown(protocol::GameMode mode);
+    void FillPlate(protocol::ProfileData& profile, ProfileUI& plate);
+    // The card views of a choice, under the cards' parent.
+    void ShowCards(const std::vector<protocol::CardData>& cards);
+    void SendEmote(const std::function<void(const std::string&)>& displayEmote, const std::string& emote);
+    void SendBattleStartEvent() const;
+    // Takes the rows, the counters and the result panel away.
+    void ClearRows();
     engine::Routine TurnCountdown(int turnLength);
     engine::Routine PickCountdown();
     engine::Routine ClosePick();
@@ -280,11 +387,17 @@ private:
     engine::RoutineHandle playerTurnTimer;
     int bossTurn = 20;
     int pickOrderTimer = 10;
+    int loadingTimer = 3;
+    int intPing = 0;
+    bool gameModeItemsActived = false;
+    engine::RoutineHandle latencyRoutine;
+    engine::RoutineHandle tipsRoutine;
     engine::RoutineHandle pickCountdown;
     engine::RoutineHandle pickClose;
     double nextEmote = 0;
     std::vector<protocol::CardData> offeredCards;
     engine::Event<> onLocalPlayerEndTurn;
+    engine::Event<> onUnitSelected;
     engine::Event<> onUnitMoved;
     engine::Event<> onUnitAttacked;
     engine::Event<> onUnitCastSkill;

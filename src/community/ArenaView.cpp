@@ -16,18 +16,10 @@ namespace game {
 using engine::Handle;
 using engine::Object;
 
+using engine::DestroyChildren;
+using engine::Show;
+
 namespace {
-
-void Show(const Handle<Object>& object, bool active) {
-    if (Object* target = object.Get())
-        target->SetActive(active);
-}
-
-void DestroyChildren(const Handle<Object>& parent) {
-    if (Object* rows = parent.Get())
-        for (std::size_t i = 0; i < rows->childCount(); ++i)
-            engine::Destroy(rows->child(i));
-}
 
 // Replaces a button's listeners by one.
 void Bind(const Handle<engine::Button>& button, std::function<void()> listener) {

@@ -13,14 +13,7 @@ using engine::Handle;
 using engine::Object;
 using protocol::GameMode;
 
-namespace {
-
-void Show(const Handle<Object>& object, bool active) {
-    if (Object* target = object.Get())
-        target->SetActive(active);
-}
-
-} // namespace
+using engine::Show;
 
 void PickOrderView::DisplayRockPaperScissors(bool state) {
     Show(rockPaperScissorsView, state);

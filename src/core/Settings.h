@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 
+#include <map>
 #include <string>
 
 namespace engine {
@@ -21,12 +22,25 @@ struct Settings {
     std::string supportMailAddress = "support@orrindale.example";
     std::string webShopSalePage = "https://orrindale.example/shop/sale";
 
+    // Six-character tokens of the attribution service's events.
+    std::string registrationEventToken = "r3g1st";
+    std::string stageBattleStartEventToken = "s7b2xe";
+    std::string arenaBattleStartEventToken = "a9b4tm";
+    std::string arenaWinEventToken = "w2a6nd";
+    std::string stageEndEventToken = "e5s1gv";
+    // The stage milestones: the token of a win of each of these stages, by the stage's level in decimal.
+    std::map<std::string, std::string> stageMilestoneEventTokens{{"1", "m01stg"},  {"10", "m10stg"},
+                                                                 {"21", "m21stg"}, {"32", "m32stg"},
+                                                                 {"43", "m43stg"}, {"54", "m54stg"}};
+
     // The settings of this run.
     static Settings& Current();
     // Reads the "settings" asset over the defaults; a missing asset keeps them, a bad one is logged.
     static void Load(engine::Resources& resources);
 };
 
-RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage)
+RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage,
+            registrationEventToken, stageBattleStartEventToken, arenaBattleStartEventToken,
+            arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens)
 
 } // namespace game

@@ -20,6 +20,8 @@ public:
     bool raycastTarget = true;
     // A panel backdrop over the whole screen: with raycastTarget, nothing drawn behind it can be tapped.
     bool fullScreen = false;
+    // Named with its sprite on the text front end (a portrait, an emote), where pictures are not drawn.
+    bool described = false;
 
     // Clamped to 0..1 (NaN counts as 0).
     void SetFillAmount(float amount);

@@ -98,4 +98,30 @@ std::string LabelOf(const Object& widget) {
     return widget.name();
 }
 
+void Show(const Handle<Object>& object, bool active) {
+    if (Object* target = object.Get())
+        target->SetActive(active);
+}
+
+void Write(const Handle<Text>& label, std::string text) {
+    if (Text* target = label.Get())
+        target->text = std::move(text);
+}
+
+void Fill(const Handle<Image>& image, float amount) {
+    if (Image* target = image.Get())
+        target->SetFillAmount(amount);
+}
+
+void Picture(const Handle<Image>& image, std::string sprite) {
+    if (Image* target = image.Get())
+        target->sprite = std::move(sprite);
+}
+
+void DestroyChildren(const Handle<Object>& parent) {
+    if (Object* target = parent.Get())
+        for (std::size_t i = 0; i < target->childCount(); ++i)
+            Destroy(target->child(i));
+}
+
 } // namespace engine

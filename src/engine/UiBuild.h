@@ -2,6 +2,7 @@
 
 #include "engine/Button.h"
 #include "engine/Dropdown.h"
+#include "engine/Handle.h"
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Slider.h"
@@ -33,5 +34,13 @@ Image& MakeBar(Object& parent, std::string name, float fill);
 
 // A widget's label: the text of its child "Label", else of its child "Text", else its object name.
 std::string LabelOf(const Object& widget);
+
+// Writes through a widget reference that may have gone (a destroyed widget is left alone).
+void Show(const Handle<Object>& object, bool active);
+void Write(const Handle<Text>& label, std::string text);
+void Fill(const Handle<Image>& image, float amount);
+void Picture(const Handle<Image>& image, std::string sprite);
+// Destroys every child of parent (at the end of the frame).
+void DestroyChildren(const Handle<Object>& parent);
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "backend/PlayfabManager.h"
 #include "backend/UserManager.h"
 #include "core/PopupHandler.h"
+#include "core/Settings.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -11,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Prefs.h"
 #include "engine/Text.h"
+#include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "support/TestWorld.h"
@@ -24,6 +26,7 @@ using engine::Json;
 using game::LoginManager;
 using game::PlayfabManager;
 using game::PopupHandler;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing_support::TestWorld;
 
@@ -138,10 +141,17 @@ TEST_F(LoginManagerTest, RegistrationAndItsRefusalWithDetails) {
     RegisterAccount("ab", "123", "not-a-mail");
     EXPECT_THAT(Status(), HasSubstr("Could not cause :"));
     EXPECT_THAT(Status(), HasSubstr("Password")); // the details name the fields
+    EXPECT_TRUE(world.analytics().attributionEvents().empty());
     RegisterAccount("knight1", "secret12", "knight1@example.com");
     EXPECT_EQ(Status(), "Hello Knight, you are new here...");
-    EXPECT_FALSE(engine.prefs().GetString(LoginManager::kPlayerIdPref).empty());
+    const std::string playerId = engine.prefs().GetString(LoginManager::kPlayerIdPref);
+    EXPECT_FALSE(playerId.empty());
     EXPECT_FALSE(RoutesShown());
+    // The registration is reported to the attribution service, once, with the new player's id.
+    using Event = sandbox::RecordingAnalytics::AttributionEvent;
+    EXPECT_THAT(
+        world.analytics().attributionEvents(),
+        ElementsAre(Event{game::Settings::Current().registrationEventToken, {{"playerid", playerId}}}));
 }
 
 TEST(LoginStartTest, TheStoredNamePrefillsTheField) {

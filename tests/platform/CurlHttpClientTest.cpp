@@ -24,8 +24,6 @@ protected:
         ASSERT_TRUE(server.Start());
     }
 
-    static constexpr int kFetchFrames = 25 * 60;
-
     // Sends and steps frames until the answer comes; nullopt when it never did.
     std::optional<HttpResponse> Fetch(HttpRequest request, HttpOptions options = {}) {
         std::optional<HttpResponse> answer;
@@ -35,11 +33,7 @@ protected:
             ++answers;
         });
         EXPECT_FALSE(answer) << "answered inside Send";
-        // The server answers in real time: under load that can take more frames than the default budget,
-        // so allow up to 25 s of game time, still inside the default 30 s time limit (the wall-clock cap
-        // stays).
-        testing_support::StepUntil(
-            world.engine(), [&] { return answer.has_value(); }, kFetchFrames);
+        testing_support::AwaitPeer(world.engine(), [&] { return answer.has_value(); });
         world.engine().RunFrames(2);
         EXPECT_LE(answers, 1);
         return answer;
@@ -152,7 +146,7 @@ TEST_F(CurlHttpClientTest, ACancelledRequestNeverAnswers) {
     world.engine().RunFrames(2);
     EXPECT_TRUE(http().Cancel(slow));
     EXPECT_FALSE(http().Cancel(slow));
-    EXPECT_TRUE(testing_support::StepUntil(world.engine(), [&] { return other.has_value(); }));
+    EXPECT_TRUE(testing_support::AwaitPeer(world.engine(), [&] { return other.has_value(); }));
     world.engine().RunFrames(60);
     EXPECT_EQ(answers, 0);
     EXPECT_EQ(http().pendingCount(), 0u);
@@ -178,7 +172,7 @@ TEST_F(CurlHttpClientTest, ACallbackMaySendAgain) {
         http().Send({.url = server.Url("/hello")}, {},
                     [&](const HttpResponse& response) { second = response; });
     });
-    ASSERT_TRUE(testing_support::StepUntil(world.engine(), [&] { return second.has_value(); }));
+    ASSERT_TRUE(testing_support::AwaitPeer(world.engine(), [&] { return second.has_value(); }));
     EXPECT_EQ(second->body, "hello");
 }
 

@@ -147,6 +147,8 @@ private:
             if (image->type == engine::Image::Type::Filled)
                 lines_.push_back(
                     {fmt::format("{}: {}%", object.name(), std::lround(image->fillAmount * 100))});
+            else if (image->described && !image->sprite.empty())
+                lines_.push_back({fmt::format("{}: {}", object.name(), image->sprite)});
         } else if (auto* button = dynamic_cast<engine::Button*>(behaviour)) {
             AddItem(ItemKind::Button, *behaviour, engine::LabelOf(object), button->IsInteractable(), "");
         } else if (auto* toggle = dynamic_cast<engine::Toggle*>(behaviour)) {
