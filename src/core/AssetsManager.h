@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Resources;
+}
+
 namespace game {
 
 // The sprite catalogue the game manager holds: three lists of sprites (a sprite is known by the name of
@@ -39,6 +43,10 @@ public:
                                                const std::vector<std::string>& names);
     // Names are ASCII: letters compare without their case, every other byte as it is.
     static bool SameName(std::string_view a, std::string_view b);
+
+    static constexpr const char* kCatalogPath = "sprites";
+    // Reads the three lists from the catalogue asset; a missing or bad asset is logged and leaves them.
+    void Load(engine::Resources& resources, std::string_view path = kCatalogPath);
 
     void SetWalletImages(std::vector<protocol::Icon> images) { walletImages = std::move(images); }
     const std::vector<protocol::Icon>& GetWalletImages() const { return walletImages; }

@@ -384,7 +384,8 @@ void GameManager::DestroyGO(engine::Object* object) {
 GameManager& GameManager::Build(engine::Scene& scene) {
     engine::Object& root = scene.CreateObject("GameManager");
     auto& manager = root.AddComponent<GameManager>();
-    // The sprite lists come with the screens that draw them; the currency names are the scene's.
+    // The pictures the game knows by name; the currency names are the scene's.
+    manager.assetsManager.Load(engine::Engine::Current().resources());
     manager.virtualCurrencies = {
         {"GD", "Gold"},      {"GM", "Gems"},      {"RN", "Magic Runes"},      {"FD", "Food"},
         {"PK", "Boss Keys"}, {"MN", "Pick-axes"}, {"TP", "Transfer Potions"}, {"RS", "RS"},

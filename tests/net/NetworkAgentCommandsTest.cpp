@@ -8,6 +8,7 @@
 #include "community/PickOrderView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
+#include "core/LoadingManager.h"
 #include "engine/Audio.h"
 #include "engine/Button.h"
 #include "engine/InputField.h"
@@ -292,7 +293,8 @@ TEST_F(NetworkAgentCommandsTest, CommandsAreRefusedWhenTheLinkCannotCarryThem) {
 class AgentPanelsTest : public BattleLinkWorld {};
 
 // The local agent opens the waiting screen of the session's mode: the search in Arena, the lobby in
-// Lobby, neither in any other mode.
+// Lobby, neither in any other mode. The loading screen gives way to the waiting screen; in other modes
+// it stays until play starts.
 TEST_F(AgentPanelsTest, TheLocalAgentOpensTheWaitingScreenOfTheSessionsMode) {
     ASSERT_TRUE(server.Start());
     struct Case {
@@ -310,6 +312,7 @@ TEST_F(AgentPanelsTest, TheLocalAgentOpensTheWaitingScreenOfTheSessionsMode) {
         ArenaView& arena = *UIManager::Instance()->view.arenaView;
         EXPECT_EQ(arena.arenaSearchPanel->activeSelf(), c.search);
         EXPECT_EQ(arena.roomPanel->activeSelf(), c.lobby);
+        EXPECT_EQ(game::LoadingManager::Instance()->IsLoadingShown(), !c.search && !c.lobby);
         *MainNetworkManager::gameEnded = true;
         MainNetworkManager::StopClient();
         ASSERT_TRUE(Step([&] { return ActiveScene() == kTown; }));
