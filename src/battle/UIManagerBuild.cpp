@@ -49,6 +49,7 @@ ProfileUI BuildPlate(Object& plates, const char* name) {
     profile.playerName.push_back(Label(plate, "PlayerName", ""));
     profile.playerTitle.push_back(Label(plate, "PlayerTitle", ""));
     profile.playerGuild = Label(plate, "PlayerGuild", "");
+    Label(plate, "LevelCaption", "Level:");
     profile.playerLevel.push_back(Label(plate, "PlayerLevel", ""));
     Handle<engine::Image> icon = Picture(plate, "Portrait", "DefaultPortrait");
     profile.playerIcon.push_back(icon);
@@ -56,6 +57,7 @@ ProfileUI BuildPlate(Object& plates, const char* name) {
         Handle<engine::AnimatedImage>(&icon->gameObject().AddComponent<engine::AnimatedImage>()));
     profile.playerFrame.push_back(Picture(plate, "Frame", "DefaultFrame"));
     profile.rankBoarder.push_back(Picture(plate, "RankBorder", ""));
+    Label(plate, "TimerCaption", "Turn:");
     profile.timerText = Label(plate, "TimerText", "");
     profile.timerImage = Handle<engine::Image>(&engine::MakeBar(plate, "TimerImage", 0));
     profile.emoteImage = Picture(plate, "Emote", "");
@@ -128,8 +130,11 @@ UIManager& UIManager::Build(engine::Scene& scene) {
     view.emptyBG = "EmptyBackground";
 
     Object& timers = root.AddChild("Timers");
+    Label(timers, "GameTimerCaption", "Seconds left:");
     view.gameTimerText = Label(timers, "GameTimerText", "900");
+    Label(timers, "GameTurnCaption", "Turns left:");
     view.gameTurnText = Label(timers, "GameTurnText", "20");
+    Label(timers, "PingCaption", "Latency:");
     view.ping = Label(timers, "Ping", "");
     view.deathMatchBanner = Hidden(engine::MakeText(root, "DeathMatchBanner", "Death match").gameObject());
 
