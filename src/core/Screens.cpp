@@ -2,9 +2,14 @@
 
 #include "backend/LoginScene.h"
 #include "battle/BattleScene.h"
+#include "battle/CardView.h"
 #include "battle/Cell.h"
+#include "battle/DamageDoneIcon.h"
+#include "battle/DropInfo.h"
 #include "battle/EffectView.h"
+#include "battle/EquipmentInfo.h"
 #include "battle/StatNumber.h"
+#include "battle/UnitInfo.h"
 #include "battle/UnitModels.h"
 #include "battle/UnitView.h"
 #include "community/ArenaView.h"
@@ -14,6 +19,7 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
@@ -31,7 +37,15 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           EffectView::kTemplate,
                                           ArenaView::kRoomTemplate,
                                           ArenaView::kActiveRoomTemplate,
-                                          InventoryHUB::kItemSlotTemplate};
+                                          InventoryHUB::kItemSlotTemplate,
+                                          "Cards/Bronze",
+                                          "Cards/Silver",
+                                          "Cards/Gold",
+                                          CardView::kHeroTemplate,
+                                          DropInfo::kTemplate,
+                                          EquipmentInfo::kTemplate,
+                                          UnitInfo::kTemplate,
+                                          DamageDoneIcon::kTemplate};
 
 } // namespace
 
@@ -54,6 +68,20 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
                                [](engine::Object& root) { RoomActiveView::Build(root); });
     resources.RegisterTemplate(InventoryHUB::kItemSlotTemplate,
                                [](engine::Object& root) { InventoryHUB::BuildItemSlot(root); });
+    // The three card templates differ only in their tier's title.
+    for (const char* tier : {"Bronze", "Silver", "Gold"})
+        resources.RegisterTemplate(std::string(CardView::kTemplatePrefix) + tier,
+                                   [tier](engine::Object& root) {
+                                       CardView::Build(root);
+                                       engine::MakeText(root, "Tier", tier);
+                                   });
+    resources.RegisterTemplate(CardView::kHeroTemplate, CardView::BuildHeroPicture);
+    resources.RegisterTemplate(DropInfo::kTemplate, [](engine::Object& root) { DropInfo::Build(root); });
+    resources.RegisterTemplate(EquipmentInfo::kTemplate,
+                               [](engine::Object& root) { EquipmentInfo::Build(root); });
+    resources.RegisterTemplate(UnitInfo::kTemplate, [](engine::Object& root) { UnitInfo::Build(root); });
+    resources.RegisterTemplate(DamageDoneIcon::kTemplate,
+                               [](engine::Object& root) { DamageDoneIcon::Build(root); });
     RegisterUnitModels(resources);
 }
 
