@@ -3,6 +3,7 @@
 #include "app/frontend/BoardReader.h"
 #include "battle/GameController.h"
 #include "battle/UnitView.h"
+#include "engine/AnimatedImage.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -149,6 +150,10 @@ private:
                     {fmt::format("{}: {}%", object.name(), std::lround(image->fillAmount * 100))});
             else if (image->described && !image->sprite.empty())
                 lines_.push_back({fmt::format("{}: {}", object.name(), image->sprite)});
+        } else if (auto* player = dynamic_cast<engine::AnimatedImage*>(behaviour)) {
+            // A still surface is scenery, like a plain image; an animation playing is content.
+            if (player->playing)
+                lines_.push_back({fmt::format("{}: playing {}", object.name(), player->address)});
         } else if (auto* button = dynamic_cast<engine::Button*>(behaviour)) {
             AddItem(ItemKind::Button, *behaviour, engine::LabelOf(object), button->IsInteractable(), "");
         } else if (auto* toggle = dynamic_cast<engine::Toggle*>(behaviour)) {
