@@ -35,7 +35,9 @@ class Text;
 namespace game {
 
 class ArenaView;
+class DropInfo;
 class PickOrderView;
+class UnitInfo;
 class UnitView;
 
 // One player's plate. The arrays are widgets that show the same value in several places; the icons, the
@@ -134,6 +136,7 @@ struct BattleUIView {
     std::vector<GameModeItems> gameModeItems;
     // The unit rows.
     std::string unitInfoTemplate;
+    std::string dropInfoTemplate;
     engine::Handle<engine::Object> allyUnitParent;
     engine::Handle<engine::Object> otherUnitParent;
     engine::Handle<engine::Text> playerOneTab;
@@ -154,17 +157,13 @@ struct BattleUIView {
 // A hero's info row, kept up to date from the very record its unit view holds.
 struct UnitInfoRow {
     std::shared_ptr<const protocol::CharacterData> record;
-    engine::Handle<engine::Object> row;
-    engine::Handle<engine::Text> name;
-    engine::Handle<engine::Text> health;
-    engine::Handle<engine::Text> energy;
+    engine::Handle<UnitInfo> info;
 };
 
 // An in-battle counter of one dropped reward type.
 struct DropCounter {
     std::string itemType;
-    int total = 0;
-    engine::Handle<engine::Text> text;
+    engine::Handle<DropInfo> info;
 };
 
 // What the result panel shows.
@@ -379,7 +378,6 @@ private:
     engine::Routine SkillSplashEnd(protocol::UnitDetails unitDetails);
     void FirstSkillTap();
     void SecondSkillTap();
-    static void ShowRow(const UnitInfoRow& info);
 
     protocol::GameMode gameMode = protocol::GameMode::Arena;
     bool blockingInput = false;

@@ -1,6 +1,8 @@
 // The battle scene's interface canvas: what the scene sets on the battle interface.
 #include "battle/UIManager.h"
 
+#include "battle/DropInfo.h"
+#include "battle/UnitInfo.h"
 #include "community/ArenaView.h"
 #include "community/PickOrderView.h"
 #include "engine/AnimatedImage.h"
@@ -176,6 +178,8 @@ UIManager& UIManager::Build(engine::Scene& scene) {
     Object& units = root.AddChild("UnitInfos");
     view.playerOneTab = Label(units, "PlayerOneTab", "");
     view.playerTwoTab = Label(units, "PlayerTwoTab", "");
+    view.unitInfoTemplate = UnitInfo::kTemplate;
+    view.dropInfoTemplate = DropInfo::kTemplate;
     view.allyUnitParent = Handle<Object>(&units.AddChild("AllyUnits"));
     view.otherUnitParent = Handle<Object>(&units.AddChild("OtherUnits"));
     engine::MakeButton(root, "InfoButton", "Unit info")

@@ -3,11 +3,19 @@
 #include "battle/BattleTicks.h"
 #include "battle/UIManager.h"
 
+#include "battle/CardView.h"
+#include "battle/DropInfo.h"
+#include "battle/UnitInfo.h"
 #include "battle/UnitView.h"
+#include "core/GameManager.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/Localization.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Text.h"
+#include "engine/Transform.h"
 #include "engine/UiBuild.h"
 #include "net/MainNetworkManager.h"
 
@@ -26,32 +34,38 @@ using protocol::GameMode;
 
 // ---- Info rows ----
 
-void UIManager::ShowRow(const UnitInfoRow& info) {
-    const protocol::CharacterData& record = *info.record;
-    Write(info.name, record.name.value_or(""));
-    Write(info.health, fmt::format("{} / {}", record.hp, record.maxHP));
-    Write(info.energy, std::to_string(record.energy));
-}
-
 void UIManager::AddCharacterInfo(std::shared_ptr<const protocol::CharacterData> characterData,
                                  const std::optional<protocol::UnitDetails>& unitDetails,
                                  const std::string& type, const std::string& playerName) {
     if (type != UnitView::kHeroType || !characterData)
         return;
-    const bool ally = playerName.empty() ? characterData->ownerPlayfabId.value_or("") == LocalPlayerId()
-                                         : playerName == "Player0";
-    Object* parent = ally ? view.allyUnitParent.Get() : view.otherUnitParent.Get();
-    UnitInfoRow info;
-    info.record = std::move(characterData);
-    if (parent) {
-        Object& row = parent->AddChild("UnitInfo");
-        info.row = Handle<Object>(&row);
-        info.name = Handle<engine::Text>(&engine::MakeText(row, "Name", ""));
-        info.health = Handle<engine::Text>(&engine::MakeText(row, "Health", ""));
-        info.energy = Handle<engine::Text>(&engine::MakeText(row, "Energy", ""));
+    bool ally = false;
+    if (playerName.empty()) {
+        ally = characterData->ownerPlayfabId.value_or("") == LocalPlayerId();
+    } else {
+        // The server names the sides, as when a game is watched.
+        ally = playerName == "Player0";
+        const engine::Localization& terms = engine::Engine::Current().localization();
+        if (ally)
+            Write(view.playerOneTab, terms.Translate("PlayerOne"));
+        else
+            Write(view.playerTwoTab, terms.Translate("PlayerTwo"));
     }
-    ShowRow(info);
-    (ally ? playerUnitInfos : otherUnitInfos).push_back(std::move(info));
+    UnitInfoRow row;
+    row.record = std::move(characterData);
+    Object* parent = ally ? view.allyUnitParent.Get() : view.otherUnitParent.Get();
+    if (Object* copy = parent
+                           ? engine::Engine::Current().resources().Instantiate(view.unitInfoTemplate, parent)
+                           : nullptr) {
+        copy->transform().localPosition.z = 0;
+        if (auto* info = copy->GetComponent<UnitInfo>()) {
+            const protocol::CharacterData& record = *row.record;
+            info->Setup(record.hp, record.attackPower, record.defense,
+                        unitDetails ? unitDetails->squareIcon : "", record.inventoryItems);
+            row.info = Handle<UnitInfo>(info);
+        }
+    }
+    (ally ? playerUnitInfos : otherUnitInfos).push_back(std::move(row));
     cachedUnitDetails.push_back(unitDetails);
 }
 
@@ -59,32 +73,62 @@ void UIManager::UpdateCharacterInfo(const protocol::CharacterData& characterData
     if (type != UnitView::kHeroType)
         return;
     for (const auto* rows : {&playerUnitInfos, &otherUnitInfos})
-        for (const UnitInfoRow& info : *rows)
-            if (info.record.get() == &characterData) {
-                ShowRow(info);
+        for (const UnitInfoRow& row : *rows)
+            if (row.record.get() == &characterData) {
+                if (UnitInfo* info = row.info.Get())
+                    info->UpdateInfo(characterData.hp, characterData.attackPower, characterData.defense,
+                                     characterData.inventoryItems);
                 return;
             }
+}
+
+// ---- The cards of a choice ----
+
+void UIManager::ShowCards(const std::vector<protocol::CardData>& cards) {
+    Object* parent = view.cardsParent.Get();
+    if (!parent)
+        return;
+    engine::Resources& resources = engine::Engine::Current().resources();
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        Object* copy = resources.Instantiate(CardView::TemplateFor(cards[i].cardTier), parent);
+        CardView* card = copy ? copy->GetComponent<CardView>() : nullptr;
+        if (!card)
+            continue;
+        const int index = static_cast<int>(i);
+        card->Setup(cards[i], cachedUnitDetails, [self = Handle<UIManager>(this), index] {
+            if (UIManager* ui = self.Get())
+                ui->SelectCard(index);
+        });
+    }
 }
 
 // ---- Drops, game end, reset ----
 
 void UIManager::DisplayDrops(const std::vector<protocol::DroppedRewards>& droppedRewards) {
     battle_ticks::PlaySound("CurrencyGain");
+    const GameManager* game = GameManager::Instance();
     for (const protocol::DroppedRewards& reward : droppedRewards) {
         if (reward.amount == 0)
             continue;
         const std::string itemType = reward.itemType.value_or("");
-        auto counter = std::find_if(dropInfos.begin(), dropInfos.end(),
-                                    [&](const DropCounter& drop) { return drop.itemType == itemType; });
-        if (counter == dropInfos.end()) {
-            DropCounter drop{itemType, 0, {}};
-            if (Object* parent = view.dropsParent.Get())
-                drop.text = Handle<engine::Text>(&engine::MakeText(*parent, itemType, "0"));
-            dropInfos.push_back(std::move(drop));
-            counter = std::prev(dropInfos.end());
+        const auto counter = std::find_if(dropInfos.begin(), dropInfos.end(),
+                                          [&](const DropCounter& drop) { return drop.itemType == itemType; });
+        if (counter != dropInfos.end()) {
+            if (DropInfo* info = counter->info.Get())
+                info->UpdateDrop(reward.amount);
+            continue;
         }
-        counter->total += reward.amount;
-        Write(counter->text, std::to_string(counter->total));
+        DropCounter drop{itemType, {}};
+        Object* parent = view.dropsParent.Get();
+        Object* copy = parent
+                           ? engine::Engine::Current().resources().Instantiate(view.dropInfoTemplate, parent)
+                           : nullptr;
+        if (DropInfo* info = copy ? copy->GetComponent<DropInfo>() : nullptr) {
+            const auto icon = game ? game->assetsManager.GetIcon(itemType) : std::nullopt;
+            info->Setup(icon.value_or(""), reward.amount, true, itemType);
+            drop.info = Handle<DropInfo>(info);
+        }
+        dropInfos.push_back(std::move(drop));
     }
 }
 
@@ -116,20 +160,14 @@ void UIManager::UpdateAdRewards(const std::vector<protocol::DroppedRewards>& dro
 }
 
 void UIManager::ClearRows() {
-    for (const auto* rows : {&playerUnitInfos, &otherUnitInfos})
-        for (const UnitInfoRow& info : *rows)
-            if (Object* row = info.row.Get())
-                engine::Destroy(*row);
+    engine::DestroyChildren(view.dropsParent);
+    engine::DestroyChildren(view.allyUnitParent);
+    engine::DestroyChildren(view.otherUnitParent);
     playerUnitInfos.clear();
     otherUnitInfos.clear();
-    for (const DropCounter& drop : dropInfos)
-        if (engine::Text* text = drop.text.Get())
-            engine::Destroy(text->gameObject());
     dropInfos.clear();
     Show(view.resultPanel, false);
     gameEndShown.reset();
 }
-
-void UIManager::ShowCards(const std::vector<protocol::CardData>&) {}
 
 } // namespace game

@@ -3,17 +3,23 @@
 // tips and the battle-start events, on the virtual clock.
 #include "backend/Profile.h"
 #include "battle/BattleScene.h"
+#include "battle/CardView.h"
 #include "battle/UIManager.h"
 #include "community/ArenaView.h"
 #include "core/LoadingManager.h"
 #include "core/Settings.h"
 #include "engine/AnimatedImage.h"
+#include "engine/Animator.h"
 #include "engine/Audio.h"
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
+#include "engine/Localization.h"
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "sandbox/analytics/RecordingAnalytics.h"
+#include "support/LocalHttpServer.h"
+#include "support/Stepping.h"
 #include "support/TestWorld.h"
 #include "world/LevelSelectionLogic.h"
 
@@ -244,6 +250,118 @@ TEST_F(BattleInterfaceTest, TheInfoPanelBlocksTheBoardWhileItIsOpen) {
     ui->SetInfoPanelOn(false);
     EXPECT_FALSE(ui->BlockingInput());
     EXPECT_FALSE(Shown(ui->view.infoPanel));
+}
+
+TEST_F(BattleInterfaceTest, ACardChoiceMakesOneCardPerEntryFromItsTiersTemplate) {
+    std::vector<int> chosen;
+    ui->AssignChooseCard([&](int index) { chosen.push_back(index); });
+    std::vector<protocol::CardData> cards(3);
+    cards[0].cardTier = protocol::CardTier::Gold;
+    cards[1].cardTier = protocol::CardTier::Bronze;
+    cards[2].cardTier = protocol::CardTier::Silver;
+    ui->DisplayCards(cards);
+    engine::Object& parent = *ui->view.cardsParent;
+    ASSERT_EQ(parent.childCount(), 3u);
+    std::vector<std::string> tiers;
+    for (std::size_t i = 0; i < parent.childCount(); ++i)
+        tiers.push_back(parent.child(i).Find("Tier")->GetComponent<engine::Text>()->text);
+    EXPECT_THAT(tiers, ElementsAre("Gold", "Bronze", "Silver"));
+
+    ASSERT_TRUE(parent.child(1).GetComponent<game::CardView>()->button->Click());
+    EXPECT_THAT(chosen, ElementsAre(1));
+    engine.RunFor(1.1);
+    EXPECT_TRUE(Shown(ui->view.cardsPopup));
+    engine.RunFor(0.2);
+    EXPECT_FALSE(Shown(ui->view.cardsPopup));
+
+    // A new choice replaces the old cards; an empty one shows the panel without cards.
+    ui->DisplayCards({});
+    engine.RunFrames(1);
+    EXPECT_TRUE(Shown(ui->view.cardsPopup));
+    EXPECT_EQ(parent.childCount(), 0u);
+}
+
+TEST_F(BattleInterfaceTest, RowsGoToTheSideTheServerNamesWhenAGameIsWatched) {
+    auto hero = [](std::string owner) {
+        auto record = std::make_shared<protocol::CharacterData>();
+        record->ownerPlayfabId = std::move(owner);
+        record->hp = 300;
+        return record;
+    };
+    ui->AddCharacterInfo(hero("P-1"), std::nullopt, "Units", "Player0");
+    ui->AddCharacterInfo(hero("P-2"), std::nullopt, "Units", "Player1");
+    ui->AddCharacterInfo(hero("P-2"), std::nullopt, "Obstacles", "Player1"); // no row for other units
+    EXPECT_EQ(ui->PlayerUnitInfos().size(), 1u);
+    EXPECT_EQ(ui->OtherUnitInfos().size(), 1u);
+    EXPECT_EQ(ui->view.allyUnitParent->childCount(), 1u);
+    EXPECT_EQ(ui->view.otherUnitParent->childCount(), 1u);
+    EXPECT_EQ(Text(ui->view.playerOneTab), engine.localization().Translate("PlayerOne"));
+    EXPECT_EQ(Text(ui->view.playerTwoTab), engine.localization().Translate("PlayerTwo"));
+    EXPECT_EQ(ui->CachedUnitDetails().size(), 2u);
+
+    // A reset closes the door over the board and takes the rows away.
+    ui->Reset();
+    engine.RunFrames(1);
+    EXPECT_TRUE(Shown(ui->view.doorLoading));
+    EXPECT_TRUE(ui->view.doorAnimator->IsTriggerSet("Close"));
+    EXPECT_EQ(ui->view.allyUnitParent->childCount(), 0u);
+    EXPECT_TRUE(ui->OtherUnitInfos().empty());
+    EXPECT_EQ(ui->CachedUnitDetails().size(), 2u); // kept for the result screens
+}
+
+TEST_F(BattleInterfaceTest, AnEmoteShowsOnThePlateOfThePlayerTheServerNames) {
+    ui->SetupUI({Player("P-LOCAL", "Knight", 1, 0), Player("P-2", "Rival", 1, 0)}, GameMode::Arena, 0);
+    const auto emoteSounds = [&] {
+        const auto& plays = engine.audio().plays();
+        return std::count_if(plays.begin(), plays.end(),
+                             [](const auto& play) { return play.clip == "Emote"; });
+    };
+    ui->DisplayEmote("Emote_Laugh", "P-2");
+    const game::ProfileUI& rival = ui->view.profileUIs[1];
+    EXPECT_EQ(rival.emoteImage->sprite, "Emote_Laugh");
+    EXPECT_TRUE(rival.emoteImage->gameObject().GetComponent<engine::Animator>()->IsTriggerSet("Play"));
+    EXPECT_EQ(ui->view.profileUIs[0].emoteImage->sprite, "");
+    EXPECT_EQ(emoteSounds(), 1);
+    ui->DisplayEmote("Emote_Laugh", "P-UNKNOWN"); // no plate: nothing shown, nothing heard
+    EXPECT_EQ(emoteSounds(), 1);
+}
+
+// Another player's portrait given by address comes through the HTTP client under the loader's limits;
+// whatever fails leaves the plate's own picture.
+TEST_F(BattleInterfaceTest, AnOpponentsPortraitByAddressIsFetchedAndAFailureKeepsTheDefault) {
+    testing_support::LocalHttpServer server;
+    server.Route("/face.png", {.body = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)});
+    server.Route("/face.gif", {.body = std::string("GIF89a\x01\0\x01\0", 10)});
+    server.Route("/page.png", {.body = "<html>not a picture</html>"});
+    ASSERT_TRUE(server.Start());
+    const game::ProfileUI& plate = ui->view.profileUIs[1];
+    auto setUpWith = [&](const std::string& image) {
+        plate.playerIcon[0]->sprite = "DefaultPortrait";
+        ProfileData rival = Player("P-2", "Rival", 1, 0);
+        rival.image = image;
+        ui->SetupUI({Player("P-LOCAL", "Knight", 1, 0), rival}, GameMode::Arena, 0);
+        testing_support::AwaitPeer(engine, [&] { return world.http().pendingCount() == 0; });
+        engine.RunFrames(2);
+    };
+
+    setUpWith(server.Url("/face.png"));
+    EXPECT_EQ(plate.playerIcon[0]->sprite, server.Url("/face.png"));
+    setUpWith(server.Url("/face.gif"));
+    EXPECT_TRUE(plate.playerIconGif[0]->playing);
+    EXPECT_EQ(plate.playerIconGif[0]->address, server.Url("/face.gif"));
+    EXPECT_EQ(plate.playerIcon[0]->sprite, ui->view.gifBG);
+
+    world.log().Clear();
+    for (const std::string& bad : {server.Url("/page.png"), server.Url("/missing.png"),
+                                   std::string("file:///etc/passwd"), std::string("NoSuchSprite")}) {
+        SCOPED_TRACE(bad);
+        setUpWith(bad);
+        EXPECT_EQ(plate.playerIcon[0]->sprite, "DefaultPortrait");
+        EXPECT_EQ(plate.playerIconGif[0]->texture, ui->view.emptyBG);
+    }
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "Remote image").size(), 4u);
+    for (const auto& request : server.received())
+        EXPECT_EQ(request.method, "GET");
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // interface's bookkeeping that the controller feeds (rows, timers, drops).
 #include "PlaybackFixture.h"
 
+#include "battle/DropInfo.h"
+#include "battle/UnitInfo.h"
+
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -150,19 +153,23 @@ TEST_F(PlaybackTest, InfoRowsFollowTheirHeroesRecordsAndAResetClearsThem) {
     ASSERT_EQ(ui->PlayerUnitInfos().size(), 1u);
     ASSERT_EQ(ui->OtherUnitInfos().size(), 1u);
     const game::UnitInfoRow& row = ui->OtherUnitInfos()[0];
-    EXPECT_EQ(row.name->text, "Witch");
+    ASSERT_TRUE(row.info);
+    EXPECT_EQ(row.record->name, std::optional<std::string>("Witch"));
+    EXPECT_EQ(row.info->hp->text, "1000");
+    EXPECT_EQ(row.info->attack->text, "50");
 
     registry->ClientTakeDamage(250, 750, {1, 5}, Source::Cell);
-    registry->ClientUpdateEnergy(40, 40, "foe");
-    EXPECT_EQ(row.energy->text, "40");
     engine.RunFor(0.5);
-    EXPECT_EQ(row.health->text, "750 / 1000");
-    EXPECT_EQ(ui->PlayerUnitInfos()[0].health->text, "1000 / 1000");
+    EXPECT_EQ(row.info->hp->text, "750");
+    EXPECT_EQ(ui->PlayerUnitInfos()[0].info->hp->text, "1000");
 
+    // Counters by item type, counting up to their totals; an amount of 0 makes none.
     controller->ClientDropRewards({{"GD", 10}, {"EXP", 0}, {"GD", 5}, {"Gem", 1}});
     ASSERT_EQ(ui->DropInfos().size(), 2u);
-    EXPECT_EQ(ui->DropInfos()[0].total, 15);
-    EXPECT_EQ(ui->DropInfos()[0].text->text, "15");
+    engine.RunFor(1);
+    EXPECT_EQ(ui->DropInfos()[0].info->GetDropInfoTotal(), 15);
+    EXPECT_EQ(ui->DropInfos()[0].info->amountText->text, "15");
+    EXPECT_EQ(ui->DropInfos()[1].info->GetDropType(), "Gem");
 
     controller->ClientResetGame();
     engine.RunFrames(1);

@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "platform/http/HttpClient.h"
 #include "support/LocalHttpServer.h"
+#include "support/Stepping.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +61,10 @@ protected:
         gif.texture = "EmptyBG";
     }
 
-    // Steps frames that take no game time until the HTTP client has nothing pending. The loopback
-    // server answers in real time, and a loaded machine must not see the loader's time limit run out on
-    // the virtual clock while it waits; the wall clock caps the wait.
+    // Until the HTTP client has nothing pending, without running the loader's time limit out.
     bool AwaitAnswers() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (world.http().pendingCount() > 0 && std::chrono::steady_clock::now() < deadline)
-            world.engine().Tick(0);
-        return world.http().pendingCount() == 0;
+        return testing_support::AwaitPeer(
+            world.engine(), [&] { return world.http().pendingCount() == 0; }, 0);
     }
 
     std::vector<engine::LogEntry> Failures() { return world.log().Of(LogType::Error, "is not shown"); }

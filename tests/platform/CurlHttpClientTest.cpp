@@ -33,7 +33,9 @@ protected:
             ++answers;
         });
         EXPECT_FALSE(answer) << "answered inside Send";
-        testing_support::AwaitPeer(world.engine(), [&] { return answer.has_value(); });
+        // A second of engine time, enough for a short time limit to run out, then frames of none.
+        testing_support::AwaitPeer(
+            world.engine(), [&] { return answer.has_value(); }, 60);
         world.engine().RunFrames(2);
         EXPECT_LE(answers, 1);
         return answer;

@@ -25,7 +25,7 @@ inline bool StepUntil(engine::Engine& engine, const std::function<bool()>& done,
 // engine time, which still poll the peer, until a few seconds of wall clock have passed. A loaded machine
 // may leave the peer's thread without a turn for longer than the frames take to run; the engine clock,
 // and the time limits measured on it, must not run out meanwhile.
-inline bool AwaitPeer(engine::Engine& engine, const std::function<bool()>& done, int maxFrames = 600) {
+inline bool AwaitPeer(engine::Engine& engine, const std::function<bool()>& done, int maxFrames = 1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int frame = 0; !done(); ++frame) {
         if (std::chrono::steady_clock::now() > deadline)
