@@ -5,7 +5,9 @@
 #include "battle/BattleScene.h"
 #include "battle/CardView.h"
 #include "battle/UIManager.h"
+#include "battle/ViewManager.h"
 #include "community/ArenaView.h"
+#include "community/PickOrderView.h"
 #include "core/LoadingManager.h"
 #include "core/Settings.h"
 #include "engine/AnimatedImage.h"
@@ -324,6 +326,51 @@ TEST_F(BattleInterfaceTest, AnEmoteShowsOnThePlateOfThePlayerTheServerNames) {
     EXPECT_EQ(emoteSounds(), 1);
     ui->DisplayEmote("Emote_Laugh", "P-UNKNOWN"); // no plate: nothing shown, nothing heard
     EXPECT_EQ(emoteSounds(), 1);
+}
+
+// The server's lists are checked against what the screen has before anything is shown.
+TEST_F(BattleInterfaceTest, ServerListsOutsideWhatTheScreenHoldsChangeNothing) {
+    // A pick result naming a pick the view has no picture for.
+    game::PickOrderView& pick = *ui->view.pickOrderView;
+    ui->DisplayRockPaperScissors();
+    engine.RunFor(2.1);
+    const int left = ui->PickOrderTimer();
+    for (const auto& [first, second] : {std::pair{3, 0}, std::pair{0, -1}, std::pair{2147483647, 1}}) {
+        ui->DisplayRockPaperScissorsResults(first, second, "P-LOCAL", false);
+        EXPECT_FALSE(pick.rockPaperScissorsResultView->activeSelf());
+        EXPECT_EQ(ui->PickOrderTimer(), left);
+    }
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "names a pick").size(), 3u);
+
+    // Fewer profiles than plates fill the plates they reach; more are passed over.
+    ui->SetupUI({Player("P-LOCAL", "Knight", 3, 0)}, GameMode::Arena, 0);
+    EXPECT_EQ(Text(ui->view.profileUIs[0].playerName[0]), "Knight");
+    EXPECT_EQ(ui->PlayersProfiles().size(), 1u);
+    ui->SetupUI({Player("P-1", "One", 1, 0), Player("P-2", "Two", 1, 0), Player("P-3", "Three", 1, 0)},
+                GameMode::Arena, 0);
+    EXPECT_EQ(Text(ui->view.profileUIs[1].playerName[0]), "Two");
+    EXPECT_EQ(ui->PlayersProfiles().size(), 2u);
+}
+
+// The tutorials follow the player's steps through the interface's lists.
+TEST_F(BattleInterfaceTest, TheTutorialListsHearTheirStepsUntilRemoved) {
+    std::map<std::string, int> heard;
+    auto count = [&](std::string name) { return [&heard, name] { ++heard[name]; }; };
+    const auto selected = ui->AddOnUnitSelected(count("selected"));
+    ui->AddOnUnitMoved(count("moved"));
+    ui->AddOnUnitAttacked(count("attacked"));
+    ui->AddOnUnitCastSkill(count("cast"));
+    ui->AddOnLocalPlayerEndTurn(count("turn"));
+    ui->UpdateSkillButton(nullptr);
+    game::ViewManager::OnUnitMove().Raise();
+    game::ViewManager::OnUnitAttack().Raise();
+    game::ViewManager::OnUnitCastSkill().Raise();
+    ui->SetEndTurnButtonState(true, 30);
+    ui->SetEndTurnButtonState(false, 30); // the opponent's turn is no step of the player
+    ui->RemoveOnUnitSelected(selected);
+    ui->UpdateSkillButton(nullptr);
+    EXPECT_EQ(heard, (std::map<std::string, int>{
+                         {"selected", 1}, {"moved", 1}, {"attacked", 1}, {"cast", 1}, {"turn", 1}}));
 }
 
 // Another player's portrait given by address comes through the HTTP client under the loader's limits;
