@@ -95,6 +95,7 @@ void UnitInfo::AddMissingIcons(const Items& inventoryItems) {
 UnitInfo& UnitInfo::Build(engine::Object& root) {
     auto& info = root.AddComponent<UnitInfo>();
     info.unitIcon = &engine::MakeImage(root, "UnitIcon", "");
+    info.unitIcon->described = true;
     engine::MakeText(root, "HPLabel", "HP");
     info.hp = &engine::MakeText(root, "HP", "0");
     engine::MakeText(root, "AttackLabel", "Attack");

@@ -1,6 +1,6 @@
 // The battle board through the text front end: a Stage battle against the sandbox game server, drawn as
 // text, with cells tapped by `cell ROW COL`.
-#include "BattleLinkWorld.h"
+#include "FrontEndBattle.h"
 
 #include "app/frontend/BoardReader.h"
 #include "app/frontend/FrontEnd.h"
@@ -26,38 +26,10 @@ using protocol::GameMode;
 using protocol::GameServerRequest;
 using ::testing::HasSubstr;
 
-class BattleBoardTest : public ClientWorld {
-protected:
-    BattleBoardTest() : ClientWorld({.gameScreens = true, .gameServer = true}) {}
-
-    std::ostringstream out;
-    frontend::FrontEnd frontEnd{engine(), out};
-
-    std::string Board() { return frontend::ReadBoard(); }
-    frontend::Outcome Run(const std::string& command) {
-        auto outcome = frontEnd.Execute(command);
-        engine().RunFrames(2);
-        frontEnd.Refresh();
-        return outcome;
-    }
-};
-
-// The first cell, row by row, that shows this highlight.
-std::optional<std::pair<int, int>> Marked(protocol::CellHighlight highlight) {
-    const auto& size = game::GridController::gridDetails().gridSize;
-    for (int row = 0; row < static_cast<int>(size.y); ++row)
-        for (int column = 0; column < static_cast<int>(size.x); ++column)
-            if (auto* cell = game::GridController::GetCell(row, column);
-                cell && cell->CurrentHighlight() == highlight)
-                return std::pair{row, column};
-    return std::nullopt;
-}
+using BattleBoardTest = FrontEndBattle;
 
 TEST_F(BattleBoardTest, AStageBattleIsDrawnAndPlayedThroughTheFrontEnd) {
-    PlayfabManager::Instance()->SetDefaultHeroData();
-    engine().RunFrames(5);
-    PlayfabManager::Instance()->StartGame(
-        {1, GameMode::Stage, protocol::MineType::Gold, protocol::StageType::Normal});
+    StartBattle(GameMode::Stage);
     // The opening: the board, the player's hero, the stage's enemies and obstacles, then the first turn's
     // choice of hero.
     using protocol::CellHighlight;
@@ -101,15 +73,8 @@ TEST_F(BattleBoardTest, AStageBattleIsDrawnAndPlayedThroughTheFrontEnd) {
     auto* ui = game::UIManager::Instance();
     ASSERT_NE(ui, nullptr);
     auto ended = [&] { return ui->view.resultPanel && ui->view.resultPanel->activeInHierarchy(); };
-    for (int step = 0; step < 200 && !ended(); ++step) {
-        std::optional<std::pair<int, int>> target;
-        for (auto highlight : {CellHighlight::Attack, CellHighlight::Select, CellHighlight::Move})
-            if ((target = Marked(highlight)))
-                break;
-        if (target)
-            Run(fmt::format("cell {} {}", target->first, target->second));
-        engine().RunFor(1.0);
-    }
+    for (int step = 0; step < 200 && !ended(); ++step)
+        PlayStep();
     ASSERT_TRUE(ended()) << Board();
     frontEnd.Refresh();
     EXPECT_THAT(frontEnd.screen().text, ::testing::AnyOf(HasSubstr("Win"), HasSubstr("Lose")));

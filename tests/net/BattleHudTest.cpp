@@ -1,6 +1,6 @@
 // The battle screen through the text front end: a Stage battle against the sandbox game server with its
 // plates, timers, turn and skill controls, played by taps on the screen's buttons and cells.
-#include "BattleLinkWorld.h"
+#include "FrontEndBattle.h"
 
 #include "app/frontend/FrontEnd.h"
 #include "battle/Cell.h"
@@ -30,46 +30,10 @@ using protocol::GameMode;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class BattleHudTest : public ClientWorld {
+class BattleHudTest : public FrontEndBattle {
 protected:
-    BattleHudTest() : ClientWorld({.gameScreens = true, .gameServer = true}) {}
-
-    std::ostringstream out;
-    frontend::FrontEnd frontEnd{engine(), out};
-
-    std::string Screen() {
-        frontEnd.Refresh();
-        return frontEnd.screen().text;
-    }
-    frontend::Outcome Run(const std::string& command) {
-        auto outcome = frontEnd.Execute(command);
-        engine().RunFrames(2);
-        frontEnd.Refresh();
-        return outcome;
-    }
-    std::size_t Received(const std::string& name) {
-        std::size_t count = 0;
-        for (const auto& message : world.gameServer().received())
-            count += message.name == name;
-        return count;
-    }
-    game::UIManager& Ui() { return *game::UIManager::Instance(); }
-
-    static std::optional<std::pair<int, int>> Marked(CellHighlight highlight) {
-        const auto& size = game::GridController::gridDetails().gridSize;
-        for (int row = 0; row < static_cast<int>(size.y); ++row)
-            for (int column = 0; column < static_cast<int>(size.x); ++column)
-                if (auto* cell = game::GridController::GetCell(row, column);
-                    cell && cell->CurrentHighlight() == highlight)
-                    return std::pair{row, column};
-        return std::nullopt;
-    }
-
     void StartStage() {
-        PlayfabManager::Instance()->SetDefaultHeroData();
-        engine().RunFrames(5);
-        PlayfabManager::Instance()->StartGame(
-            {1, GameMode::Stage, protocol::MineType::Gold, protocol::StageType::Normal});
+        StartBattle(GameMode::Stage);
         ASSERT_TRUE(Step([&] { return Marked(CellHighlight::Select).has_value(); }, 1200));
     }
 };
@@ -113,15 +77,8 @@ TEST_F(BattleHudTest, AFullEnergyHeroCastsItsSkillWithTwoTapsOnTheSkillButton) {
         const auto* animator = Ui().view.skillAnimator.Get();
         return animator && animator->GetBool("Active");
     };
-    for (int step = 0; step < 300 && !armed(); ++step) {
-        std::optional<std::pair<int, int>> target;
-        for (auto highlight : {CellHighlight::Attack, CellHighlight::Select, CellHighlight::Move})
-            if ((target = Marked(highlight)))
-                break;
-        if (target)
-            Run(fmt::format("cell {} {}", target->first, target->second));
-        engine().RunFor(0.5);
-    }
+    for (int step = 0; step < 300 && !armed(); ++step)
+        PlayStep(0.5);
     ASSERT_TRUE(armed()) << Screen();
     EXPECT_THAT(Screen(), HasSubstr("ResourcePerc: 100%"));
 

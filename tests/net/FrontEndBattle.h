@@ -1,0 +1,83 @@
+#pragma once
+
+// A signed-in client with the sandbox game server, played through the text front end: the battle is
+// asked for as a launcher screen would, and played by commands and taps on what the screen shows.
+#include "BattleLinkWorld.h"
+
+#include "app/frontend/BoardReader.h"
+#include "app/frontend/FrontEnd.h"
+#include "battle/Cell.h"
+#include "battle/GridController.h"
+#include "battle/UIManager.h"
+#include "sandbox/gameserver/SandboxGameServer.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace battle_test {
+
+class FrontEndBattle : public ClientWorld {
+protected:
+    FrontEndBattle() : ClientWorld({.gameScreens = true, .gameServer = true}) {}
+
+    std::ostringstream out;
+    frontend::FrontEnd frontEnd{engine(), out};
+
+    std::string Board() { return frontend::ReadBoard(); }
+    std::string Screen() {
+        frontEnd.Refresh();
+        return frontEnd.screen().text;
+    }
+    frontend::Outcome Run(const std::string& command) {
+        auto outcome = frontEnd.Execute(command);
+        engine().RunFrames(2);
+        frontEnd.Refresh();
+        return outcome;
+    }
+    // How many commands of that name the game server has received.
+    std::size_t Received(const std::string& name) {
+        std::size_t count = 0;
+        for (const auto& message : world.gameServer().received())
+            count += message.name == name;
+        return count;
+    }
+    game::UIManager& Ui() { return *game::UIManager::Instance(); }
+
+    // The battle session as a launcher screen asks for it, for the player's default heroes.
+    void StartBattle(protocol::GameMode mode, int level = 1) {
+        game::PlayfabManager::Instance()->SetDefaultHeroData();
+        engine().RunFrames(5);
+        game::PlayfabManager::Instance()->StartGame(
+            {level, mode, protocol::MineType::Gold, protocol::StageType::Normal});
+    }
+
+    // The first cell, row by row, that shows this highlight.
+    static std::optional<std::pair<int, int>> Marked(protocol::CellHighlight highlight) {
+        const auto& size = game::GridController::gridDetails().gridSize;
+        for (int row = 0; row < static_cast<int>(size.y); ++row)
+            for (int column = 0; column < static_cast<int>(size.x); ++column)
+                if (auto* cell = game::GridController::GetCell(row, column);
+                    cell && cell->CurrentHighlight() == highlight)
+                    return std::pair{row, column};
+        return std::nullopt;
+    }
+
+    // One step of play through the board alone: strike when a target is offered, else choose the hero,
+    // else walk toward the enemies; then let the second go by.
+    void PlayStep(double seconds = 1.0) {
+        using protocol::CellHighlight;
+        std::optional<std::pair<int, int>> target;
+        for (auto highlight : {CellHighlight::Attack, CellHighlight::Select, CellHighlight::Move})
+            if ((target = Marked(highlight)))
+                break;
+        if (target)
+            Run(fmt::format("cell {} {}", target->first, target->second));
+        engine().RunFor(seconds);
+    }
+};
+
+} // namespace battle_test
