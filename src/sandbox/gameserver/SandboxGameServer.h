@@ -28,6 +28,8 @@ class SandboxBackend;
 
 namespace sandbox::gameserver {
 
+class ArenaMatch;
+class BattleEmotes;
 class BattleRules;
 
 // The sandbox's battle server: the game's side of the battle link on a platform::netlib::Server, on
@@ -119,6 +121,8 @@ public:
     platform::netlib::NetId hub() const { return hub_; }
     // The rules that play the battles without a script.
     const BattleRules& rules() const { return *rules_; }
+    // What comes before the arena's and the lobby's battles.
+    const ArenaMatch& matches() const { return *matches_; }
 
     // A targeted call to a battle's client on its agent or on the hub, journaled; false (logged) when the
     // battle has no such object yet. The payload is sent as given, also when it does not decode.
@@ -126,6 +130,19 @@ public:
                        protocol::ByteView payload);
     bool SendHubCall(platform::netlib::ConnectionId connection, std::uint16_t hash,
                      protocol::ByteView payload);
+    // The same with the call's arguments, encoded here; false (logged) when they do not encode.
+    template <class Call, class... Args>
+    bool SendAgent(platform::netlib::ConnectionId connection, const Call& call, const Args&... args) {
+        auto payload = call.Encode(args...);
+        return payload ? SendAgentCall(connection, call.hash, *payload)
+                       : NotEncoded(connection, call.name, payload.error());
+    }
+    template <class Call, class... Args>
+    bool SendHub(platform::netlib::ConnectionId connection, const Call& call, const Args&... args) {
+        auto payload = call.Encode(args...);
+        return payload ? SendHubCall(connection, call.hash, *payload)
+                       : NotEncoded(connection, call.name, payload.error());
+    }
     // Closes a battle's link at once, journaled and logged with the reason.
     void Disconnect(platform::netlib::ConnectionId connection, std::string_view reason);
 
@@ -145,6 +162,7 @@ private:
     };
 
     Battle* Find(platform::netlib::ConnectionId connection);
+    bool NotEncoded(platform::netlib::ConnectionId connection, std::string_view call, std::string_view why);
     platform::netlib::Refusal OnAuthRequest(platform::netlib::ConnectionId from,
                                             platform::netlib::Payload body);
     void Admit(platform::netlib::ConnectionId connection, const BattleSession& session, std::string scene);
@@ -156,6 +174,7 @@ private:
                                         platform::netlib::Payload payload);
     platform::netlib::Refusal OnPlayerReady(Battle& battle, const std::string& ticket);
     void OnPlayerLoaded(Battle& battle);
+    void OnEmote(Battle& battle, const engine::Json& arguments);
     void OnDisconnected(platform::netlib::ConnectionId connection);
     void OnSessionFinished(const BattleSession& session, FinishCause cause);
     void Record(ReceivedMessage message, Battle* battle);
@@ -178,6 +197,8 @@ private:
     std::vector<ReceivedMessage> received_;
     platform::netlib::NetId hub_ = 0;
     std::unique_ptr<BattleRules> rules_;
+    std::unique_ptr<ArenaMatch> matches_;
+    std::unique_ptr<BattleEmotes> emotes_;
 };
 
 } // namespace sandbox::gameserver
