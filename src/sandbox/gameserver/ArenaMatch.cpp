@@ -267,6 +267,7 @@ void ArenaMatch::JoinRoom(Match& match, const engine::Json& arguments) {
         return;
     }
     StopTimer(match);
+    lobby_.RemoveOwn(match.connection); // nobody comes to a room its player left
     SandboxPlayer owner = std::get<SandboxPlayer>(std::move(joined));
     engine::Log::Message("Game server: connection {} joined the room of {}", match.connection, owner.id());
     Matched(match, std::move(owner));
@@ -279,7 +280,7 @@ void ArenaMatch::Watch(Match& match, const engine::Json& arguments) {
         return;
     }
     StopTimer(match);
-    lobby_.Release(match.connection); // a room of its own closes: the player watches instead
+    lobby_.RemoveOwn(match.connection); // the player watches instead
     match.stage = Stage::Watching;
     match.watched =
         std::make_unique<SpectatedBattle>(server_, backend_, match.connection, match.sessionId, *room);

@@ -171,8 +171,12 @@ std::variant<SandboxPlayer, std::string_view> Lobby::Join(ConnectionId connectio
     return found->owner;
 }
 
-void Lobby::Release(ConnectionId connection) {
+void Lobby::RemoveOwn(ConnectionId connection) {
     std::erase_if(rooms_, [&](const Room& room) { return room.ownedBy == connection; });
+}
+
+void Lobby::Release(ConnectionId connection) {
+    RemoveOwn(connection);
     for (Room& room : rooms_)
         if (room.takenBy == connection)
             room.takenBy = 0;

@@ -74,6 +74,8 @@ public:
     std::variant<SandboxPlayer, std::string_view> Join(platform::netlib::ConnectionId connection,
                                                        std::string_view playerId, std::string_view ownerId,
                                                        std::string_view password);
+    // The connection's own room goes (its player went elsewhere).
+    void RemoveOwn(platform::netlib::ConnectionId connection);
     // The connection's own room goes and the standing room it took comes back.
     void Release(platform::netlib::ConnectionId connection);
 
