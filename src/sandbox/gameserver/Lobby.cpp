@@ -102,7 +102,6 @@ SandboxPlayer Lobby::Rival() {
     rival.profile.trophies = 1000;
     rival.profile.image = "RedEvilElfMageIcon";
     rival.profile.frame = "DefaultFrame";
-    rival.heroes = {"Barbarian"};
     return rival;
 }
 

@@ -61,11 +61,39 @@ class BattleRules;
 //   battle; otherwise by the server's own rules (BattleRules.h): the set-up, the spawns and the match
 //   timer at once, the first turn after PlayerLoaded, then turns until a win or a loss, after which the
 //   session is finished as ended. A script given to a battle the rules play takes it over.
+// - Arena and Lobby (ArenaMatch.h) begin before the rules, against sandbox players the server plays:
+//   - Arena: the player searches for ArenaMatch::kSearchSeconds (3 s), then meets Lobby::Rival()
+//     ("SandboxRival", image "RedEvilElfMageIcon", frame "DefaultFrame"). CancelMatchmaking while
+//     searching finishes the session as left and closes the link; later it is refused (logged).
+//   - Lobby: ClientUpdateRooms (RoomData {playerName, numberOfPlayers 1, playerId} of the standing rooms
+//     of the content's "lobby" section, and the player's own) and ClientUpdateActiveRooms (ActiveRoomData
+//     {roomGuid, playerOneName, playerTwoName, numberOfPlayers 2}). CreateRoom(password) adds the
+//     player's room and sends both lists again; kRoomFillSeconds (5 s) later the rival joins it. JoinRoom
+//     (ownerId, password) meets that owner. SpectatingRoom(roomGuid) shows a running room as a battle of
+//     the game mode Spectator (SpectatedBattle.h), a side's turn every second, ending in ClientWinEndGame
+//     (winner in the arena result text, game mode Spectator) and the session finished as ended; the
+//     spectator's commands other than LeaveGame are ignored. CloseRoom, and LeaveGame before the battle
+//     or while watching, finish the session as left (the link closes).
+//   - Errors, as ClientOnError texts, with nothing changed: "Room not found" (empty or unknown owner id,
+//     unknown room guid), "You cannot join your own room", "Wrong password", "You have a room already".
+//   - First-turn pick: ClientDisplayRockPaperScissors; ChooseRockPaperScissors(0 Rock, 1 Paper,
+//     2 Scissors; others refused) against the rival's pick round % 3 (a first Rock meets Rock);
+//     ClientDisplayRockPaperScissorsResults(player's pick, rival's pick, winner's id or "", draw). No pick
+//     within 11 s is the rival's win, sent with the pick that loses to the rival's. A draw's next round
+//     and a decided pick's battle come 5 s after the result, the winner moving first (the rival's first
+//     turn: ClientEndTurn after PlayerLoaded).
+//   - Cards: the player's first turn opens with ClientOpenCardSelection (Bronze 5, Silver 10, Gold 15
+//     attack power, "Card_Attack_Desc", the player's hero names); the first ChooseCard of an offered index
+//     applies, later ones are refused; nothing is sent back.
+// - Emotes (BattleEmotes.h), while the rules play a battle: ServerDisplayEmote(emote) comes back as the
+//   hub's ClientDisplayEmote(emote, sender's player id); empty or over 64 characters is refused. An arena
+//   or lobby rival answers the first one 2 s later with "Emote_Laugh" under its own id.
 //
 // Journal: {"kind":"gameserver.in"|"gameserver.out","connection":n,"message":name,...} for every message
 // either way (the authentication messages with their "fields", the scene change, spawns, commands and
 // targeted calls with "object" and "arguments", the server's closes with "reason", disconnects), with
-// player session ids and session tickets as "***"; they are never written to the log either.
+// player session ids, session tickets and room passwords as "***"; they are never written to the log
+// either.
 //
 // Owned by the composition root, which also holds the BattleSessions it shares with the backend's
 // battle-session functions; it reads session tickets through the SandboxBackend, which must outlive
