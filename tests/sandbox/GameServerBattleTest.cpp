@@ -243,24 +243,43 @@ TEST_F(GameServerBattleTest, AFullEnergySkillStrikesEveryUnitInItsRangeAndEmptie
     EXPECT_EQ(Count("ClientWinEndGame"), 1u);
 }
 
-TEST_F(GameServerBattleTest, GivingUpAnArenaBattleNamesTheOpponentAsWinnerOnTheBuiltInBoard) {
+TEST_F(GameServerBattleTest, GivingUpAnArenaBattleNamesTheRivalAsWinnerOnTheBuiltInBoard) {
     Store().SetTitleData("Stages", "not a layout");
-    ASSERT_TRUE(Open(GameMode::Arena, 1));
+    const BattleSession& session = sessions().Issue(annId, protocol::GameServerRequest{1, GameMode::Arena});
+    TestAgent::readyTicket = annTicket;
+    NewClient(session.sessionId, annId);
+    ASSERT_TRUE(client->Start("127.0.0.1", server().port()));
+    const int frames = static_cast<int>(5 / engine().frameSeconds());
+    ASSERT_TRUE(Until("ClientDisplayRockPaperScissors", 1, frames));
+    Send(NetworkAgentCommands::kChooseRockPaperScissors, 1); // Paper beats the rival's first Rock
+    ASSERT_TRUE(Until("ClientSetGameTimer", 1, static_cast<int>(7 / engine().frameSeconds())));
     EXPECT_EQ(world.log().Of(engine::LogType::Error, "does not read as stage layouts").size(), 1u);
-    EXPECT_EQ(calls[0].arguments[0]["gridSize"], Json({{"x", 6}, {"y", 8}}));
+    const auto setup =
+        std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.name == "ClientSetupGame"; });
+    EXPECT_EQ(setup->arguments[0]["gridSize"], Json({{"x", 6}, {"y", 8}}));
     EXPECT_EQ(Count("ClientSpawnCharacterView"), 3u); // the built-in hero and two goblins
     Send(NetworkAgentCommands::kPlayerLoaded);
-    Send(NetworkAgentCommands::kCreateRoom, protocol::Text("")); // not played by the rules
-    EXPECT_EQ(Warnings("do not play this command"), 1u);
     Send(NetworkAgentCommands::kLeaveGame);
     ASSERT_TRUE(Until("ClientWinEndGame"));
     const Json result = Json::parse(calls.back().arguments[0].get<std::string>());
     EXPECT_EQ(calls.back().arguments[1], 0);
-    EXPECT_EQ(result["winnerPlayfabId"], "SandboxOpponent");
+    EXPECT_EQ(result["winnerPlayfabId"], "SandboxRival");
     EXPECT_EQ(result["playerOnedamage"]["playerId"], annId);
     EXPECT_EQ(result["playerOnedamage"]["unitDamages"][0]["unitInfo"]["unitName"], "Tamberlow");
     EXPECT_EQ(result["playerTwodamage"]["unitDamages"].size(), 2u);
     EXPECT_EQ(Count("ClientLoseEndGame"), 0u);
+}
+
+TEST_F(GameServerBattleTest, CommandsOfTheArenaAreNotPlayedInAStage) {
+    Store().SetTitleData("Stages", kStages);
+    ASSERT_TRUE(Open(GameMode::Stage, 1));
+    Send(NetworkAgentCommands::kPlayerLoaded);
+    const std::size_t seen = calls.size();
+    Send(NetworkAgentCommands::kCreateRoom, protocol::Text(""));
+    Send(NetworkAgentCommands::kChooseCard, 0); // no cards offered in a stage
+    EXPECT_EQ(Warnings("do not play this command"), 1u);
+    EXPECT_EQ(Warnings("no cards were offered"), 1u);
+    EXPECT_EQ(calls.size(), seen);
 }
 
 } // namespace

@@ -204,8 +204,8 @@ TEST_F(GameServerOpeningTest, CommandsBeforePlayerReadyAreIgnoredAndEveryCommand
     for (const auto& message : battle->received())
         received.push_back(message.name + engine::DumpJson(message.arguments));
     EXPECT_THAT(received, ElementsAre("ServerCellClicked[2,3]", "PlayerLoaded[]", R"(PlayerReady["***"])",
-                                      R"(JoinRoom["P-9",""])", "CreateRoom[null]"));
-    EXPECT_THAT(heard, ElementsAre(R"(JoinRoom["P-9",""])", "CreateRoom[null]"));
+                                      R"(JoinRoom["P-9","***"])", "CreateRoom[null]"));
+    EXPECT_THAT(heard, ElementsAre(R"(JoinRoom["P-9","***"])", "CreateRoom[null]"));
     EXPECT_EQ(world.log().Of(engine::LogType::Warning, "came before PlayerReady").size(), 2u);
     EXPECT_EQ(battle->phase(), BattlePhase::Ready); // the early PlayerLoaded did not count
     EXPECT_EQ(sessions().Find(sessionId)->state, BattleSessionState::Connected);

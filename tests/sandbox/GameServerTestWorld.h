@@ -168,7 +168,9 @@ inline testing_support::TestWorldOptions GameServerOptions() {
 
 class GameServerTestWorld : public ::testing::Test {
 protected:
-    GameServerTestWorld() {
+    GameServerTestWorld() : GameServerTestWorld(GameServerOptions()) {}
+    // A world with other sandbox content; options.gameServer must be set.
+    explicit GameServerTestWorld(testing_support::TestWorldOptions options) : world(std::move(options)) {
         TestAgent::readyTicket.reset();
         TestAgent::arrivals = &arrivals;
         gameserver_test::calls = &calls;

@@ -13,7 +13,7 @@ namespace sandbox::gameserver {
 
 // One message the game server received, as its log keeps it:
 //     "AuthRequestMessage"  {"PlayerSessionId":"***","PlayerId":"..."}, or {"malformed":"why"}
-//     a command's name      its arguments in order (PlayerReady's ticket as "***")
+//     a command's name      its arguments in order (PlayerReady's ticket and room passwords as "***")
 //     "Disconnected"        null
 struct ReceivedMessage {
     platform::netlib::ConnectionId connection = 0;

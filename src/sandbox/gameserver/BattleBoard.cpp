@@ -140,4 +140,18 @@ std::vector<const BoardUnit*> BattleBoard::InRange(BoardCell from, std::int32_t 
     return found;
 }
 
+std::optional<BoardCell> BattleBoard::FirstFreeCell(bool fromLeft) const {
+    for (std::int32_t step = 0; step < columns_; ++step) {
+        const std::int32_t column = fromLeft ? step : columns_ - 1 - step;
+        for (std::int32_t offset = 0; offset < rows_; ++offset) {
+            // From the middle row outward: up one, down one, up two...
+            const std::int32_t half = rows_ / 2;
+            const std::int32_t row = half + (offset % 2 ? -(offset + 1) / 2 : offset / 2);
+            if (Contains({row, column}) && Free({row, column}))
+                return BoardCell{row, column};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace sandbox::gameserver

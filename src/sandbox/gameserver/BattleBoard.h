@@ -61,6 +61,9 @@ public:
     std::vector<const BoardUnit*> Living(Side side) const;
     // Moves a living unit to a free cell; false when it cannot.
     bool MoveUnit(std::string_view guid, BoardCell to);
+    // A free cell for a unit without a start cell of its own: column by column from the left (or the
+    // right) edge inward, in each from the middle row outward.
+    std::optional<BoardCell> FirstFreeCell(bool fromLeft) const;
 
     // The free cells a unit on `from` can walk to in at most `steps` steps, nearest first.
     std::vector<BoardCell> Reachable(BoardCell from, std::int32_t steps) const;

@@ -7,8 +7,10 @@
 #include "protocol/NetworkAgentTargetCalls.h"
 #include "protocol/NetworkHubTargetCalls.h"
 #include "sandbox/gameserver/Battle.h"
+#include "sandbox/gameserver/BattleCards.h"
 #include "sandbox/gameserver/BattleSetup.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
+#include "sandbox/gameserver/UnitTactics.h"
 
 #include <fmt/format.h>
 
@@ -46,6 +48,10 @@ struct BattleRules::State {
     protocol::ProfileData player;
     protocol::ProfileData opponent;
     engine::RoutineHandle timeout;
+    bool opponentFirst = false;
+    bool offerCards = false;
+    std::vector<protocol::CardData> cards; // offered; emptied once one was chosen
+    bool cardChosen = false;
 };
 
 namespace {
@@ -67,10 +73,6 @@ std::string_view ToString(BattleRules::Phase phase) {
 BoardCell CellOf(const engine::Vector2& position) {
     return {static_cast<std::int32_t>(std::trunc(position.x)),
             static_cast<std::int32_t>(std::trunc(position.y))};
-}
-
-std::int32_t Damage(std::int32_t power, std::int32_t defence) {
-    return std::max(1, power - std::max(0, defence) / 2);
 }
 
 std::vector<protocol::Vector2> Vectors(const std::vector<BoardCell>& cells) {
@@ -97,21 +99,6 @@ void AddDrop(std::vector<protocol::DroppedRewards>& drops, std::string_view type
             return;
         }
     drops.push_back({std::string(type), amount});
-}
-
-// A first free cell for a unit without a start cell of its own, from the given column inward.
-std::optional<BoardCell> FreeCell(const BattleBoard& board, bool fromLeft) {
-    for (std::int32_t step = 0; step < board.columns(); ++step) {
-        const std::int32_t column = fromLeft ? step : board.columns() - 1 - step;
-        for (std::int32_t offset = 0; offset < board.rows(); ++offset) {
-            // From the middle row outward: up one, down one, up two...
-            const std::int32_t half = board.rows() / 2;
-            const std::int32_t row = half + (offset % 2 ? -(offset + 1) / 2 : offset / 2);
-            if (board.Contains({row, column}) && !board.UnitAt({row, column}))
-                return BoardCell{row, column};
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -182,7 +169,7 @@ void BattleRules::Agent(State& state, const Call& call, const Args&... args) {
 
 // ---- The opening ----
 
-void BattleRules::Open(const Battle& battle) {
+void BattleRules::Open(const Battle& battle, const BattleOpening& opening) {
     Forget(battle.connection());
     const BattleLineUp lineUp = BattleSetup::Read(backend_, battle.playerId(), battle.request());
     auto state = std::make_unique<State>();
@@ -192,7 +179,9 @@ void BattleRules::Open(const Battle& battle) {
     state->request = battle.request();
     state->board = BattleBoard(BattleSetup::Rows(lineUp.layout), BattleSetup::Columns(lineUp.layout));
     state->player = lineUp.player;
-    state->opponent = lineUp.opponent;
+    state->opponent = opening.opponent ? *opening.opponent : lineUp.opponent;
+    state->opponentFirst = opening.opponentFirst;
+    state->offerCards = opening.offerCards;
     State& opened = *state;
     states_[battle.connection()] = std::move(state);
 
@@ -210,7 +199,7 @@ void BattleRules::Spawn(State& state, const BattleLineUp& lineUp) {
                            bool fromLeft) -> const BoardUnit* {
         BoardCell cell = CellOf(position);
         if (!board.Contains(cell) || board.UnitAt(cell)) {
-            const auto free = FreeCell(board, fromLeft);
+            const auto free = board.FirstFreeCell(fromLeft);
             if (!free) {
                 engine::Log::Error("Game server: {} has no free cell left on the board", unit.guid);
                 return nullptr;
@@ -230,7 +219,8 @@ void BattleRules::Spawn(State& state, const BattleLineUp& lineUp) {
         unit.data.hp = std::clamp(unit.data.hp, 1, unit.data.maxHP);
         unit.data.energy = std::clamp(unit.data.energy, 0, std::max(0, unit.data.maxEnergy));
         if (side == Side::Opponent)
-            unit.data.ownerPlayfabId = std::string(BattleSetup::kOpponentId);
+            unit.data.ownerPlayfabId =
+                state.opponent.playerId.value_or(std::string(BattleSetup::kOpponentId));
         const BoardUnit* placed = place(std::move(unit), from.position, side == Side::Player);
         if (!placed)
             return;
@@ -285,8 +275,19 @@ void BattleRules::OnCommand(const Battle& battle, std::uint16_t hash, const engi
         return;
     }
     if (hash == Commands::kPlayerLoaded.hash) {
-        if (state.phase == Phase::Opening)
+        if (state.phase != Phase::Opening)
+            return;
+        if (!state.opponentFirst) {
             StartPlayerTurn(state);
+            return;
+        }
+        state.phase = Phase::OpponentTurn;
+        Agent(state, AgentCalls::kClientEndTurn, kTurnSeconds);
+        PlayOpponentTurn(state);
+        return;
+    }
+    if (hash == Commands::kChooseCard.hash) {
+        ChooseCard(state, arguments);
         return;
     }
     if (hash == Commands::kLeaveGame.hash) {
@@ -371,6 +372,28 @@ void BattleRules::OnCellClicked(State& state, const engine::Json& arguments) {
     }
 }
 
+void BattleRules::ChooseCard(State& state, const engine::Json& arguments) {
+    const auto refuse = [&](std::string_view why) {
+        engine::Log::Warning("Game server refused the card choice of connection {}: {}", state.connection,
+                             why);
+    };
+    if (state.cardChosen)
+        return refuse("a card was chosen already");
+    if (state.cards.empty())
+        return refuse("no cards were offered");
+    const std::int64_t index = arguments.is_array() && !arguments.empty() && arguments[0].is_number_integer()
+                                   ? arguments[0].get<std::int64_t>()
+                                   : -1;
+    if (index < 0 || index >= static_cast<std::int64_t>(state.cards.size()))
+        return refuse(fmt::format("{} is not the index of an offered card", arguments.dump()));
+    const protocol::CardData card = state.cards[static_cast<std::size_t>(index)];
+    state.cardChosen = true;
+    state.cards.clear();
+    const std::int32_t strengthened = BattleCards::Apply(state.board, card, Side::Player);
+    engine::Log::Message("Game server: connection {} chose \"{}\": +{} attack power for {} heroes",
+                         state.connection, card.cardName.value_or(""), card.cardValue, strengthened);
+}
+
 // ---- The player's turn ----
 
 void BattleRules::StartPlayerTurn(State& state) {
@@ -381,6 +404,13 @@ void BattleRules::StartPlayerTurn(State& state) {
     state.moved.clear();
     state.done.clear();
     Agent(state, AgentCalls::kClientStartTurn, kTurnSeconds);
+    if (state.offerCards && state.turn == 1) {
+        std::vector<std::string> heroes;
+        for (const BoardUnit* hero : state.board.Living(Side::Player))
+            heroes.push_back(hero->data.name.value_or(""));
+        state.cards = BattleCards::Offer(heroes);
+        Agent(state, AgentCalls::kClientOpenCardSelection, protocol::List<protocol::CardData>(state.cards));
+    }
     ShowSelectable(state);
     StopTimeout(state);
     state.timeout = engine::Engine::Current().routines().Start(TurnTimeout(state.connection, state.turn));
@@ -535,26 +565,13 @@ void BattleRules::PlayOpponentTurn(State& state) {
     for (const BoardUnit* unit : state.board.Living(Side::Opponent))
         team.push_back(unit->guid);
     for (const std::string& guid : team) {
-        BoardUnit* unit = state.board.Find(guid);
-        const auto heroes = state.board.Living(Side::Player);
-        if (!unit || !unit->alive() || heroes.empty())
+        const BoardUnit* unit = state.board.Find(guid);
+        if (!unit || !unit->alive() || state.board.Living(Side::Player).empty())
             continue;
-        // The nearest hero, the first placed among equals.
-        const BoardUnit* aim = heroes.front();
-        for (const BoardUnit* hero : heroes)
-            if (BattleBoard::Distance(unit->cell, hero->cell) < BattleBoard::Distance(unit->cell, aim->cell))
-                aim = hero;
-        if (BattleBoard::Distance(unit->cell, aim->cell) > unit->data.attackRange) {
-            BoardCell best = unit->cell;
-            for (const BoardCell cell : state.board.Reachable(unit->cell, unit->data.movementRange))
-                if (BattleBoard::Distance(cell, aim->cell) < BattleBoard::Distance(best, aim->cell))
-                    best = cell;
-            if (!(best == unit->cell)) {
-                const auto path = state.board.Path(unit->cell, best);
-                state.board.MoveUnit(guid, best);
-                Hub(state, HubCalls::kClientMove, protocol::List<protocol::Vector2>(Vectors(path)),
-                    protocol::Text(guid));
-            }
+        if (const auto path = UnitTactics::Approach(state.board, *unit, Side::Player); !path.empty()) {
+            state.board.MoveUnit(guid, path.back());
+            Hub(state, HubCalls::kClientMove, protocol::List<protocol::Vector2>(Vectors(path)),
+                protocol::Text(guid));
         }
         const auto inReach = state.board.InRange(unit->cell, unit->data.attackRange, Side::Player);
         if (!inReach.empty()) {
@@ -583,7 +600,8 @@ void BattleRules::Strike(State& state, const std::string& attackerGuid, std::vec
         BoardUnit* target = state.board.Find(guid);
         if (!target || !target->alive())
             continue;
-        const std::int32_t dealt = std::min(Damage(power, target->data.defense), target->data.hp);
+        const std::int32_t dealt =
+            std::min(UnitTactics::Damage(power, target->data.defense), target->data.hp);
         target->data.hp -= dealt;
         values.push_back(dealt);
         totals.push_back(target->data.hp);

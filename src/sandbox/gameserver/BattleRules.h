@@ -29,13 +29,26 @@ class Battle;
 class SandboxGameServer;
 struct BattleLineUp;
 
+// How a battle opens besides its layout: an arena rival in place of the layout's opponent, who moves
+// first, and whether the player is offered cards (BattleCards) at the start of the first turn.
+struct BattleOpening {
+    std::optional<protocol::ProfileData> opponent;
+    bool opponentFirst = false;
+    bool offerCards = false;
+};
+
 // The game server's own way of playing a battle when no script plays it: simple, deterministic rules
 // (no randomness at all), enough for a whole short battle.
 //
 // - Opening (Open, after PlayerReady): ClientSetupGame with the layout's board, the session's game mode
 //   and level and both profiles; ClientSpawnCharacterView for the player's heroes (facing right, on the
 //   layout's allied cells or the leftmost free ones) and the opponent's team (facing left);
-//   ClientSpawnUnitView for the obstacles; ClientSetGameTimer. The first turn waits for PlayerLoaded.
+//   ClientSpawnUnitView for the obstacles; ClientSetGameTimer. The first turn waits for PlayerLoaded;
+//   it is the player's, or with BattleOpening::opponentFirst the opponent's (ClientEndTurn, then its
+//   turn as below).
+// - Cards (BattleOpening::offerCards): the player's first turn opens with ClientOpenCardSelection
+//   after ClientStartTurn; the first ChooseCard with an index of the offer strengthens the heroes, and
+//   nothing is sent back.
 // - The player's turn: ClientStartTurn, then the heroes that can still act highlighted to select. A
 //   selected hero shows its free cells within movementRange (Move) until it moved, and the opponent's
 //   units within attackRange (Attack). A move walks a shortest way over free cells (ClientMove); an
@@ -79,7 +92,7 @@ public:
     BattleRules& operator=(const BattleRules&) = delete;
 
     // Sets a ready battle up and plays it from now on; a battle it plays already starts anew.
-    void Open(const Battle& battle);
+    void Open(const Battle& battle, const BattleOpening& opening = {});
     bool Plays(platform::netlib::ConnectionId connection) const;
     // A command of a battle it plays, with its hash and its arguments as the server logged them.
     void OnCommand(const Battle& battle, std::uint16_t hash, const engine::Json& arguments);
@@ -105,6 +118,7 @@ private:
     void EndPlayerTurn(State& state);
     void PlayOpponentTurn(State& state);
     void OnCellClicked(State& state, const engine::Json& arguments);
+    void ChooseCard(State& state, const engine::Json& arguments);
     void Select(State& state, const BoardUnit& hero);
     void MoveHero(State& state, BoardCell to);
     void HighlightSkill(State& state);

@@ -29,6 +29,8 @@ std::string_view ToString(FinishCause cause) {
         return "refunded";
     case FinishCause::Ended:
         return "ended";
+    case FinishCause::Left:
+        return "left by the player";
     }
     return "finished";
 }

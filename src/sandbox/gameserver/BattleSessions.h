@@ -23,9 +23,10 @@ struct GameServerEndpoint {
 // opening finished ("PlayerLoaded"); over (refunded, replaced by a newer session or left).
 enum class BattleSessionState { Issued, Connected, Opened, Finished };
 
-// Why a session finished. The game server closes the link of a session that was replaced or refunded;
-// a battle that ended keeps its link for what follows the result (the next level, the advert).
-enum class FinishCause { Replaced, Refunded, Ended };
+// Why a session finished. The game server closes the link of a session that was replaced, refunded or
+// left (the player cancelled a search, closed a lobby or stopped watching); a battle that ended keeps
+// its link for what follows the result (the next level, the advert).
+enum class FinishCause { Replaced, Refunded, Ended, Left };
 
 std::string_view ToString(BattleSessionState state);
 std::string_view ToString(FinishCause cause);

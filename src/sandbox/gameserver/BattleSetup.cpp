@@ -160,6 +160,35 @@ protocol::ProfileData PlayerProfile(SandboxStore& store, std::string_view player
 
 } // namespace
 
+protocol::ProfileData BattleSetup::Profile(SandboxBackend& backend, std::string_view playerId) {
+    try {
+        return PlayerProfile(backend.store(), playerId);
+    } catch (const std::exception& error) {
+        engine::Log::Error("Game server: player {}'s profile could not be read: {}", playerId, error.what());
+        protocol::ProfileData profile;
+        profile.playerId = std::string(playerId);
+        profile.playerName = std::string(playerId);
+        return profile;
+    }
+}
+
+std::vector<LevelCharacterData> BattleSetup::Heroes(SandboxBackend& backend, std::string_view ownerId,
+                                                    const std::vector<std::string>& names,
+                                                    std::int32_t level) {
+    std::vector<protocol::CharacterBaseStats> stats;
+    try {
+        stats = BaseStats(backend.store());
+    } catch (const std::exception& error) {
+        engine::Log::Error("Game server: the heroes' statistics could not be read: {}", error.what());
+    }
+    std::vector<LevelCharacterData> heroes;
+    for (const std::string& name : names) {
+        heroes.push_back(Hero(stats, ownerId, name, level));
+        heroes.back().position = {-1, -1};
+    }
+    return heroes;
+}
+
 std::string_view BattleSetup::LayoutsKey(protocol::GameMode gameMode) {
     switch (gameMode) {
     case protocol::GameMode::Underworld:

@@ -51,6 +51,13 @@ public:
     // The board of a session whose layout the title data does not have: 8 rows of 6 columns, one rock,
     // two goblins and one hero.
     static protocol::LevelDetails BuiltInLayout(const protocol::GameServerRequest& request);
+    // The player's profile as Read gives it.
+    static protocol::ProfileData Profile(SandboxBackend& backend, std::string_view playerId);
+    // Heroes of these names owned by ownerId, with the statistics of the title data "Characters" grown to
+    // the level, off the board (their cells are the rules' choice).
+    static std::vector<protocol::LevelCharacterData> Heroes(SandboxBackend& backend, std::string_view ownerId,
+                                                            const std::vector<std::string>& names,
+                                                            std::int32_t level);
     // The title data key holding the layouts of a game mode.
     static std::string_view LayoutsKey(protocol::GameMode gameMode);
     // Rows and columns of a layout's board (gridSize holds columns in x and rows in y).

@@ -6,6 +6,8 @@
 #include "protocol/NetworkAgentCommands.h"
 #include "protocol/RemoteCall.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/gameserver/ArenaMatch.h"
+#include "sandbox/gameserver/BattleEmotes.h"
 #include "sandbox/gameserver/BattleRules.h"
 #include "sandbox/gameserver/BattleScenes.h"
 #include "sandbox/gameserver/CallArguments.h"
@@ -40,7 +42,9 @@ void SandboxGameServer::Authenticator::OnStartServer(platform::netlib::Server& s
 
 SandboxGameServer::SandboxGameServer(SandboxBackend& backend, std::shared_ptr<BattleSessions> sessions)
     : backend_(backend), sessions_(std::move(sessions)), engine_(engine::Engine::Current()),
-      rules_(std::make_unique<BattleRules>(*this, backend)) {
+      rules_(std::make_unique<BattleRules>(*this, backend)),
+      matches_(std::make_unique<ArenaMatch>(*this, backend, *rules_, backend.content())),
+      emotes_(std::make_unique<BattleEmotes>(*this)) {
     server_.SetAuthenticator(&authenticator_);
     server_.ready.Add([this](ConnectionId connection) { OnReady(connection); });
     server_.disconnected.Add([this](ConnectionId connection) { OnDisconnected(connection); });
@@ -71,6 +75,8 @@ void SandboxGameServer::Stop() {
     for (auto& [connection, battle] : battles_)
         StopScript(*battle);
     rules_->Clear();
+    matches_->Clear();
+    emotes_->Clear();
     // Raises disconnected for every link, which drops its battle.
     server_.Stop();
     battles_.clear();
@@ -223,6 +229,15 @@ Refusal SandboxGameServer::OnCommand(ConnectionId from, std::uint16_t hash, Payl
             ticket = decoded->arguments[0].get<std::string>();
         decoded->arguments[0] = GameServerJournal::Secret();
     }
+    // Room passwords are secrets like the ticket: only the lobby sees them.
+    const engine::Json plain = decoded->arguments;
+    std::optional<std::size_t> password;
+    if (hash == Commands::kCreateRoom.hash)
+        password = 0;
+    else if (hash == Commands::kJoinRoom.hash)
+        password = 1;
+    if (password && decoded->arguments[*password].is_string()) // an absent one shows as absent
+        decoded->arguments[*password] = GameServerJournal::Secret();
     const ReceivedMessage message{from, decoded->name, decoded->arguments};
     GameServerJournal::In(from, message.name, {{"object", kAgentObject}, {"arguments", message.arguments}});
     Record(message, battle);
@@ -236,8 +251,13 @@ Refusal SandboxGameServer::OnCommand(ConnectionId from, std::uint16_t hash, Payl
     }
     if (hash == Commands::kPlayerLoaded.hash)
         OnPlayerLoaded(*battle);
-    if (rules_->Plays(from))
+    if (matches_->OnCommand(*battle, hash, plain)) {
+        // taken before the battle, or by a spectator
+    } else if (hash == Commands::kServerDisplayEmote.hash) {
+        OnEmote(*battle, message.arguments);
+    } else if (rules_->Plays(from)) {
         rules_->OnCommand(*battle, hash, message.arguments);
+    }
     if (Battle* still = Find(from))
         commandReceived.Raise(*still, message);
     return std::nullopt;
@@ -263,9 +283,24 @@ Refusal SandboxGameServer::OnPlayerReady(Battle& battle, const std::string& tick
                          battle.connection());
     const ConnectionId connection = battle.connection();
     battleReady.Raise(battle);
-    if (Battle* still = Find(connection); still && !StartScript(*still))
+    Battle* still = Find(connection);
+    if (!still || StartScript(*still))
+        return std::nullopt;
+    if (ArenaMatch::Begins(still->gameMode()))
+        matches_->Begin(*still);
+    else
         rules_->Open(*still);
     return std::nullopt;
+}
+
+void SandboxGameServer::OnEmote(Battle& battle, const engine::Json& arguments) {
+    const auto phase = rules_->PhaseOf(battle.connection());
+    if (!phase || *phase == BattleRules::Phase::Ended) {
+        engine::Log::Warning("Game server refused an emote of connection {}: no battle is being played",
+                             battle.connection());
+        return;
+    }
+    emotes_->OnEmote(battle, arguments, matches_->RivalOf(battle.connection()));
 }
 
 void SandboxGameServer::OnPlayerLoaded(Battle& battle) {
@@ -284,6 +319,8 @@ void SandboxGameServer::OnDisconnected(ConnectionId connection) {
     Record({connection, "Disconnected", nullptr}, Find(connection));
     connectionScripts_.erase(connection);
     rules_->Forget(connection);
+    matches_->Forget(connection);
+    emotes_->Forget(connection);
     const auto found = battles_.find(connection);
     if (found == battles_.end())
         return;
@@ -309,6 +346,11 @@ void SandboxGameServer::OnSessionFinished(const BattleSession& session, FinishCa
 }
 
 // ---- Targeted calls and scripts ----
+
+bool SandboxGameServer::NotEncoded(ConnectionId connection, std::string_view call, std::string_view why) {
+    engine::Log::Error("Game server: {} not sent to connection {}: {}", call, connection, why);
+    return false;
+}
 
 bool SandboxGameServer::SendAgentCall(ConnectionId connection, std::uint16_t hash,
                                       protocol::ByteView payload) {
@@ -346,6 +388,7 @@ void SandboxGameServer::SetScript(ConnectionId connection, BattleScript script) 
     if (battle && battle->ready()) {
         StopScript(*battle);
         rules_->Forget(connection);
+        matches_->Forget(connection);
         StartScript(*battle);
     }
 }

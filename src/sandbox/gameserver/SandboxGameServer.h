@@ -28,6 +28,8 @@ class SandboxBackend;
 
 namespace sandbox::gameserver {
 
+class ArenaMatch;
+class BattleEmotes;
 class BattleRules;
 
 // The sandbox's battle server: the game's side of the battle link on a platform::netlib::Server, on
@@ -59,11 +61,39 @@ class BattleRules;
 //   battle; otherwise by the server's own rules (BattleRules.h): the set-up, the spawns and the match
 //   timer at once, the first turn after PlayerLoaded, then turns until a win or a loss, after which the
 //   session is finished as ended. A script given to a battle the rules play takes it over.
+// - Arena and Lobby (ArenaMatch.h) begin before the rules, against sandbox players the server plays:
+//   - Arena: the player searches for ArenaMatch::kSearchSeconds (3 s), then meets Lobby::Rival()
+//     ("SandboxRival", image "RedEvilElfMageIcon", frame "DefaultFrame"). CancelMatchmaking while
+//     searching finishes the session as left and closes the link; later it is refused (logged).
+//   - Lobby: ClientUpdateRooms (RoomData {playerName, numberOfPlayers 1, playerId} of the standing rooms
+//     of the content's "lobby" section, and the player's own) and ClientUpdateActiveRooms (ActiveRoomData
+//     {roomGuid, playerOneName, playerTwoName, numberOfPlayers 2}). CreateRoom(password) adds the
+//     player's room and sends both lists again; kRoomFillSeconds (5 s) later the rival joins it. JoinRoom
+//     (ownerId, password) meets that owner. SpectatingRoom(roomGuid) shows a running room as a battle of
+//     the game mode Spectator (SpectatedBattle.h), a side's turn every second, ending in ClientWinEndGame
+//     (winner in the arena result text, game mode Spectator) and the session finished as ended; the
+//     spectator's commands other than LeaveGame are ignored. CloseRoom, and LeaveGame before the battle
+//     or while watching, finish the session as left (the link closes).
+//   - Errors, as ClientOnError texts, with nothing changed: "Room not found" (empty or unknown owner id,
+//     unknown room guid), "You cannot join your own room", "Wrong password", "You have a room already".
+//   - First-turn pick: ClientDisplayRockPaperScissors; ChooseRockPaperScissors(0 Rock, 1 Paper,
+//     2 Scissors; others refused) against the rival's pick round % 3 (a first Rock meets Rock);
+//     ClientDisplayRockPaperScissorsResults(player's pick, rival's pick, winner's id or "", draw). No pick
+//     within 11 s is the rival's win, sent with the pick that loses to the rival's. A draw's next round
+//     and a decided pick's battle come 5 s after the result, the winner moving first (the rival's first
+//     turn: ClientEndTurn after PlayerLoaded).
+//   - Cards: the player's first turn opens with ClientOpenCardSelection (Bronze 5, Silver 10, Gold 15
+//     attack power, "Card_Attack_Desc", the player's hero names); the first ChooseCard of an offered index
+//     applies, later ones are refused; nothing is sent back.
+// - Emotes (BattleEmotes.h), while the rules play a battle: ServerDisplayEmote(emote) comes back as the
+//   hub's ClientDisplayEmote(emote, sender's player id); empty or over 64 characters is refused. An arena
+//   or lobby rival answers the first one 2 s later with "Emote_Laugh" under its own id.
 //
 // Journal: {"kind":"gameserver.in"|"gameserver.out","connection":n,"message":name,...} for every message
 // either way (the authentication messages with their "fields", the scene change, spawns, commands and
 // targeted calls with "object" and "arguments", the server's closes with "reason", disconnects), with
-// player session ids and session tickets as "***"; they are never written to the log either.
+// player session ids, session tickets and room passwords as "***"; they are never written to the log
+// either.
 //
 // Owned by the composition root, which also holds the BattleSessions it shares with the backend's
 // battle-session functions; it reads session tickets through the SandboxBackend, which must outlive
@@ -119,6 +149,8 @@ public:
     platform::netlib::NetId hub() const { return hub_; }
     // The rules that play the battles without a script.
     const BattleRules& rules() const { return *rules_; }
+    // What comes before the arena's and the lobby's battles.
+    const ArenaMatch& matches() const { return *matches_; }
 
     // A targeted call to a battle's client on its agent or on the hub, journaled; false (logged) when the
     // battle has no such object yet. The payload is sent as given, also when it does not decode.
@@ -126,6 +158,19 @@ public:
                        protocol::ByteView payload);
     bool SendHubCall(platform::netlib::ConnectionId connection, std::uint16_t hash,
                      protocol::ByteView payload);
+    // The same with the call's arguments, encoded here; false (logged) when they do not encode.
+    template <class Call, class... Args>
+    bool SendAgent(platform::netlib::ConnectionId connection, const Call& call, const Args&... args) {
+        auto payload = call.Encode(args...);
+        return payload ? SendAgentCall(connection, call.hash, *payload)
+                       : NotEncoded(connection, call.name, payload.error());
+    }
+    template <class Call, class... Args>
+    bool SendHub(platform::netlib::ConnectionId connection, const Call& call, const Args&... args) {
+        auto payload = call.Encode(args...);
+        return payload ? SendHubCall(connection, call.hash, *payload)
+                       : NotEncoded(connection, call.name, payload.error());
+    }
     // Closes a battle's link at once, journaled and logged with the reason.
     void Disconnect(platform::netlib::ConnectionId connection, std::string_view reason);
 
@@ -145,6 +190,7 @@ private:
     };
 
     Battle* Find(platform::netlib::ConnectionId connection);
+    bool NotEncoded(platform::netlib::ConnectionId connection, std::string_view call, std::string_view why);
     platform::netlib::Refusal OnAuthRequest(platform::netlib::ConnectionId from,
                                             platform::netlib::Payload body);
     void Admit(platform::netlib::ConnectionId connection, const BattleSession& session, std::string scene);
@@ -156,6 +202,7 @@ private:
                                         platform::netlib::Payload payload);
     platform::netlib::Refusal OnPlayerReady(Battle& battle, const std::string& ticket);
     void OnPlayerLoaded(Battle& battle);
+    void OnEmote(Battle& battle, const engine::Json& arguments);
     void OnDisconnected(platform::netlib::ConnectionId connection);
     void OnSessionFinished(const BattleSession& session, FinishCause cause);
     void Record(ReceivedMessage message, Battle* battle);
@@ -178,6 +225,8 @@ private:
     std::vector<ReceivedMessage> received_;
     platform::netlib::NetId hub_ = 0;
     std::unique_ptr<BattleRules> rules_;
+    std::unique_ptr<ArenaMatch> matches_;
+    std::unique_ptr<BattleEmotes> emotes_;
 };
 
 } // namespace sandbox::gameserver
