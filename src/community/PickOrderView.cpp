@@ -70,7 +70,9 @@ PickOrderView& PickOrderView::Build(Object& parent) {
     view.timerBar = Handle<engine::Image>(&engine::MakeBar(pick, "TimerBar", 1));
     Object& result = overlay.AddChild("ResultView");
     view.rockPaperScissorsResultSlot1 = Handle<engine::Image>(&engine::MakeImage(result, "Slot1", ""));
+    view.rockPaperScissorsResultSlot1->described = true;
     view.rockPaperScissorsResultSlot2 = Handle<engine::Image>(&engine::MakeImage(result, "Slot2", ""));
+    view.rockPaperScissorsResultSlot2->described = true;
     view.rockPaperScissorsResultText = Handle<engine::Text>(&engine::MakeText(result, "ResultText", ""));
     view.rockPaperScissorsResultSprites = {"Rock", "Paper", "Scissors"};
     result.SetActive(false);

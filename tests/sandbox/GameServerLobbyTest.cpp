@@ -329,8 +329,8 @@ TEST_F(GameServerLobbyTest, AWatchedRoomIsPlayedSideBySideToItsEnd) {
             spawns.push_back(engine::DumpJson(
                 Json::array({call.arguments[1], call.arguments[2]["ownerPlayfabId"], call.arguments[2]["hp"],
                              call.arguments[3], call.arguments[4], call.arguments[5], call.arguments[6]})));
-    EXPECT_THAT(spawns, ElementsAre(R"(["one-1","SandboxOrla",60,4,0,0,"Orla"])",
-                                    R"(["two-1","SandboxTeo",50,4,5,1,"Teo"])"));
+    EXPECT_THAT(spawns, ElementsAre(R"(["one-1","SandboxOrla",60,4,0,0,"Player0"])",
+                                    R"(["two-1","SandboxTeo",50,4,5,1,"Player1"])"));
 
     // The spectator's own commands are not played.
     const std::size_t seen = calls.size();

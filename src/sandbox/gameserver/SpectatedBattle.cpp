@@ -76,7 +76,9 @@ void SpectatedBattle::Open() {
                             protocol::Text(unit.guid), std::optional<protocol::CharacterData>(unit.data),
                             cell->row, cell->column,
                             side == Side::Player ? protocol::Direction::Right : protocol::Direction::Left,
-                            owner.profile.playerName);
+                            // A watcher owns neither side, so the sides are named: the first player's
+                            // rows go on the left of the screen.
+                            protocol::Text(std::string(side == Side::Player ? kFirstSide : kSecondSide)));
         }
     }
     server_.SendHub(connection_, HubCalls::kClientSetGameTimer, BattleRules::kGameSeconds);

@@ -33,6 +33,9 @@ class SandboxGameServer;
 class SpectatedBattle {
 public:
     static constexpr std::int32_t kMaxTurns = 60;
+    // The side names a watcher's spawns carry, first player first.
+    static constexpr std::string_view kFirstSide = "Player0";
+    static constexpr std::string_view kSecondSide = "Player1";
 
     SpectatedBattle(SandboxGameServer& server, SandboxBackend& backend,
                     platform::netlib::ConnectionId connection, std::string sessionId, RunningRoom room);
