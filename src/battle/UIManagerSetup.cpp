@@ -49,6 +49,11 @@ std::optional<std::string> KnownSprite(const std::string& name) {
 
 } // namespace
 
+engine::Routine battle_ticks::Second() {
+    co_await engine::WaitForSecondsRealtime{1};
+    co_await engine::NextFrame{};
+}
+
 void battle_ticks::PlaySound(const char* name) {
     if (SoundManager* sound = SoundManager::Instance())
         sound->PlayVFXSound(name, false);
