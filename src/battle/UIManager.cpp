@@ -32,6 +32,7 @@ using engine::Log;
 using engine::Object;
 using engine::Show;
 using engine::Write;
+using protocol::GameMode;
 
 // ---- Creation and the routines that run from the start ----
 
@@ -41,6 +42,16 @@ void UIManager::Awake() {
     unitMoveToken = ViewManager::OnUnitMove().Add([this] { onUnitMoved.Raise(); });
     unitAttackToken = ViewManager::OnUnitAttack().Add([this] { onUnitAttacked.Raise(); });
     unitCastSkillToken = ViewManager::OnUnitCastSkill().Add([this] { onUnitCastSkill.Raise(); });
+    // A spectator has no result panel.
+    gameEndPanels = {{GameMode::Arena, &UIManager::DisplayGameEndArena},
+                     {GameMode::Lobby, &UIManager::DisplayGameEndArena},
+                     {GameMode::Stage, &UIManager::DisplayGameEndStage},
+                     {GameMode::Event, &UIManager::DisplayGameEndEvent},
+                     {GameMode::Boss, &UIManager::DisplayGameEndBoss},
+                     {GameMode::Underworld, &UIManager::DisplayGameEndUnderWorld},
+                     {GameMode::Mine, &UIManager::DisplayGameEndMine},
+                     {GameMode::SanctumOfMysteries, &UIManager::DisplayGameEndSOM},
+                     {GameMode::Tutorial, &UIManager::DisplayGameTutorial}};
     StartRoutine(LoadingBar());
 }
 

@@ -5,6 +5,7 @@
 #include "engine/Handle.h"
 #include "engine/SingleInstance.h"
 #include "engine/Vector.h"
+#include "battle/ResultPanels.h"
 #include "protocol/ActiveRoomData.h"
 #include "protocol/CardData.h"
 #include "protocol/CharacterData.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,10 +150,10 @@ struct BattleUIView {
     engine::Handle<engine::Object> cardsPopup;
     engine::Handle<engine::Object> cardsParent;
     std::vector<EmoteButton> emoteButtons;
-    // The drops and the result.
+    // The drops, the give-up button and the result panels.
     engine::Handle<engine::Object> dropsParent;
-    engine::Handle<engine::Object> resultPanel;
-    engine::Handle<engine::Text> resultText;
+    engine::Handle<engine::Button> giveUpButton;
+    ResultPanels results;
 };
 
 // A hero's info row, kept up to date from the very record its unit view holds.
@@ -268,6 +270,21 @@ public:
     void DisplayDrops(const std::vector<protocol::DroppedRewards>& droppedRewards);
     // The game-end routine, built and not started: the battle controller queues it.
     engine::Routine DisplayGameEnd(std::string respond, protocol::GameMode mode, bool win);
+    // The result panel of each mode, run by the game-end routine.
+    void DisplayGameEndArena(const std::string& respond, bool win);
+    void DisplayGameEndStage(const std::string& respond, bool win);
+    void DisplayGameEndEvent(const std::string& respond, bool win);
+    void DisplayGameEndBoss(const std::string& respond, bool win);
+    void DisplayGameEndUnderWorld(const std::string& respond, bool win);
+    void DisplayGameEndMine(const std::string& respond, bool win);
+    void DisplayGameEndSOM(const std::string& respond, bool win);
+    void DisplayGameTutorial(const std::string& respond, bool win);
+    // The panels' buttons.
+    void OnWatchAdClicked();
+    void OnNextLevelClicked();
+    void OnRestartLevelClicked();
+    void OnGiveupClicked();
+    void OnQuitGameClicked();
     // Clears the HUD for the next level.
     void Reset();
     void DisplayEmote(const std::string& emote, const std::string& playerId);
@@ -338,9 +355,9 @@ public:
         return cachedUnitDetails;
     }
     const std::vector<DropCounter>& DropInfos() const { return dropInfos; }
+    // The counters of a stage or event result panel that the advert doubling adds to.
+    const std::vector<DropCounter>& DropInfosEndGame() const { return dropInfosEndGame; }
     const std::optional<GameEndResult>& GameEndShown() const { return gameEndShown; }
-    bool AdPanelShown() const { return adPanelShown; }
-    const std::vector<protocol::DroppedRewards>& AdRewards() const { return adRewards; }
 
     // State the agent's calls change.
     int BossTurn() const { return bossTurn; }
@@ -367,8 +384,19 @@ private:
     void ShowCards(const std::vector<protocol::CardData>& cards);
     void SendEmote(const std::function<void(const std::string&)>& displayEmote, const std::string& emote);
     void SendBattleStartEvent() const;
-    // Takes the rows, the counters and the result panel away.
+    // Takes the rows, the counters and the result panels away.
     void ClearRows();
+    // A counter from template under parent, its total shown at once.
+    static engine::Handle<DropInfo> AddCounter(const std::string& dropTemplate, const engine::Handle<engine::Object>& parent,
+                                               const std::string& icon, int amount, const std::string& type);
+    // The panel's counters of a drop list: the game sprite of each type, else its icon.
+    static void ShowDrops(const std::vector<protocol::DroppedRewards>& drops, const std::string& dropTemplate,
+                          const engine::Handle<engine::Object>& parent);
+    void ShowStageResult(const std::string& respond, bool win, bool stage);
+    void ShowSanctumTiers(const std::string& entryText);
+    void RaiseMineClose() const;
+    // The rewarded advert of the offer; its reward or failure goes to the server.
+    void ShowRewardedAdvert();
     engine::Routine TurnCountdown(int turnLength);
     engine::Routine PickCountdown();
     engine::Routine ClosePick();
@@ -413,9 +441,9 @@ private:
     std::vector<UnitInfoRow> otherUnitInfos;
     std::vector<std::optional<protocol::UnitDetails>> cachedUnitDetails;
     std::vector<DropCounter> dropInfos; // in the order the counters were made
+    std::vector<DropCounter> dropInfosEndGame;
+    std::map<protocol::GameMode, void (UIManager::*)(const std::string&, bool)> gameEndPanels;
     std::optional<GameEndResult> gameEndShown;
-    bool adPanelShown = false;
-    std::vector<protocol::DroppedRewards> adRewards;
 };
 
 } // namespace game

@@ -204,9 +204,10 @@ UIManager& UIManager::Build(engine::Scene& scene) {
     view.cardsPopup = Hidden(cards);
 
     view.dropsParent = Handle<Object>(&root.AddChild("Drops"));
-    Object& result = engine::MakePanel(root, "ResultPanel");
-    view.resultText = Label(result, "ResultText", "");
-    view.resultPanel = Hidden(result);
+    auto& giveUp = engine::MakeButton(root, "GiveUpButton", "Give up");
+    giveUp.onClick.AddPersistentListener(engine::Wire(&ui, &UIManager::OnGiveupClicked));
+    view.giveUpButton = Handle<engine::Button>(&giveUp);
+    view.results = ResultPanels::Build(ui, root);
 
     view.arenaView = Handle<ArenaView>(&ArenaView::Build(root));
     view.pickOrderView = Handle<PickOrderView>(&PickOrderView::Build(root));

@@ -132,33 +132,6 @@ void UIManager::DisplayDrops(const std::vector<protocol::DroppedRewards>& droppe
     }
 }
 
-engine::Routine UIManager::DisplayGameEnd(std::string respond, protocol::GameMode mode, bool win) {
-    *MainNetworkManager::gameEnded = true;
-    if (engine::Animator* animator = view.skillAnimator.Get())
-        animator->SetBool("Active", false);
-    co_await engine::WaitForSeconds{kGameEndSeconds};
-    co_await engine::NextFrame{};
-    if (engine::Button* skill = view.skillButton.Get())
-        skill->gameObject().SetActive(false);
-    onGameEnded.Raise();
-    // A spectator has no result panel.
-    if (mode == GameMode::Spectator)
-        co_return;
-    gameEndShown = GameEndResult{mode, win, std::move(respond)};
-    battle_ticks::PlaySound(win ? "Win" : "Lose");
-    Show(view.resultPanel, true);
-    Write(view.resultText, win ? "Win" : "Lose");
-}
-
-void UIManager::DisplayAdPanel() {
-    adPanelShown = true;
-}
-
-void UIManager::UpdateAdRewards(const std::vector<protocol::DroppedRewards>& droppedRewards) {
-    adRewards.insert(adRewards.end(), droppedRewards.begin(), droppedRewards.end());
-    adPanelShown = false;
-}
-
 void UIManager::ClearRows() {
     engine::DestroyChildren(view.dropsParent);
     engine::DestroyChildren(view.allyUnitParent);
@@ -166,7 +139,13 @@ void UIManager::ClearRows() {
     playerUnitInfos.clear();
     otherUnitInfos.clear();
     dropInfos.clear();
-    Show(view.resultPanel, false);
+    // The boss panel stays: no next level follows a boss battle.
+    const ResultPanels& results = view.results;
+    results.arena.Deactivate();
+    results.stage.Deactivate();
+    results.mine.Deactivate();
+    results.som.Deactivate();
+    results.underworld.Deactivate();
     gameEndShown.reset();
 }
 

@@ -219,7 +219,7 @@ TEST_F(ArenaFrontEndTest, ARunningRoomIsWatchedToItsEndWithoutAResultPanel) {
     EXPECT_EQ(Ui().OtherUnitInfos().size(), 2u);
     ASSERT_TRUE(Step([&] { return *game::MainNetworkManager::gameEnded; }, 60 * 90)) << Screen();
     engine().RunFor(1);
-    EXPECT_FALSE(Ui().view.resultPanel->activeInHierarchy());
+    EXPECT_FALSE(ResultShown());
 }
 
 } // namespace

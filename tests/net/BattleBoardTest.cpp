@@ -72,12 +72,12 @@ TEST_F(BattleBoardTest, AStageBattleIsDrawnAndPlayedThroughTheFrontEnd) {
     // a target is offered, else choose the hero, else walk toward the enemies.
     auto* ui = game::UIManager::Instance();
     ASSERT_NE(ui, nullptr);
-    auto ended = [&] { return ui->view.resultPanel && ui->view.resultPanel->activeInHierarchy(); };
+    auto ended = [&] { return ResultShown(); };
     for (int step = 0; step < 200 && !ended(); ++step)
         PlayStep();
     ASSERT_TRUE(ended()) << Board();
     frontEnd.Refresh();
-    EXPECT_THAT(frontEnd.screen().text, ::testing::AnyOf(HasSubstr("Win"), HasSubstr("Lose")));
+    EXPECT_THAT(frontEnd.screen().text, ::testing::AnyOf(HasSubstr("Victory!"), HasSubstr("Defeat")));
     EXPECT_TRUE(world.log().Faults().empty());
 }
 

@@ -9,6 +9,7 @@
 #include "battle/Cell.h"
 #include "battle/GridController.h"
 #include "battle/UIManager.h"
+#include "engine/Object.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 
 #include <fmt/format.h>
@@ -46,6 +47,15 @@ protected:
         return count;
     }
     game::UIManager& Ui() { return *game::UIManager::Instance(); }
+    // Whether any mode's result panel shows.
+    bool ResultShown() {
+        const game::ResultPanels& results = Ui().view.results;
+        for (const auto* panel : {&results.arena.panel, &results.stage.panel, &results.boss.panel, &results.mine.panel,
+                                  &results.som.panel, &results.underworld.panel})
+            if (panel->Get() && (*panel)->activeInHierarchy())
+                return true;
+        return false;
+    }
 
     // The battle session as a launcher screen asks for it, for the player's default heroes.
     void StartBattle(protocol::GameMode mode, int level = 1) {
