@@ -155,8 +155,8 @@ ResultPanels ResultPanels::Build(UIManager& ui, Object& root) {
     Object& quit = engine::MakePanel(somPanel, "QuitPanel");
     engine::MakeText(quit, "Question", "Leave the sanctum for the town?");
     QuitButton(quit, ui);
-    engine::MakeButton(quit, "StayButton", "Stay").onClick.AddPersistentListener(
-        [handle = Handle<Object>(&quit)] { Show(handle, false); });
+    engine::MakeButton(quit, "StayButton", "Stay")
+        .onClick.AddPersistentListener([handle = Handle<Object>(&quit)] { Show(handle, false); });
     som.quitPanel = Hidden(quit);
 
     UnderworldEndGamePanel& underworld = panels.underworld;
@@ -175,8 +175,8 @@ ResultPanels ResultPanels::Build(UIManager& ui, Object& root) {
     panels.adDropParent = Handle<Object>(&ad.AddChild("AdDrops"));
     panels.adDropInfo = DropInfo::kTemplate;
     Wire(engine::MakeButton(ad, "WatchAdButton", "Watch advert"), ui, &UIManager::OnWatchAdClicked);
-    engine::MakeButton(ad, "NoThanks", "No thanks").onClick.AddPersistentListener(
-        [handle = Handle<Object>(&ad)] { Show(handle, false); });
+    engine::MakeButton(ad, "NoThanks", "No thanks")
+        .onClick.AddPersistentListener([handle = Handle<Object>(&ad)] { Show(handle, false); });
     panels.adPanel = Hidden(ad);
     return panels;
 }

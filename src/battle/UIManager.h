@@ -1,11 +1,11 @@
 #pragma once
 
+#include "battle/ResultPanels.h"
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
 #include "engine/SingleInstance.h"
 #include "engine/Vector.h"
-#include "battle/ResultPanels.h"
 #include "protocol/ActiveRoomData.h"
 #include "protocol/CardData.h"
 #include "protocol/CharacterData.h"
@@ -387,7 +387,8 @@ private:
     // Takes the rows, the counters and the result panels away.
     void ClearRows();
     // A counter from template under parent, its total shown at once.
-    static engine::Handle<DropInfo> AddCounter(const std::string& dropTemplate, const engine::Handle<engine::Object>& parent,
+    static engine::Handle<DropInfo> AddCounter(const std::string& dropTemplate,
+                                               const engine::Handle<engine::Object>& parent,
                                                const std::string& icon, int amount, const std::string& type);
     // The panel's counters of a drop list: the game sprite of each type, else its icon.
     static void ShowDrops(const std::vector<protocol::DroppedRewards>& drops, const std::string& dropTemplate,

@@ -141,8 +141,9 @@ void UIManager::DisplayGameEndArena(const std::string& respond, bool) {
         battle_ticks::PlaySound("Win");
         Write(panel.trophies, fmt::format("+{}", record->winnerTrophies));
         const auto& chests = view.results.chestViews;
-        const auto chest = std::find_if(chests.begin(), chests.end(),
-                                        [&](const ChestView& entry) { return entry.chestName == record->chestName; });
+        const auto chest = std::find_if(chests.begin(), chests.end(), [&](const ChestView& entry) {
+            return entry.chestName == record->chestName;
+        });
         engine::Picture(panel.chestImage, chest == chests.end() ? "" : chest->chestSprite);
         Track(Settings::Current().arenaWinEventToken, {});
     } else {
@@ -165,7 +166,8 @@ void UIManager::DisplayGameEndArena(const std::string& respond, bool) {
         return;
     const int highest = Utility::SetTheHighestDamage(one, two);
     engine::Resources& resources = engine::Engine::Current().resources();
-    for (const auto& [damages, parent] : {std::pair{&one, panel.playerOneParent}, std::pair{&two, panel.playerTwoParent}}) {
+    for (const auto& [damages, parent] :
+         {std::pair{&one, panel.playerOneParent}, std::pair{&two, panel.playerTwoParent}}) {
         for (const protocol::UnitDamage& unit : *damages) {
             Object* target = parent.Get();
             Object* copy = target ? resources.Instantiate(panel.damageDoneIcon, target) : nullptr;
@@ -206,7 +208,8 @@ void UIManager::ShowStageResult(const std::string& respond, bool win, bool stage
     battle_ticks::PlaySound("Win");
     auto record = engine::ReadRecord<protocol::StageRespond>(respond);
     if (!record) {
-        Log::Error("The stage result could not be read; its drops and stars are not shown: {}", record.error());
+        Log::Error("The stage result could not be read; its drops and stars are not shown: {}",
+                   record.error());
         record = protocol::StageRespond{};
     }
     Show(panel.winBanner, true);
@@ -220,8 +223,8 @@ void UIManager::ShowStageResult(const std::string& respond, bool win, bool stage
         // An item of the catalogue comes in the reward pop-up.
         auto queue = std::make_shared<RewardQueue>();
         const GameManager* game = GameManager::Instance();
-        queue->push_back(RewardModel{game ? game->GetSprite(item->itemSprite).value_or("") : "", item->weaponName,
-                                     drop.amount, item->type == "NFT"});
+        queue->push_back(RewardModel{game ? game->GetSprite(item->itemSprite).value_or("") : "",
+                                     item->weaponName, drop.amount, item->type == "NFT"});
         if (LoadingManager* loading = LoadingManager::Instance())
             loading->Open(RewardController::kPanelName, [queue] {
                 if (RewardController* rewards = RewardController::Instance())
@@ -233,9 +236,9 @@ void UIManager::ShowStageResult(const std::string& respond, bool win, bool stage
         const DropInfo* info = counter.info.Get();
         if (!info)
             continue;
-        dropInfosEndGame.push_back({counter.itemType,
-                                    AddCounter(panel.dropInfo, panel.dropsParent, info->GetDropInfoSprite(),
-                                               info->GetDropInfoTotal(), counter.itemType)});
+        dropInfosEndGame.push_back(
+            {counter.itemType, AddCounter(panel.dropInfo, panel.dropsParent, info->GetDropInfoSprite(),
+                                          info->GetDropInfoTotal(), counter.itemType)});
     }
     const bool hard = record->stageType == protocol::StageType::Hard;
     // The server's star count is bounded by the stars the panel has.
@@ -340,7 +343,8 @@ void UIManager::ShowSanctumTiers(const std::string& entryText) {
     if (!entryText.empty()) {
         auto read = engine::ReadRecord<PersonalSOMEntry>(entryText);
         if (!read) {
-            Log::Error("The sanctum record could not be read, so the tiers stay as they are: {}", read.error());
+            Log::Error("The sanctum record could not be read, so the tiers stay as they are: {}",
+                       read.error());
             return;
         }
         entry = *read;
@@ -362,9 +366,9 @@ void UIManager::ShowSanctumTiers(const std::string& entryText) {
     Write(panel.currentTier, std::to_string(reached == tiers.end() ? 0 : reached->level));
     Write(panel.nextTier, std::to_string(next == tiers.end() ? 0 : next->level));
     // With every tier reached there is no next one to measure against: the bar is full.
-    Fill(panel.progressBarImage, next == tiers.end() ? 1.0f
-                                                     : static_cast<float>(entry.amountOfEntries) /
-                                                           static_cast<float>(next->level));
+    Fill(panel.progressBarImage,
+         next == tiers.end() ? 1.0f
+                             : static_cast<float>(entry.amountOfEntries) / static_cast<float>(next->level));
 }
 
 void UIManager::DisplayGameTutorial(const std::string&, bool) {

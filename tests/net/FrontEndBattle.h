@@ -50,8 +50,8 @@ protected:
     // Whether any mode's result panel shows.
     bool ResultShown() {
         const game::ResultPanels& results = Ui().view.results;
-        for (const auto* panel : {&results.arena.panel, &results.stage.panel, &results.boss.panel, &results.mine.panel,
-                                  &results.som.panel, &results.underworld.panel})
+        for (const auto* panel : {&results.arena.panel, &results.stage.panel, &results.boss.panel,
+                                  &results.mine.panel, &results.som.panel, &results.underworld.panel})
             if (panel->Get() && (*panel)->activeInHierarchy())
                 return true;
         return false;
