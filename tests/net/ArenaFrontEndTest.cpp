@@ -35,27 +35,7 @@ protected:
         game::Profile::Setup(profile, false);
     }
 
-    game::ArenaView& Arena() { return *Ui().view.arenaView; }
-    game::PickOrderView& Pick() { return *Ui().view.pickOrderView; }
 
-    // Taps a button through the front end by the number the screen gives it.
-    bool Tap(const engine::Button& button) {
-        frontEnd.Refresh();
-        for (const frontend::Item& item : frontEnd.screen().items)
-            if (item.widget.Get() == &button)
-                return Run(fmt::format("tap {}", item.number)).ok;
-        ADD_FAILURE() << "no such button on the screen:\n" << Screen();
-        return false;
-    }
-    // Types into a field through the front end by its number.
-    bool TypeInto(const engine::InputField& field, const std::string& text) {
-        frontEnd.Refresh();
-        for (const frontend::Item& item : frontEnd.screen().items)
-            if (item.widget.Get() == &field)
-                return Run(fmt::format("type {} {}", item.number, text)).ok;
-        ADD_FAILURE() << "no such field on the screen:\n" << Screen();
-        return false;
-    }
     const engine::Button& SelectButton(const engine::Object& row) {
         for (std::size_t i = 0; i < row.childCount(); ++i)
             if (const auto* button = row.child(i).GetComponent<engine::Button>())
@@ -70,23 +50,6 @@ protected:
                 room && (room->RoomName() == owner || room->PlayerId() == owner))
                 return &rows.child(i);
         return nullptr;
-    }
-    bool PickShown() { return Pick().rockPaperScissorsView->activeInHierarchy(); }
-    bool PickingNow() { return PickShown() && Pick().rockPaperScissorsPickView->activeInHierarchy(); }
-
-    // The pick in two rounds: Rock meets the rival's Rock, then Scissors beat its Paper.
-    void PickTheFirstTurn() {
-        ASSERT_TRUE(Step([&] { return PickingNow(); }, 1200)) << Screen();
-        EXPECT_THAT(Screen(), HasSubstr("Pick to decide who moves first"));
-        ASSERT_TRUE(Run("tap Rock").ok);
-        ASSERT_TRUE(Step([&] { return Pick().ResultTerm() == game::PickOrderView::kDraw; }));
-        EXPECT_THAT(Screen(), HasSubstr("Draw! Pick again."));
-        EXPECT_THAT(Screen(), HasSubstr("Slot1: Rock\n  Slot2: Rock"));
-        ASSERT_TRUE(Step([&] { return PickingNow(); }, 1200));
-        ASSERT_TRUE(Run("tap Scissors").ok);
-        ASSERT_TRUE(Step([&] { return Pick().ResultTerm() == game::PickOrderView::kFirstTurn; }));
-        EXPECT_THAT(Screen(), HasSubstr("You move first!"));
-        EXPECT_EQ(Received("ChooseRockPaperScissors"), 2u);
     }
 };
 

@@ -9,10 +9,15 @@
 #include "battle/Cell.h"
 #include "battle/GridController.h"
 #include "battle/UIManager.h"
+#include "community/ArenaView.h"
+#include "community/PickOrderView.h"
+#include "engine/Button.h"
+#include "engine/InputField.h"
 #include "engine/Object.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include <optional>
 #include <sstream>
@@ -55,6 +60,45 @@ protected:
             if (panel->Get() && (*panel)->activeInHierarchy())
                 return true;
         return false;
+    }
+
+    game::ArenaView& Arena() { return *Ui().view.arenaView; }
+    game::PickOrderView& Pick() { return *Ui().view.pickOrderView; }
+
+    // Taps a button through the front end by the number the screen gives it.
+    bool Tap(const engine::Button& button) {
+        frontEnd.Refresh();
+        for (const frontend::Item& item : frontEnd.screen().items)
+            if (item.widget.Get() == &button)
+                return Run(fmt::format("tap {}", item.number)).ok;
+        ADD_FAILURE() << "no such button on the screen:\n" << Screen();
+        return false;
+    }
+    // Types into a field through the front end by its number.
+    bool TypeInto(const engine::InputField& field, const std::string& text) {
+        frontEnd.Refresh();
+        for (const frontend::Item& item : frontEnd.screen().items)
+            if (item.widget.Get() == &field)
+                return Run(fmt::format("type {} {}", item.number, text)).ok;
+        ADD_FAILURE() << "no such field on the screen:\n" << Screen();
+        return false;
+    }
+    bool PickShown() { return Pick().rockPaperScissorsView->activeInHierarchy(); }
+    bool PickingNow() { return PickShown() && Pick().rockPaperScissorsPickView->activeInHierarchy(); }
+
+    // The pick in two rounds: Rock meets the rival's Rock, then Scissors beat its Paper.
+    void PickTheFirstTurn() {
+        ASSERT_TRUE(Step([&] { return PickingNow(); }, 1200)) << Screen();
+        EXPECT_THAT(Screen(), ::testing::HasSubstr("Pick to decide who moves first"));
+        ASSERT_TRUE(Run("tap Rock").ok);
+        ASSERT_TRUE(Step([&] { return Pick().ResultTerm() == game::PickOrderView::kDraw; }));
+        EXPECT_THAT(Screen(), ::testing::HasSubstr("Draw! Pick again."));
+        EXPECT_THAT(Screen(), ::testing::HasSubstr("Slot1: Rock\n  Slot2: Rock"));
+        ASSERT_TRUE(Step([&] { return PickingNow(); }, 1200));
+        ASSERT_TRUE(Run("tap Scissors").ok);
+        ASSERT_TRUE(Step([&] { return Pick().ResultTerm() == game::PickOrderView::kFirstTurn; }));
+        EXPECT_THAT(Screen(), ::testing::HasSubstr("You move first!"));
+        EXPECT_EQ(Received("ChooseRockPaperScissors"), 2u);
     }
 
     // The battle session as a launcher screen asks for it, for the player's default heroes.
