@@ -35,7 +35,6 @@ protected:
         game::Profile::Setup(profile, false);
     }
 
-
     const engine::Button& SelectButton(const engine::Object& row) {
         for (std::size_t i = 0; i < row.childCount(); ++i)
             if (const auto* button = row.child(i).GetComponent<engine::Button>())

@@ -54,6 +54,8 @@ protected:
     game::UIManager& Ui() { return *game::UIManager::Instance(); }
     // Whether any mode's result panel shows.
     bool ResultShown() {
+        if (!game::UIManager::Instance())
+            return false;
         const game::ResultPanels& results = Ui().view.results;
         for (const auto* panel : {&results.arena.panel, &results.stage.panel, &results.boss.panel,
                                   &results.mine.panel, &results.som.panel, &results.underworld.panel})
@@ -83,7 +85,9 @@ protected:
         ADD_FAILURE() << "no such field on the screen:\n" << Screen();
         return false;
     }
-    bool PickShown() { return Pick().rockPaperScissorsView->activeInHierarchy(); }
+    bool PickShown() {
+        return game::UIManager::Instance() && Pick().rockPaperScissorsView->activeInHierarchy();
+    }
     bool PickingNow() { return PickShown() && Pick().rockPaperScissorsPickView->activeInHierarchy(); }
 
     // The pick in two rounds: Rock meets the rival's Rock, then Scissors beat its Paper.
