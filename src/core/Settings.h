@@ -33,6 +33,9 @@ struct Settings {
                                                                  {"21", "m21stg"}, {"32", "m32stg"},
                                                                  {"43", "m43stg"}, {"54", "m54stg"}};
 
+    // The rewarded-advert network's key of this app: nine characters.
+    std::string adsAppKey = "1d4f7a2c9";
+
     // The settings of this run.
     static Settings& Current();
     // Reads the "settings" asset over the defaults; a missing asset keeps them, a bad one is logged.
@@ -41,6 +44,6 @@ struct Settings {
 
 RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage,
             registrationEventToken, stageBattleStartEventToken, arenaBattleStartEventToken,
-            arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens)
+            arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens, adsAppKey)
 
 } // namespace game

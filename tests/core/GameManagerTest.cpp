@@ -5,6 +5,7 @@
 #include "core/LogsReporter.h"
 #include "core/PopupHandler.h"
 #include "core/RewardedAdsHandler.h"
+#include "core/Settings.h"
 #include "engine/Application.h"
 #include "engine/DateText.h"
 #include "engine/Engine.h"
@@ -507,7 +508,7 @@ TEST(GameManagerTest, StartsTheLogReporterAndTheAdvertNetworkOnceAndPassesPauseO
     auto& adverts = game.world.adverts();
     game.engine().RunFrames(2);
     ASSERT_EQ(adverts.initializeCalls().size(), 1u);
-    EXPECT_EQ(adverts.initializeCalls()[0].gameId, game::RewardedAdsHandler::kAppKey);
+    EXPECT_EQ(adverts.initializeCalls()[0].gameId, game::Settings::Current().adsAppKey);
     EXPECT_TRUE(game::RewardedAdsHandler::IsInitialized());
     game::RewardedAdsHandler::InitServices();
     game.engine().RunFrames(2);
