@@ -26,6 +26,7 @@
 #include "heroes/PlayerInventory.h"
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
+#include "platform/ads/AdvertsClient.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "protocol/BattleResults.h"
@@ -396,7 +397,20 @@ void UIManager::OnWatchAdClicked() {
     ShowRewardedAdvert();
 }
 
-void UIManager::ShowRewardedAdvert() {}
+void UIManager::ShowRewardedAdvert() {
+    const Handle<UIManager> self(this);
+    const auto finish = [self](bool watched) {
+        UIManager* ui = self.Get();
+        if (ui && ui->finishAd)
+            ui->finishAd(watched);
+        else if (ui)
+            Log::Error("The advert ended with no agent to report it");
+    };
+    // No advert ready: nothing goes to the server and the offer stays for another tap.
+    RewardedAdsHandler::ShowAd(
+        [finish](const platform::ads::AdPlacement&, const platform::ads::AdInfo&) { finish(true); },
+        [finish](const platform::ads::AdError&, const platform::ads::AdInfo&) { finish(false); });
+}
 
 void UIManager::UpdateAdRewards(const std::vector<protocol::DroppedRewards>& droppedRewards) {
     battle_ticks::PlaySound("LevelingUp");

@@ -17,6 +17,7 @@
 #include "heroes/PlayerInventory.h"
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
+#include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -304,6 +305,24 @@ TEST_F(BattleResultsTest, TheAdvertOfferDoublesTheBattlesGoldAndExperience) {
     engine.RunFor(4);
     EXPECT_FALSE(Shown(results.adPanel));
     EXPECT_THAT(Counters(results.stage.dropsParent), ElementsAre("GD 160", "EXP 20", "Gem 6"));
+}
+
+TEST_F(BattleResultsTest, TheWatchButtonShowsARewardedAdvertAndReportsHowItEnded) {
+    std::vector<std::string> sent;
+    ui->AssignWatchAdAction([&] { sent.push_back("WatchAD"); });
+    ui->AssignFinishAdAction(
+        [&](bool watched) { sent.push_back(watched ? "FinishAD true" : "FinishAD false"); });
+    engine.RunFor(2); // the network started with the game manager and has a video ready
+    ui->OnWatchAdClicked();
+    engine.RunFor(sandbox::RecordingAdverts::kWatchSeconds + 0.5);
+    EXPECT_THAT(sent, ElementsAre("WatchAD", "FinishAD true"));
+
+    sent.clear();
+    engine.RunFor(2); // the next video loads after the close
+    world.adverts().FailNextShow();
+    ui->OnWatchAdClicked();
+    engine.RunFor(1);
+    EXPECT_THAT(sent, ElementsAre("WatchAD", "FinishAD false"));
 }
 
 TEST_F(BattleResultsTest, GivingUpAndQuittingEndTheGameWithoutAReconnection) {
