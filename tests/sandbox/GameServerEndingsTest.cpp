@@ -436,5 +436,67 @@ TEST_F(GameServerEndingsTest, NextLevelDuringTheBattleOrTwiceAfterItIsRefused) {
     EXPECT_EQ(Warnings("another level was asked for already"), 1u);
 }
 
+// The modes without layouts of their own open on the built-in board, which its one hero wins within a
+// few turns by walking to the nearest goblin and striking it.
+class GameServerBuiltInBoardTest : public GameServerEndingsTest,
+                                   public ::testing::WithParamInterface<GameMode> {
+protected:
+    // One turn of the hero: strike what is in reach, else walk toward the nearest goblin and strike if it
+    // then can; the turn ends by itself or by ServerEndTurn.
+    void PlayTurn(platform::netlib::ConnectionId connection) {
+        using sandbox::gameserver::BattleBoard;
+        using sandbox::gameserver::Side;
+        const std::size_t turns = Count("ClientStartTurn");
+        const auto inReach = [&](const BattleBoard& board) {
+            const auto* hero = board.Living(Side::Player).front();
+            return board.InRange(hero->cell, hero->data.attackRange, Side::Opponent);
+        };
+        const auto click = [&](sandbox::gameserver::BoardCell cell) {
+            Send(NetworkAgentCommands::kServerCellClicked, cell.row, cell.column);
+        };
+        const BattleBoard* board = server().rules().FindBoard(connection);
+        const auto* hero = board->Living(Side::Player).front();
+        click(hero->cell);
+        if (const auto targets = inReach(*board); !targets.empty()) {
+            click(targets.front()->cell);
+        } else {
+            const auto cells = board->Reachable(hero->cell, hero->data.movementRange);
+            const auto distance = [&](sandbox::gameserver::BoardCell cell) {
+                std::int32_t nearest = 1000;
+                for (const auto* goblin : board->Living(Side::Opponent))
+                    nearest = std::min(nearest, BattleBoard::Distance(cell, goblin->cell));
+                return nearest;
+            };
+            click(*std::min_element(cells.begin(), cells.end(),
+                                    [&](auto a, auto b) { return distance(a) < distance(b); }));
+            if (Ended() || Count("ClientStartTurn") > turns)
+                return;
+            if (const auto targets = inReach(*server().rules().FindBoard(connection)); !targets.empty())
+                click(targets.front()->cell);
+        }
+        if (!Ended() && Count("ClientStartTurn") == turns)
+            Send(NetworkAgentCommands::kServerEndTurn);
+        Step([&] { return Ended() || Count("ClientStartTurn") > turns; });
+    }
+    bool Ended() const { return Count("ClientWinEndGame") + Count("ClientLoseEndGame") > 0; }
+};
+
+TEST_P(GameServerBuiltInBoardTest, OneHeroWinsTheBuiltInBoard) {
+    const auto* battle = Play(GetParam(), 5);
+    ASSERT_TRUE(battle);
+    EXPECT_EQ(world.log().Of(engine::LogType::Log, "the built-in one plays").size(), 1u);
+    const platform::netlib::ConnectionId connection = battle->connection();
+    for (int turn = 0; turn < 12 && !Ended(); ++turn)
+        PlayTurn(connection);
+    EXPECT_EQ(Count("ClientWinEndGame"), 1u);
+    EXPECT_EQ(Count("ClientOnUnitDeath"), 2u); // both goblins
+    EXPECT_EQ(Gold(), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(BossMineSanctumTutorial, GameServerBuiltInBoardTest,
+                         ::testing::Values(GameMode::Boss, GameMode::Mine, GameMode::SanctumOfMysteries,
+                                           GameMode::Tutorial),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+
 } // namespace
 } // namespace gameserver_test
