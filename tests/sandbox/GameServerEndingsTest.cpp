@@ -33,6 +33,15 @@ std::string Layout(int level, GameMode mode, int impHp = 10) {
         level, level, static_cast<int>(mode), impHp, impHp);
 }
 
+constexpr const char* kTwoHeroStage = R"({"level":3,"name":"Ford","gameMode":1,
+    "gridDetails":{"gridSize":{"x":6,"y":8}},
+    "alliedTeam":[{"name":"Squire","position":{"x":3,"y":0}},
+                  {"name":"Page","hp":5,"maxHP":5,"position":{"x":5,"y":0}}],
+    "enemyTeam":[{"name":"Imp","hp":50,"maxHP":50,"attackPower":30,"defense":0,"movementRange":0,
+                  "position":{"x":3,"y":1}},
+                 {"name":"Imp","hp":50,"maxHP":50,"attackPower":30,"defense":0,"movementRange":0,
+                  "position":{"x":5,"y":1}}]})";
+
 std::string Layouts(std::initializer_list<std::string> layouts) {
     std::string items;
     for (const std::string& layout : layouts)
@@ -48,6 +57,10 @@ testing_support::TestWorldOptions EndingsOptions() {
                  Layout(2, GameMode::Mine), Layout(1, GameMode::Tutorial),
                  Layout(1, GameMode::SanctumOfMysteries), Layout(2, GameMode::SanctumOfMysteries),
                  Layout(1, GameMode::Arena), Layout(2, GameMode::Arena, 200)});
+    // Two heroes; the weak one falls to the second imp before the strong one wins.
+    content["titleData"]["Stages"] = content["titleData"]["Stages"].get<std::string>().substr(
+                                         0, content["titleData"]["Stages"].get<std::string>().size() - 2) +
+                                     "," + kTwoHeroStage + "]}";
     content["titleData"]["Underworld"] = Layouts({Layout(1, GameMode::Underworld)});
     content["titleData"]["EventStages"] = Layouts({Layout(1, GameMode::Event)});
     testing_support::TestWorldOptions options = sandbox_test::WithContent(std::move(content));
@@ -227,6 +240,24 @@ TEST_F(GameServerEndingsTest, TheStageWinWritesItsStarsAndTheUnderworldWinItsPro
     Strike();
     ASSERT_TRUE(Until("ClientWinEndGame", 3));
     EXPECT_EQ(Statistic("BossDamageLevel"), 10);
+}
+
+TEST_F(GameServerEndingsTest, AStageWonWithAHeroLostHasTwoStarsOnTheWireAndInTheProgress) {
+    Store().SetData(annId, DataKind::User, "LevelProgress", "3,3,1", "Private", {});
+    ASSERT_TRUE(Play(GameMode::Stage, 3));
+    Strike();                                   // the Squire's imp
+    Send(NetworkAgentCommands::kServerEndTurn); // the Page waits; the other imp strikes it down
+    ASSERT_TRUE(Until("ClientStartTurn", 2));
+    ASSERT_EQ(Count("ClientOnUnitDeath"), 2u);
+    Send(NetworkAgentCommands::kServerCellClicked, 3, 0);
+    Send(NetworkAgentCommands::kServerCellClicked, 4, 1); // beside the other imp
+    Send(NetworkAgentCommands::kServerCellClicked, 5, 1);
+    ASSERT_TRUE(Until("ClientWinEndGame"));
+    const Json result = Json::parse(Last("ClientWinEndGame")->arguments[0].get<std::string>());
+    EXPECT_EQ(result["stars"], 2);
+    EXPECT_EQ(result["droppedRewards"],
+              Json::parse(R"([{"itemType":"GD","amount":20},{"itemType":"EXP","amount":10}])"));
+    EXPECT_EQ(Value(DataKind::User, "LevelProgress"), "3,3,2");
 }
 
 TEST_F(GameServerEndingsTest, AnArenaWinNamesThePlayerWithChestTrophiesAndEachUnitsDamage) {

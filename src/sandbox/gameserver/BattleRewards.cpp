@@ -73,6 +73,9 @@ public:
             return;
         }
         const std::int32_t copies = std::min(drop.amount, kMaxItemCopies);
+        if (copies < drop.amount)
+            engine::Log::Warning("Game server: a drop of {} {} grants only {} copies to {}", drop.amount,
+                                 type, copies, playerId_);
         for (std::int32_t i = 0; i < copies; ++i) {
             auto granted = inventory.GrantItem(*version, type);
             if (!granted) {

@@ -35,7 +35,7 @@ struct BattleOutcome {
 //
 // - A win's drops: "GD" and the title's other currency codes to the balance; "EXP" to the player's
 //   experience, the user data "XP" (decimal text); an item id of a content catalogue to the inventory,
-//   one instance per unit of its amount. A drop that is none of these is logged and left out.
+//   one instance per unit of its amount (100 at most). A drop that is none of these is logged and left out.
 // - Stage win (normal stages): the user data "LevelProgress", the stars of stage i+1 at position i of a
 //   comma-separated list, extended with 0 for stages not yet cleared, the best stars kept.
 // - Underworld win: user data "PuzzleProcess" + 1; statistic "Dungeon Level" raised to the level.
