@@ -184,7 +184,8 @@ TEST_F(GameServerBattleTest, AShortStageIsWonByAMoveAndAnAttackAndOnlyHighlighte
                     R"(ClientDropRewards[[{"itemType":"GD","amount":20},{"itemType":"EXP","amount":10}]])",
                     "ClientResetHighlight[]",
                     R"(ClientWinEndGame["{\"droppedRewards\":[{\"itemType\":\"GD\",\"amount\":20},)"
-                    R"({\"itemType\":\"EXP\",\"amount\":10}],\"stars\":3,\"stageType\":0}",1])"));
+                    R"({\"itemType\":\"EXP\",\"amount\":10}],\"stars\":3,\"stageType\":0}",1])",
+                    "ShowAdButton[]"));
     EXPECT_TRUE(sessions().Find(sessionId)->finished());
     EXPECT_EQ(server().rules().PhaseOf(battle->connection()), BattleRules::Phase::Ended);
 

@@ -21,4 +21,10 @@ void Battle::SetLoaded() {
     phase_ = BattlePhase::Loaded;
 }
 
+void Battle::PlayLevel(std::int32_t level) {
+    request_.level = level;
+    if (phase_ == BattlePhase::Loaded)
+        phase_ = BattlePhase::Ready;
+}
+
 } // namespace sandbox::gameserver

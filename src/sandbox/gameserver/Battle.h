@@ -54,6 +54,9 @@ public:
     void SetSpawned(platform::netlib::NetId agent);
     void SetReady();
     void SetLoaded();
+    // The same link plays another level of its game mode: the request names that level and the opening
+    // starts again (PlayerLoaded is awaited anew).
+    void PlayLevel(std::int32_t level);
     void Record(ReceivedMessage message) { received_.push_back(std::move(message)); }
     // The routine of the battle's script, if one runs; stopped when the battle goes.
     engine::RoutineHandle script;

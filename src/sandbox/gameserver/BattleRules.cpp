@@ -8,7 +8,10 @@
 #include "protocol/NetworkHubTargetCalls.h"
 #include "sandbox/gameserver/Battle.h"
 #include "sandbox/gameserver/BattleCards.h"
+#include "sandbox/gameserver/BattleResults.h"
+#include "sandbox/gameserver/BattleRewards.h"
 #include "sandbox/gameserver/BattleSetup.h"
+#include "sandbox/gameserver/LevelFlow.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gameserver/UnitTactics.h"
 
@@ -104,7 +107,7 @@ void AddDrop(std::vector<protocol::DroppedRewards>& drops, std::string_view type
 } // namespace
 
 BattleRules::BattleRules(SandboxGameServer& server, SandboxBackend& backend)
-    : server_(server), backend_(backend) {}
+    : server_(server), backend_(backend), flow_(std::make_unique<LevelFlow>(server, backend)) {}
 
 BattleRules::~BattleRules() {
     Clear();
@@ -132,6 +135,7 @@ std::optional<BattleRules::Phase> BattleRules::PhaseOf(ConnectionId connection) 
 }
 
 void BattleRules::Forget(ConnectionId connection) {
+    flow_->Forget(connection);
     const auto found = states_.find(connection);
     if (found == states_.end())
         return;
@@ -143,6 +147,7 @@ void BattleRules::Clear() {
     for (auto& [connection, state] : states_)
         StopTimeout(*state);
     states_.clear();
+    flow_->Clear();
 }
 
 template <class Call, class... Args>
@@ -260,7 +265,7 @@ void BattleRules::Spawn(State& state, const BattleLineUp& lineUp) {
 
 // ---- Commands ----
 
-void BattleRules::OnCommand(const Battle& battle, std::uint16_t hash, const engine::Json& arguments) {
+void BattleRules::OnCommand(Battle& battle, std::uint16_t hash, const engine::Json& arguments) {
     State* found = Find(battle.connection());
     if (!found)
         return;
@@ -270,8 +275,12 @@ void BattleRules::OnCommand(const Battle& battle, std::uint16_t hash, const engi
                              ToString(state.phase));
     };
     if (state.phase == Phase::Ended) {
-        if (hash != Commands::kPlayerLoaded.hash)
+        if (LevelFlow::Takes(hash)) {
+            if (const auto level = flow_->OnCommand(state.connection, hash, arguments))
+                PlayLevel(battle, *level);
+        } else if (hash != Commands::kPlayerLoaded.hash) {
             ignore("the battle is over");
+        }
         return;
     }
     if (hash == Commands::kPlayerLoaded.hash) {
@@ -673,73 +682,59 @@ void BattleRules::End(State& state, bool won, std::string_view why) {
     const GameMode mode = state.request.gameMode;
     engine::Log::Message("Game server: connection {} {} the battle: {}", state.connection,
                          won ? "won" : "lost", why);
-    const auto damageOf = [&](Side side, const protocol::ProfileData& profile) {
-        engine::Json units = engine::Json::array();
-        std::int32_t total = 0;
-        for (const BoardUnit& unit : state.board.units()) {
-            if (unit.side != side)
-                continue;
-            const auto dealt = state.damageDealt.find(unit.guid);
-            const std::int32_t damage = dealt == state.damageDealt.end() ? 0 : dealt->second;
-            total += damage;
-            units.push_back({{"unitInfo",
-                              {{"unitName", unit.data.name.value_or("")},
-                               {"skinId", ""},
-                               {"weaponId", ""},
-                               {"neckaclesId", ""},
-                               {"ringId", ""},
-                               {"attack", unit.data.attackPower},
-                               {"defense", unit.data.defense},
-                               {"hp", unit.data.maxHP}}},
-                             {"damage", damage}});
-        }
-        return engine::Json{{"totalDamage", total},
-                            {"playerName", profile.playerName.value_or("")},
-                            {"playerId", profile.playerId.value_or("")},
-                            {"unitDamages", units}};
-    };
     const bool arena = mode == GameMode::Arena || mode == GameMode::Lobby;
-    if (won || arena) {
-        const std::string winner = won ? state.playerId : state.opponent.playerId.value_or("");
-        const std::string text = ResultText(
-            mode, state.request.stageType, won, std::max(1, 3 - state.heroesLost), state.drops,
-            damageOf(Side::Player, state.player), damageOf(Side::Opponent, state.opponent), winner);
-        Hub(state, HubCalls::kClientWinEndGame, protocol::Text(text), mode);
-    } else {
-        Hub(state, HubCalls::kClientLoseEndGame, mode);
+    const std::string opponentId = state.opponent.playerId.value_or("");
+    BattleResult result;
+    result.gameMode = mode;
+    result.stageType = state.request.stageType;
+    result.won = won;
+    result.stars = BattleResults::Stars(state.heroesLost);
+    result.drops = state.drops;
+    result.playerDamage =
+        BattleResults::DamageSummary(state.board, Side::Player, state.player, state.damageDealt);
+    result.opponentDamage =
+        BattleResults::DamageSummary(state.board, Side::Opponent, state.opponent, state.damageDealt);
+    result.winnerId = won ? state.playerId : opponentId;
+    if (arena) {
+        result.chestName = won ? std::string(BattleResults::kWinnerChest) : std::string();
+        result.winnerTrophies = BattleResults::kWinnerTrophies;
+        result.loserTrophies = BattleResults::kLoserTrophies;
     }
+
+    BattleOutcome outcome;
+    outcome.playerId = state.playerId;
+    outcome.opponentId = opponentId;
+    outcome.request = state.request;
+    outcome.won = won;
+    outcome.drops = state.drops;
+    outcome.stars = result.stars;
+    outcome.damageDealt = result.playerDamage["totalDamage"].get<std::int32_t>();
+    outcome.winnerTrophies = result.winnerTrophies;
+    outcome.loserTrophies = result.loserTrophies;
+    BattleRewards::Write(backend_, state.connection, outcome);
+
+    if (won || arena)
+        Hub(state, HubCalls::kClientWinEndGame, protocol::Text(BattleResults::Text(result)), mode);
+    else
+        Hub(state, HubCalls::kClientLoseEndGame, mode);
     server_.sessions().Finish(state.sessionId, FinishCause::Ended);
+    flow_->Ended(state.connection, {state.playerId, mode, state.request.level, won, state.drops});
 }
 
-std::string BattleRules::ResultText(GameMode gameMode, protocol::StageType stageType, bool won,
-                                    std::int32_t stars, const std::vector<protocol::DroppedRewards>& drops,
-                                    const engine::Json& playerDamage, const engine::Json& opponentDamage,
-                                    std::string_view winnerId) {
-    engine::Json dropList = engine::Json::array();
-    for (const protocol::DroppedRewards& drop : drops)
-        dropList.push_back(engine::ToJsonValue(drop));
-    switch (gameMode) {
-    case GameMode::Arena:
-    case GameMode::Lobby:
-        return engine::DumpJson(engine::Json{{"winnerPlayfabId", winnerId},
-                                             {"chestName", ""},
-                                             {"winnerTrophies", 0},
-                                             {"loserTrophies", 0},
-                                             {"error", false},
-                                             {"errorMessage", ""},
-                                             {"playerOnedamage", playerDamage},
-                                             {"playerTwodamage", opponentDamage}});
-    case GameMode::Stage:
-    case GameMode::Event:
-        return engine::DumpJson(engine::Json{{"droppedRewards", won ? dropList : engine::Json::array()},
-                                             {"stars", won ? stars : 0},
-                                             {"stageType", static_cast<std::int32_t>(stageType)}});
-    case GameMode::Boss:
-    case GameMode::Underworld:
-        return engine::DumpJson(engine::Json{{std::string(engine::JsonHelper::kItemsKey), dropList}});
-    default:
-        return std::string();
+void BattleRules::PlayLevel(Battle& battle, std::int32_t level) {
+    State* state = Find(battle.connection());
+    if (!state)
+        return;
+    if (!server_.sessions().Resume(battle.sessionId(), level)) {
+        engine::Log::Warning("Game server refused level {} on connection {}: its session cannot go on", level,
+                             battle.connection());
+        return;
     }
+    engine::Log::Message("Game server: connection {} goes on with level {} of game mode {}",
+                         battle.connection(), level, static_cast<int>(battle.gameMode()));
+    Hub(*state, HubCalls::kClientResetGame);
+    battle.PlayLevel(level);
+    Open(battle);
 }
 
 // ---- Highlights ----

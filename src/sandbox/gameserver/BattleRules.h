@@ -26,6 +26,7 @@ class SandboxBackend;
 namespace sandbox::gameserver {
 
 class Battle;
+class LevelFlow;
 class SandboxGameServer;
 struct BattleLineUp;
 
@@ -61,11 +62,15 @@ struct BattleOpening {
 // - The opponent's turn: each of its units in order walks toward the nearest hero, as far as its
 //   movementRange lets it, and strikes the nearest hero in reach.
 // - A unit at 0 health dies (ClientOnUnitDeath); one of the opponent's drops kGoldPerLevel gold and
-//   kExperiencePerLevel experience per level (ClientDropRewards). The battle is won when the opponent
-//   has no unit left and lost when the player has no hero left or gives up (LeaveGame): the game mode's
-//   result (ClientWinEndGame with its result text, or ClientLoseEndGame), then the session finished as
-//   ended. An arena or lobby loss goes out as ClientWinEndGame naming the opponent as winner, since
-//   those result panels read the winner from the result text alone.
+//   kExperiencePerLevel experience per level (ClientDropRewards). Every blow counts toward what its
+//   unit dealt this battle. The battle is won when the opponent has no unit left and lost when the
+//   player has no hero left or gives up (LeaveGame).
+// - The end: first the backend's writes (BattleRewards.h), then the game mode's result
+//   (BattleResults.h: ClientWinEndGame with its result text, or ClientLoseEndGame), then the session
+//   finished as ended. An arena or lobby loss goes out as ClientWinEndGame naming the opponent as
+//   winner, since those result panels read the winner from the result text alone. What may follow on
+//   the same link (the advert, the next level, the restart) is LevelFlow's; a level it opens starts
+//   with ClientResetGame and then opens as above, in the same battle.
 //
 // Only cells it highlighted are taken; any other click, a command in the wrong phase or after the end,
 // and a command the rules do not play are logged and change nothing.
@@ -95,7 +100,7 @@ public:
     void Open(const Battle& battle, const BattleOpening& opening = {});
     bool Plays(platform::netlib::ConnectionId connection) const;
     // A command of a battle it plays, with its hash and its arguments as the server logged them.
-    void OnCommand(const Battle& battle, std::uint16_t hash, const engine::Json& arguments);
+    void OnCommand(Battle& battle, std::uint16_t hash, const engine::Json& arguments);
     // Stops playing the battle (its link closed, or a script took it over).
     void Forget(platform::netlib::ConnectionId connection);
     void Clear();
@@ -103,11 +108,8 @@ public:
     // What tests look at: the board and the phase of a battle it plays.
     const BattleBoard* FindBoard(platform::netlib::ConnectionId connection) const;
     std::optional<Phase> PhaseOf(platform::netlib::ConnectionId connection) const;
-    // The text ClientWinEndGame carries for a game mode (empty where the client reads none).
-    static std::string ResultText(protocol::GameMode gameMode, protocol::StageType stageType, bool won,
-                                  std::int32_t stars, const std::vector<protocol::DroppedRewards>& drops,
-                                  const engine::Json& playerDamage, const engine::Json& opponentDamage,
-                                  std::string_view winnerId);
+    // What follows the ends of the battles it played.
+    const LevelFlow& flow() const { return *flow_; }
 
 private:
     struct State;
@@ -128,6 +130,8 @@ private:
     void GainEnergy(State& state, BoardUnit& unit, std::int32_t amount);
     bool CheckEnd(State& state);
     void End(State& state, bool won, std::string_view why);
+    // ClientResetGame, then the level opened anew on the same link.
+    void PlayLevel(Battle& battle, std::int32_t level);
     // After a hero acted: the next choice, or the end of the turn when no hero can act any more.
     void ContinueTurn(State& state);
     void ShowSelectable(State& state);
@@ -143,6 +147,7 @@ private:
     SandboxGameServer& server_;
     SandboxBackend& backend_;
     std::map<platform::netlib::ConnectionId, std::unique_ptr<State>> states_;
+    std::unique_ptr<LevelFlow> flow_;
 };
 
 } // namespace sandbox::gameserver

@@ -94,7 +94,21 @@ bool BattleSessions::Finish(std::string_view sessionId, FinishCause cause) {
     if (!session || session->finished())
         return false;
     session->state = BattleSessionState::Finished;
+    session->finishedAs = cause;
     finished.Raise(*session, cause);
+    return true;
+}
+
+bool BattleSessions::Resume(std::string_view sessionId, std::int32_t level) {
+    BattleSession* session = FindMutable(sessionId);
+    if (!session || session->finishedAs != FinishCause::Ended)
+        return false;
+    for (const auto& [id, other] : sessions_)
+        if (other.playerId == session->playerId && other.serial > session->serial)
+            return false;
+    session->state = BattleSessionState::Connected;
+    session->finishedAs.reset();
+    session->request.level = level;
     return true;
 }
 

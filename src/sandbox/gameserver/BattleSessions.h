@@ -37,6 +37,7 @@ struct BattleSession {
     protocol::GameServerRequest request;
     BattleSessionState state = BattleSessionState::Issued;
     std::uint64_t serial = 0; // order of issue
+    std::optional<FinishCause> finishedAs;
 
     bool finished() const { return state == BattleSessionState::Finished; }
 };
@@ -68,6 +69,10 @@ public:
     bool MarkOpened(std::string_view sessionId);
     // False for an unknown session or one finished already.
     bool Finish(std::string_view sessionId, FinishCause cause);
+    // A session whose battle ended goes on with another level on the same link: Connected again, its
+    // request at that level. False for an unknown session, one not finished as ended, or one whose player
+    // has been issued a newer session since.
+    bool Resume(std::string_view sessionId, std::int32_t level);
 
     // Set by the game server while it listens; empty while none does.
     void SetEndpoint(std::optional<GameServerEndpoint> endpoint) { endpoint_ = std::move(endpoint); }

@@ -33,4 +33,9 @@ void GameServerJournal::Out(platform::netlib::ConnectionId connection, std::stri
     WriteLine("gameserver.out", connection, message, fields);
 }
 
+void GameServerJournal::Write(platform::netlib::ConnectionId connection, std::string_view message,
+                              const engine::Json& fields) {
+    WriteLine("gameserver.write", connection, message, fields);
+}
+
 } // namespace sandbox::gameserver

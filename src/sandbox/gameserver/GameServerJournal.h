@@ -11,6 +11,7 @@ namespace sandbox::gameserver {
 //     {"kind":"gameserver.in","connection":1,"message":"AuthRequestMessage","fields":{...}}
 //     {"kind":"gameserver.out","connection":1,"message":"ClientStartTurn","object":"NetworkAgent",
 //      "arguments":[30]}
+//     {"kind":"gameserver.write","connection":1,"message":"BattleWrites","player":"...","writes":[...]}
 // Callers put Secret() in place of player session ids and session tickets. Main thread only.
 class GameServerJournal {
 public:
@@ -19,6 +20,9 @@ public:
                    const engine::Json& fields = engine::Json::object());
     static void Out(platform::netlib::ConnectionId connection, std::string_view message,
                     const engine::Json& fields = engine::Json::object());
+    // What the server wrote into the backend for a connection's battle ("gameserver.write").
+    static void Write(platform::netlib::ConnectionId connection, std::string_view message,
+                      const engine::Json& fields = engine::Json::object());
 };
 
 } // namespace sandbox::gameserver

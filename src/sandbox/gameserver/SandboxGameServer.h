@@ -88,10 +88,42 @@ class BattleRules;
 // - Emotes (BattleEmotes.h), while the rules play a battle: ServerDisplayEmote(emote) comes back as the
 //   hub's ClientDisplayEmote(emote, sender's player id); empty or over 64 characters is refused. An arena
 //   or lobby rival answers the first one 2 s later with "Emote_Laugh" under its own id.
+// - Endings (BattleResults.h, BattleRewards.h, LevelFlow.h): the backend's writes first, then the end
+//   call, then the session finished as ended (the link stays for what follows). Records, by game mode:
+//   - Arena, Lobby: ClientWinEndGame(text, mode) on a win and on a loss, the text
+//     {"winnerPlayfabId":<winner>,"chestName":"WoodenChest" on the player's win or "","winnerTrophies":30,
+//     "loserTrophies":20,"error":false,"errorMessage":"","playerOnedamage":{...},"playerTwodamage":{...}},
+//     each damage summary {"totalDamage","playerName","playerId","unitDamages":[{"unitInfo":{"unitName":
+//     <hero name>,"skinId":"","weaponId":"","neckaclesId":"","ringId":"","attack","defense","hp"},
+//     "damage":<dealt by that unit this battle>}]}, one row per unit of that side.
+//   - Stage, Event: {"droppedRewards":[{"itemType":"GD","amount":10},{"itemType":"EXP","amount":5}],
+//     "stars":3,"stageType":0}; stars 3 with no hero lost, 2 with one, 1 with more.
+//   - Boss, Underworld: {"Items":[{"itemType":"GD","amount":10},...]}.
+//   - Mine, SanctumOfMysteries, Tutorial: "".
+//   - Every other loss: ClientLoseEndGame(mode). LeaveGame during a battle is a loss (a give-up).
+// - Writes when a battle ends, before its end call (the client reads its inventory right after): a win's
+//   drops ("GD" to the balance, "EXP" to the user data "XP", catalogue items to the inventory); a Stage
+//   win's stars into user data "LevelProgress" ("3,2,0,1": stage i+1 at position i, the best kept); an
+//   Underworld win's user data "PuzzleProcess" + 1 and statistic "Dungeon Level" (the highest level);
+//   a Boss battle's statistic "BossDamageLevel" (the most damage dealt); every SanctumOfMysteries battle's
+//   read-only "PersonalSOMEntry" amountOfEntries + 1 (made with currentEntries 3) and a win's statistic
+//   "SOM" (the highest level); an Arena or Lobby battle's statistic "Trophies", winner + 30 and loser − 20
+//   (not below 0). Journaled as "gameserver.write" lines.
+// - Advert: a Stage or Event win with gold or experience drops is followed by the hub's ShowAdButton.
+//   WatchAD, then FinishAD(true), grants those drops again and answers ShowAdsDoubleReward with them (the
+//   extra amounts); once per battle. FinishAD(false) grants nothing (the player may watch again);
+//   FinishAD without WatchAD, a second doubling and any advert where none was offered are refused.
+// - Next level and restart: after a Mine or SanctumOfMysteries win, ServerNextLevel; after an Underworld
+//   loss, ServerRestartLevel. The hub's ClientResetGame, then the next level (level + 1) or the same one
+//   opens on the same link (ClientSetupGame, spawns, ClientSetGameTimer, the first turn after a new
+//   PlayerLoaded); the battle's and the session's request take that level and the session runs again.
+//   Once per end; refused at any other time, or when the player was issued a newer session since.
+// - Refusals of this list are logged as warnings and change nothing.
 //
 // Journal: {"kind":"gameserver.in"|"gameserver.out","connection":n,"message":name,...} for every message
 // either way (the authentication messages with their "fields", the scene change, spawns, commands and
-// targeted calls with "object" and "arguments", the server's closes with "reason", disconnects), with
+// targeted calls with "object" and "arguments", the server's closes with "reason", disconnects) and
+// {"kind":"gameserver.write",...} for the backend's writes after a battle, with
 // player session ids, session tickets and room passwords as "***"; they are never written to the log
 // either.
 //

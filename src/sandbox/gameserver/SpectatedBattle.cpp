@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "protocol/NetworkHubTargetCalls.h"
 #include "sandbox/backend/HeroFunctions.h"
+#include "sandbox/gameserver/BattleResults.h"
 #include "sandbox/gameserver/BattleRules.h"
 #include "sandbox/gameserver/BattleSetup.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
@@ -144,14 +145,15 @@ void SpectatedBattle::End(Side winner, std::string_view why) {
                          connection_, winnerId, why);
     const auto damageOf = [&](Side side) {
         const SandboxPlayer& player = PlayerOf(side);
-        return engine::Json{{"totalDamage", damage_[side]},
-                            {"playerName", player.profile.playerName.value_or("")},
-                            {"playerId", player.id()},
-                            {"unitDamages", engine::Json::array()}};
+        return BattleResults::DamageTotal(damage_[side], player.profile.playerName.value_or(""), player.id());
     };
-    const std::string text =
-        BattleRules::ResultText(GameMode::Arena, protocol::StageType{}, true, 0, {}, damageOf(Side::Player),
-                                damageOf(Side::Opponent), winnerId);
+    BattleResult result;
+    result.gameMode = GameMode::Spectator;
+    result.won = true;
+    result.playerDamage = damageOf(Side::Player);
+    result.opponentDamage = damageOf(Side::Opponent);
+    result.winnerId = winnerId;
+    const std::string text = BattleResults::Text(result);
     server_.SendHub(connection_, HubCalls::kClientWinEndGame, protocol::Text(text), GameMode::Spectator);
     server_.sessions().Finish(sessionId_, FinishCause::Ended);
 }
