@@ -3,10 +3,13 @@
 // way back to the town.
 #include "FrontEndBattle.h"
 
+#include "battle/DropInfo.h"
 #include "community/RoomView.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/Text.h"
+#include "missions/MissionTracker.h"
+#include "missions/MissionsUpdateHandler.h"
 #include "protocol/EnumNames.h"
 #include "world/CampaignManager.h"
 
@@ -81,6 +84,34 @@ TEST_P(BattleEndingsTest, TheBattleEndsOnItsModesPanelAndLeadsBackToTheTown) {
     const bool won = result.find("Victory!") != std::string::npos;
     if (won && !c.task.empty())
         EXPECT_THAT(tasks, ::testing::Contains(c.task));
+    // What each mode's panel says and offers.
+    if (c.mode == GameMode::Arena || c.mode == GameMode::Lobby)
+        EXPECT_THAT(result, HasSubstr(won ? "Trophies:\n  +30" : "Trophies:\n  -20"));
+    if (won && (c.mode == GameMode::Mine || c.mode == GameMode::SanctumOfMysteries)) {
+        // The next level follows in the same scene: the server resets the battle and sets it up again.
+        ASSERT_TRUE(Run("tap Next level").ok) << out.str();
+        ASSERT_TRUE(
+            Step([&] { return Received("ServerNextLevel") == 1 && Ui().Level() == c.level + 1; }, 600))
+            << Screen();
+        EXPECT_FALSE(ResultShown());
+        ASSERT_TRUE(PlayToTheEnd()) << Screen();
+    }
+    // A won stage or event offers to double its gold and experience for a rewarded advert.
+    if (won && (c.mode == GameMode::Stage || c.mode == GameMode::Event)) {
+        const game::ResultPanels& results = Ui().view.results;
+        ASSERT_TRUE(Step([&] { return results.adPanel->activeInHierarchy(); }));
+        EXPECT_THAT(Screen(), HasSubstr("Watch an advert to double these rewards"));
+        const auto counters = Ui().DropInfosEndGame();
+        ASSERT_FALSE(counters.empty());
+        const int before = counters[0].info->GetDropInfoTotal();
+        ASSERT_TRUE(Run("tap Watch advert").ok) << out.str();
+        ASSERT_TRUE(Step([&] { return !results.adPanel->activeInHierarchy(); }, 900)) << Screen();
+        EXPECT_EQ(Received("WatchAD"), 1u);
+        EXPECT_EQ(Received("FinishAD"), 1u);
+        EXPECT_EQ(counters[0].info->GetDropInfoTotal(), 2 * before);
+        // The doubled rewards are read back with the loading overlay up.
+        ASSERT_TRUE(Step([&] { return !game::PlayfabManager::Instance()->IsLoading(); }));
+    }
     // Leaving goes back to the town, with no reconnection offered; the sanctum's town button asks first
     // after a win.
     if (c.mode == GameMode::SanctumOfMysteries)
@@ -89,6 +120,37 @@ TEST_P(BattleEndingsTest, TheBattleEndsOnItsModesPanelAndLeadsBackToTheTown) {
         ASSERT_TRUE(Run("tap Leave the battle").ok) << out.str();
     ASSERT_TRUE(Step([&] { return ActiveScene() == kTown; }, 1200));
     EXPECT_FALSE(loading->IsReconnectShown());
+}
+
+// Mission reports raised in a battle wait for its end and reach the backend as one batch.
+TEST_F(BattleEndingsTest, MissionReportsOfTheBattleReachTheBackendAsOneBatchAfterIt) {
+    auto* playfab = game::PlayfabManager::Instance();
+    playfab->CreateMissions("Daily");
+    ASSERT_TRUE(Step([&] { return Lines("backend.reply").size() > 0; }));
+    playfab->UpdateMissionsData();
+    ASSERT_TRUE(Step([&] { return !game::MissionsUpdateHandler::triggersFilter().empty(); }));
+    const auto batches = [&] {
+        std::size_t count = 0;
+        for (const engine::Json& line : Lines("backend.call"))
+            count += line.value("name", "") == game::PlayfabManager::kMissionsHandler;
+        return count;
+    };
+    Open({GameMode::Stage, 1, ""});
+    ASSERT_TRUE(Step([&] { return Marked(protocol::CellHighlight::Select).has_value(); }, 1200));
+    game::MissionTracker(game::TaskType::Stage).UpdateMission("Win", "1");
+    game::MissionTracker(game::TaskType::Stage).UpdateMission("Win", "1");
+    ASSERT_TRUE(PlayToTheEnd()) << Screen();
+    EXPECT_EQ(batches(), 0u);
+    if (Ui().view.results.adPanel->activeInHierarchy())
+        ASSERT_TRUE(Run("tap No thanks").ok);
+    ASSERT_TRUE(Run("tap Leave the battle").ok) << out.str();
+    ASSERT_TRUE(Step([&] { return ActiveScene() == kTown && batches() == 1; }, 1200));
+    std::string batch;
+    for (const engine::Json& line : Lines("backend.call"))
+        if (line.value("name", "") == game::PlayfabManager::kMissionsHandler)
+            batch = line["argument"].get<std::string>();
+    EXPECT_EQ(batch, R"({"Items":[{"missionKey":"Win","missionValue":1,"taskType":0},)"
+                     R"({"missionKey":"Win","missionValue":1,"taskType":0}]})");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModeWithAPanel, BattleEndingsTest,
