@@ -93,8 +93,10 @@ void LoginManager::Start() {
     if (auto* push = platform::push::CurrentPush()) {
         Handle<LoginManager> self(this);
         tokenListener_ = push->tokenReceived.Add([self](const std::string& token) {
-            if (LoginManager* login = self.Get())
+            if (LoginManager* login = self.Get()) {
                 login->pushToken = token;
+                login->RegisterForPushNotifications();
+            }
         });
         messageListener_ = push->messageReceived.Add([](const platform::push::PushMessage& message) {
             Log::Message("Push message received from {}: {}", message.from, message.title);
@@ -148,6 +150,8 @@ void LoginManager::CloseReportBug() {
 
 void LoginManager::LoginWithDeviceID() {
     ClickSound();
+    if (!BeginRoute())
+        return;
     ShowRoutes(false);
     SetMessage(kTraveling);
     auto* backend = PlayfabManager::Backend();
@@ -159,10 +163,13 @@ void LoginManager::LoginWithDeviceID() {
 
 void LoginManager::LoginWithGoogle() {
     ClickSound();
+    if (!BeginRoute())
+        return;
     ShowRoutes(false);
     SetMessage(kTraveling);
     auto* service = GamesService();
     if (!service) {
+        routeInFlight_ = false;
         ShowRoutes(true);
         SetMessage("Could not login with Google Play Games");
         return;
@@ -173,6 +180,7 @@ void LoginManager::LoginWithGoogle() {
         if (!login)
             return;
         if (!success) {
+            login->routeInFlight_ = false;
             login->ShowRoutes(true);
             login->SetMessage("Could not login with Google Play Games");
             return;
@@ -190,6 +198,8 @@ void LoginManager::LoginWithGoogle() {
 
 void LoginManager::LoginWithPlayFabAccount() {
     ClickSound();
+    if (!BeginRoute())
+        return;
     SetMessage(kTraveling);
     const std::string text = TextOf(view.username);
     const std::string password = TextOf(view.pass);
@@ -208,6 +218,8 @@ void LoginManager::LoginWithPlayFabAccount() {
 
 void LoginManager::Register() {
     ClickSound();
+    if (!BeginRoute())
+        return;
     auto* backend = PlayfabManager::Backend();
     if (!backend)
         return OnLoginFailure(kNoBackend);
@@ -277,6 +289,7 @@ void LoginManager::LinkToGoogle(std::function<void()> done, std::function<void()
         if (!login)
             return;
         if (!success) {
+            login->routeInFlight_ = false;
             login->ShowRoutes(true);
             login->SetMessage("Could not login with Google Play Games: ");
             return;
@@ -337,6 +350,7 @@ void LoginManager::LoginTestWithSpecificID(const std::string& id) {
 #undef LOGIN_CALLBACKS
 
 void LoginManager::OnLoginSuccess(const LoginResult& result) {
+    routeInFlight_ = false;
     ShowRoutes(false);
     Show(view.loginWindow, false);
     Show(view.registerWindow, false);
@@ -349,44 +363,73 @@ void LoginManager::OnLoginSuccess(const LoginResult& result) {
         return;
     }
     Handle<LoginManager> self(this);
-    playfab->GrantAccess([self, result] {
-        if (LoginManager* login = self.Get())
-            login->AfterClaim(result.PlayFabId, result.SessionTicket, result.entityKey, result.NewlyCreated);
-    });
+    playfab->GrantAccess(
+        [self, result] {
+            LoginManager* login = self.Get();
+            if (!login)
+                return;
+            login->SetMessage("Getting your wallet data...");
+            login->KeepSession(result.PlayFabId, result.SessionTicket, result.entityKey);
+            login->GetWalletItems(result.NewlyCreated);
+        },
+        [self, result] {
+            if (LoginManager* login = self.Get())
+                login->StartupFailed("Your gate could not be opened.", [self, result] {
+                    if (LoginManager* login = self.Get())
+                        login->OnLoginSuccess(result);
+                });
+        });
 }
 
 void LoginManager::OnRegisterSuccess(const RegisterResult& result) {
+    routeInFlight_ = false;
     PlayfabManager* playfab = PlayfabManager::Instance();
     if (!playfab) {
         Log::Failure("No request layer to claim the account");
         return;
     }
     Handle<LoginManager> self(this);
-    playfab->GrantAccess([self, result] {
-        LoginManager* login = self.Get();
-        if (!login)
-            return;
-        login->ShowRoutes(false);
-        Show(login->view.loginWindow, false);
-        Show(login->view.registerWindow, false);
-        login->FillLoadingBar();
-        login->AfterClaim(result.PlayFabId, result.SessionTicket, result.entityKey, true);
-        if (auto* analytics = platform::analytics::CurrentAnalytics())
-            analytics->TrackEvent(Settings::Current().registrationEventToken,
-                                  {{"playerid", result.PlayFabId}});
-    });
+    playfab->GrantAccess(
+        [self, result] {
+            LoginManager* login = self.Get();
+            if (!login)
+                return;
+            login->ShowRoutes(false);
+            Show(login->view.loginWindow, false);
+            Show(login->view.registerWindow, false);
+            login->FillLoadingBar();
+            login->KeepSession(result.PlayFabId, result.SessionTicket, result.entityKey);
+            if (auto* analytics = platform::analytics::CurrentAnalytics())
+                analytics->TrackEvent(Settings::Current().registrationEventToken,
+                                      {{"playerid", result.PlayFabId}});
+            login->AfterClaim(result.PlayFabId, result.SessionTicket, result.entityKey, true);
+            login->StartLoading(true, true);
+        },
+        [self, result] {
+            if (LoginManager* login = self.Get())
+                login->StartupFailed("Your gate could not be opened.", [self, result] {
+                    if (LoginManager* login = self.Get())
+                        login->OnRegisterSuccess(result);
+                });
+        });
 }
 
-// What follows the claim until the start-up sequence takes over: keep the session and greet.
-void LoginManager::AfterClaim(const std::string& playFabId, const std::string& ticket,
-                              const platform::backend::EntityKey& key, bool newlyCreated) {
+void LoginManager::KeepSession(const std::string& playFabId, const std::string& ticket,
+                               const platform::backend::EntityKey& key) {
     SessionTicket = ticket;
     entityKey = key;
+    loggedInPlayerId_ = playFabId;
     Preferences().SetString(kPlayerIdPref, playFabId);
+}
+
+// The greeting, once the session is kept.
+void LoginManager::AfterClaim(const std::string&, const std::string&, const platform::backend::EntityKey&,
+                              bool newlyCreated) {
     SetMessage(newlyCreated ? "Hello Knight, you are new here..." : "Welcome back Knight...");
 }
 
 void LoginManager::OnLoginFailure(const BackendError& error) {
+    routeInFlight_ = false;
     PlayfabManager::ShowPopup(error.message);
     const std::string details = error.DetailsText();
     SetMessage("Could not cause :" + error.message + (details.empty() ? "" : " " + details));
@@ -550,6 +593,32 @@ LoginManager& LoginManager::Build(engine::Scene& scene, engine::Object& root) {
     v.loadingWindow = Handle<engine::Object>(&loading);
     v.loadingBar = Handle<engine::Image>(&engine::MakeBar(loading, "LoadingBar", 0));
     v.logText = Handle<engine::Text>(&engine::MakeText(loading, "LogText", ""));
+
+    login.keys = {{"WeaponsData", "Live"},
+                  {"EventStatus", ""},
+                  {"DiscountStatus", ""},
+                  {"EventBuffs", ""},
+                  {"SOMShop", ""},
+                  {"BattlePassSOMItems", ""},
+                  {"RerollBattlepassCost", ""},
+                  {"DailyLoginRewards", ""},
+                  {"ArenaSeasonRewards", ""},
+                  {"ArenaRankRewards", ""},
+                  {"GuildCost", ""},
+                  {"ShardDropItem", ""},
+                  {"Theme", ""}};
+    engine::Object& update = engine::MakePanel(root, "UpdatePopUp");
+    engine::MakeText(update, "Message", "A new version of Orrindale is waiting in the store.");
+    engine::MakeButton(update, "StoreButton", "Go to the store")
+        .onClick.AddPersistentListener(engine::Wire(&login, &LoginManager::GoToStorePageForUpdate));
+    update.SetActive(false);
+    v.updatePopUp = Handle<engine::Object>(&update);
+    engine::Object& maintenance = engine::MakePanel(root, "MaintenancePopUp");
+    engine::MakeText(maintenance, "Message", "Orrindale's gates are closed for maintenance.");
+    engine::MakeButton(maintenance, "NewsButton", "Read the news")
+        .onClick.AddPersistentListener(engine::Wire(&login, &LoginManager::GoToMaintenacePage));
+    maintenance.SetActive(false);
+    v.maintenancePopUp = Handle<engine::Object>(&maintenance);
 
     auto& report = engine::MakeButton(root, "ReportBug", "Report a bug");
     report.onClick.AddPersistentListener(engine::Wire(&login, &LoginManager::SendEmailToSupport));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -42,6 +43,14 @@ struct LoginView {
     engine::Handle<engine::Object> loadingWindow;
     engine::Handle<engine::Text> versionText;
     engine::Handle<engine::Object> reportBug;
+    engine::Handle<engine::Object> updatePopUp;
+    engine::Handle<engine::Object> maintenancePopUp;
+};
+
+// One further title-data key of the login's read: keyName followed by keyExtra.
+struct Keys {
+    std::string keyName;
+    std::string keyExtra;
 };
 
 // The login service: a guest login by device identifier, the phone's games service, a user name or
@@ -65,6 +74,10 @@ public:
     bool googleLogged = false;
     std::string pushToken;
     platform::backend::LoginInfoRequest infoRequest{true};
+    // Further title-data keys; the first names the item database.
+    std::vector<Keys> keys;
+    // Appended to "EventInfo" and "PVPEventData".
+    std::string DebugOrLiveSufix = "Live";
 
     void Awake() override;
     void Start() override;
@@ -111,6 +124,24 @@ public:
     void OnRegisterSuccess(const platform::backend::RegisterResult& result);
     void OnLoginFailure(const platform::backend::BackendError& error);
 
+    // The start-up after a login: the title data with its version gate and the launch caches, then OnDone.
+    void GetTitleData(std::function<void()> OnDone);
+    // The scene choice with the player-data answer: the first battle, or the town and its read-only flags.
+    void GotoCorrectSceneAfterLogin(const platform::backend::UserData& answer);
+    // The read-only flags of the town, applied in the answer's order.
+    static void ApplyReadOnlyData(const platform::backend::UserData& data);
+    void RegisterForPushNotifications();
+    void GoToStorePageForUpdate();
+    void GoToMaintenacePage();
+    // The title-data keys of the login's read, in order.
+    std::vector<std::string> TitleKeys() const;
+    // Whether a comma list of version texts lets versionText in.
+    static bool VersionAccepted(std::string_view versionList, std::string_view versionText);
+    // The player's backend id as the login answered it (the account record may come later).
+    const std::string& LoggedInPlayerId() const { return loggedInPlayerId_; }
+    // A step of the start-up that failed: the player is told and may try it again.
+    void StartupFailed(const std::string& message, std::function<void()> retry);
+
     // The title data read at login: every key once, for the whole run.
     static std::map<std::string, std::string>& titleData();
     // The effect-strength table of title data "SkillPowerMap", read at login.
@@ -123,6 +154,18 @@ private:
     void ShowRoutes(bool show);
     void AfterClaim(const std::string& playFabId, const std::string& ticket,
                     const platform::backend::EntityKey& key, bool newlyCreated);
+    void KeepSession(const std::string& playFabId, const std::string& ticket,
+                     const platform::backend::EntityKey& key);
+    void GetWalletItems(bool newlyCreated);
+    // Starts, without waiting, the title data with the player-data load, the products and the account.
+    void StartLoading(bool newPlayer, bool registered);
+    void LoadPlayerData(bool newPlayer);
+    bool ApplyTitleData(const platform::backend::TitleData& data, const std::function<void()>& OnDone);
+    // False, with nothing sent, while a route is in flight.
+    bool BeginRoute();
+
+    std::string loggedInPlayerId_;
+    bool routeInFlight_ = false;
 
     engine::EventToken tokenListener_;
     engine::EventToken messageListener_;

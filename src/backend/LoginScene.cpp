@@ -1,5 +1,6 @@
 #include "backend/LoginScene.h"
 
+#include "backend/Core.h"
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
 #include "core/FirebaseHandler.h"
@@ -30,6 +31,7 @@ void BuildLoginScene(engine::Scene& scene) {
     InventoryHUB::Build(scene);
     RewardUIEffectManager::Build(scene);
     FirebaseHandler::Build(scene);
+    Core::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();

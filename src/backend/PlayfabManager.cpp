@@ -263,7 +263,7 @@ void PlayfabManager::IsValidAccess(std::function<void()> OnValidAccess, std::fun
         });
 }
 
-void PlayfabManager::GrantAccess(std::function<void()> successAction) {
+void PlayfabManager::GrantAccess(std::function<void()> successAction, std::function<void()> failAction) {
     auto* backend = Backend();
     if (!backend) {
         ShowPopup(kConnectionTimeOut);
@@ -284,9 +284,12 @@ void PlayfabManager::GrantAccess(std::function<void()> successAction) {
             if (successAction)
                 successAction();
         },
-        [](const BackendError& error) {
+        [failAction](const BackendError& error) {
             Log::Error("{}", error.message);
-            ShowPopup(kConnectionTimeOut);
+            if (failAction)
+                failAction();
+            else
+                ShowPopup(kConnectionTimeOut);
         });
 }
 

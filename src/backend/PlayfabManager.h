@@ -87,7 +87,8 @@ public:
     void IsValidAccess(std::function<void()> OnValidAccess, std::function<void()> onNotValid = {});
     // Claims the account for this device; successAction runs after every answer (not on a transport
     // failure, which stops the login).
-    void GrantAccess(std::function<void()> successAction);
+    // failAction, when given, replaces the time-out pop-up of a failed call.
+    void GrantAccess(std::function<void()> successAction, std::function<void()> failAction = {});
 
     // Asks the backend for a battle session ("StartGameDev") and, on a good answer, points the game-server
     // link at the allocated server and starts it; onStarted runs after the start. Not access-checked.

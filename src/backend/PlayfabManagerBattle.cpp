@@ -17,7 +17,6 @@ namespace {
 // What the player reads when the backend's answer names no server the client can connect to.
 constexpr const char* kNoBattleServer = "The battle server could not be found, please try again!";
 
-
 } // namespace
 
 void PlayfabManager::StartGame(const protocol::GameServerRequest& gameServerRequest,

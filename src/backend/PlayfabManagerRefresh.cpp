@@ -1,4 +1,5 @@
 #include "backend/LoginManager.h"
+#include "backend/PlayerDataKeys.h"
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
 #include "backend/UpdatePlayerName.h"
@@ -25,29 +26,13 @@ using platform::backend::GetUserInventoryResult;
 using platform::backend::ItemInstance;
 using platform::backend::UserData;
 
+using player_data::Contains;
+using player_data::ReadBool;
+using player_data::SetLoginMessage;
+
 namespace {
 
 constexpr const char* kCouldNotLoad = "Could not load the data due to {}";
-
-void SetLoginMessage(const std::string& message) {
-    if (auto* login = LoginManager::Instance())
-        login->SetMessage(message);
-}
-
-std::optional<bool> ReadBool(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    if (lower == "true")
-        return true;
-    if (lower == "false")
-        return false;
-    return std::nullopt;
-}
-
-bool Contains(std::string_view key, std::string_view part) {
-    return key.find(part) != std::string_view::npos;
-}
 
 // The item-driven hooks of a fresh inventory: a rename item opens the name entry (once, for the first
 // such item) and a chest-cooldown item shortens the arena chests' wait while the arena is open.
@@ -186,25 +171,16 @@ void PlayfabManager::UpdatePlayerCurrency(InventoryCallback SuccessAction, Failu
 void PlayfabManager::GetDataForExistingPlayer(const UserData& data) {
     for (const auto& [key, record] : data) {
         const std::string& value = record.Value;
-        if (Contains(key, "XP")) {
-            if (const auto experience = engine::ParseInt32(value))
-                Profile::SetPlayerExperience(*experience);
-            else
-                Log::Error("Player data \"{}\" is \"{}\", not a whole number; experience kept", key, value);
-        }
-        if (Contains(key, "LevelProgress") && !value.empty())
-            Data::FillProgressArray(value);
+        if (Contains(key, "XP"))
+            player_data::ApplyExperience(key, value);
+        if (Contains(key, "LevelProgress"))
+            player_data::ApplyLevelProgress(value);
         if (Contains(key, "ActiveQ"))
             SetLoginMessage(" Getting quests data from server...");
-        if (Contains(key, "Mission")) {
-            const char last = key.empty() ? '\0' : key.back();
-            const int missionNumber = (last >= '0' && last <= '9') ? last - '0' : 0;
-            if (auto* dailyMissions = DailyMissionMaster::Instance())
-                dailyMissions->CheckMissionStatusFromServer(missionNumber, value);
-            SetLoginMessage("Checking for Updates...");
-        }
-        if (Contains(key, "MapRewardProgress") && value != "null")
-            Data::CheckOpenedChests(value);
+        if (Contains(key, "Mission"))
+            player_data::ApplyMission(key, value);
+        if (Contains(key, "MapRewardProgress"))
+            player_data::ApplyMapReward(value);
         if (Contains(key, "Profile") && value != "null") {
             const std::string* stored = platform::backend::FindValue(data, Profile::kProfileKey);
             if (stored && *stored != "null") {

@@ -32,7 +32,6 @@ namespace {
 constexpr int kLoadingSortingOrder = 96;
 constexpr int kReconnectSortingOrder = 98;
 
-
 } // namespace
 
 void LoadingManager::Awake() {
@@ -129,6 +128,7 @@ bool LoadingManager::IsReconnectShown() const {
 }
 
 void LoadingManager::HideReconnect() {
+    rejoinRunning_ = false;
     DisplayReconnect(false, false);
     DisplayLoadingBar(false);
 }
@@ -139,7 +139,8 @@ void LoadingManager::Reconnect() {
         Log::Failure("No request layer to reconnect through");
         return;
     }
-    if (*MainNetworkManager::gameMode == protocol::GameMode::Tutorial) {
+    // After a restart the link's mode is its start value: a battle found running is rejoined, not started.
+    if (!rejoinRunning_ && *MainNetworkManager::gameMode == protocol::GameMode::Tutorial) {
         // A tutorial battle is never rejoined: a new one is started.
         const protocol::GameServerRequest tutorial{1, protocol::GameMode::Tutorial, protocol::MineType::Gold,
                                                    protocol::StageType::Normal};
@@ -148,6 +149,11 @@ void LoadingManager::Reconnect() {
     }
     playfab->ExecuteCloudFunction("ReconnectDev", std::nullopt,
                                   engine::Wire(this, &LoadingManager::OnReconnectAnswer), {}, false);
+}
+
+void LoadingManager::OfferRejoin() {
+    rejoinRunning_ = true;
+    DisplayReconnect(true, false);
 }
 
 void LoadingManager::Cancel() {

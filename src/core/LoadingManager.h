@@ -63,6 +63,9 @@ public:
     bool IsLoadingShown() const;
 
     void DisplayReconnect(bool display, bool displayCancel);
+    // The overlay for a battle the backend says is still running, found at start-up: its Reconnect
+    // rejoins that battle whatever game mode the link last knew.
+    void OfferRejoin();
     bool IsReconnectShown() const;
     // The overlay's buttons.
     void Reconnect();
@@ -76,6 +79,7 @@ public:
     static LoadingManager& Build(engine::Scene& scene);
 
 private:
+    bool rejoinRunning_ = false;
     engine::Routine Load(std::string sceneName, engine::LoadSceneMode mode, bool displayLoading,
                          std::function<void()> onFinish);
     void OnActiveSceneChanged(const std::string& previous, const std::string& current);

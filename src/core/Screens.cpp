@@ -24,6 +24,7 @@
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
 #include "net/NetworkAgent.h"
+#include "world/HubScenes.h"
 
 namespace game {
 
@@ -51,6 +52,8 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
 
 void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources) {
     scenes.Register(kLoginScene, BuildLoginScene);
+    scenes.Register(std::string(kTownScene), BuildTownScene);
+    scenes.Register(std::string(kMapScene), BuildMapScene);
     for (std::string_view battle : kBattleScenes)
         scenes.Register(std::string(battle), BuildBattleScene);
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);

@@ -21,6 +21,9 @@ struct Settings {
     std::string recoveryMailTemplateId = "4F2A9C61B07D3E85";
     std::string supportMailAddress = "support@orrindale.example";
     std::string webShopSalePage = "https://orrindale.example/shop/sale";
+    // Where the version gate's buttons lead: the app's store page and the maker's news.
+    std::string storePageUrl = "https://play.google.com/store/apps/details?id=example.orrindale";
+    std::string newsPageUrl = "https://orrindale.example/news";
 
     // Six-character tokens of the attribution service's events.
     std::string registrationEventToken = "r3g1st";
@@ -43,7 +46,8 @@ struct Settings {
 };
 
 RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage,
-            registrationEventToken, stageBattleStartEventToken, arenaBattleStartEventToken,
-            arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens, adsAppKey)
+            storePageUrl, newsPageUrl, registrationEventToken, stageBattleStartEventToken,
+            arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
+            adsAppKey)
 
 } // namespace game

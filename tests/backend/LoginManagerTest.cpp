@@ -15,6 +15,7 @@
 #include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
 
 #include <gmock/gmock.h>
@@ -37,6 +38,8 @@ struct LoginManagerTest : ::testing::Test {
     std::vector<Json> journal;
 
     void SetUp() override {
+        // The routes are tested on their own: the start-up after them stops at the version gate.
+        world.sandbox().store().SetTitleData("ServerVersionControll", "Version 99.0");
         engine.prefs().SetInt("Privacy", 1);
         engine.journal().SetSink([this](const std::string& line) { journal.push_back(Json::parse(line)); });
         world.Open("Login");
@@ -44,7 +47,16 @@ struct LoginManagerTest : ::testing::Test {
         login = LoginManager::Instance();
         ASSERT_NE(login, nullptr);
     }
-    void Settle() { engine.RunFrames(5); }
+    // A few frames, keeping each status line shown: the start-up goes on past the login's own texts.
+    void Settle() {
+        for (int frame = 0; frame < 5; ++frame) {
+            engine.RunFrames(1);
+            if (seen.empty() || seen.back() != Status())
+                seen.push_back(Status());
+        }
+    }
+    bool Seen(const std::string& status) { return std::find(seen.begin(), seen.end(), status) != seen.end(); }
+    std::vector<std::string> seen;
     std::string Status() { return login->view.logText->text; }
     bool RoutesShown() { return login->view.playButtons->activeInHierarchy(); }
     std::string PopupText() {
@@ -76,9 +88,9 @@ TEST_F(LoginManagerTest, GuestLoginCreatesTheAccountOnceAndClaimsIt) {
     EXPECT_FALSE(RoutesShown());
     EXPECT_EQ(Status(), LoginManager::kTraveling);
     Settle();
-    EXPECT_EQ(Status(), "Hello Knight, you are new here...");
+    EXPECT_TRUE(Seen("Hello Knight, you are new here..."));
     EXPECT_FALSE(login->SessionTicket.empty());
-    EXPECT_FLOAT_EQ(login->view.loadingBar->fillAmount, 0.2f);
+    EXPECT_GE(login->view.loadingBar->fillAmount, 0.2f);
     const std::string playerId = engine.prefs().GetString(LoginManager::kPlayerIdPref);
     EXPECT_FALSE(playerId.empty());
     bool claimed = false;
@@ -87,9 +99,10 @@ TEST_F(LoginManagerTest, GuestLoginCreatesTheAccountOnceAndClaimsIt) {
                               line.value("argument", Json()) == Json(R"({"deviceID":"test-device"})"));
     EXPECT_TRUE(claimed);
 
+    seen.clear();
     login->LoginWithDeviceID();
     Settle();
-    EXPECT_EQ(Status(), "Welcome back Knight...");
+    EXPECT_TRUE(Seen("Welcome back Knight..."));
     EXPECT_EQ(engine.prefs().GetString(LoginManager::kPlayerIdPref), playerId);
 }
 
@@ -143,7 +156,7 @@ TEST_F(LoginManagerTest, RegistrationAndItsRefusalWithDetails) {
     EXPECT_THAT(Status(), HasSubstr("Password")); // the details name the fields
     EXPECT_TRUE(world.analytics().attributionEvents().empty());
     RegisterAccount("knight1", "secret12", "knight1@example.com");
-    EXPECT_EQ(Status(), "Hello Knight, you are new here...");
+    EXPECT_TRUE(Seen("Hello Knight, you are new here..."));
     const std::string playerId = engine.prefs().GetString(LoginManager::kPlayerIdPref);
     EXPECT_FALSE(playerId.empty());
     EXPECT_FALSE(RoutesShown());
@@ -215,7 +228,7 @@ TEST_F(LoginManagerTest, GamesServiceRoutes) {
 
     login->LoginWithGoogle();
     Settle();
-    EXPECT_EQ(Status(), "Hello Knight, you are new here...");
+    EXPECT_TRUE(Seen("Hello Knight, you are new here..."));
     EXPECT_EQ(world.games().scope(), "profile");
     login->ShowAchievments();
     Settle();
@@ -245,7 +258,7 @@ TEST_F(LoginManagerTest, TakingTheAccountOverFromAnotherDevice) {
     login->LoginWithPlayFabAccount();
     Settle();
     EXPECT_EQ(PopupText(), PlayfabManager::kLoggedOnAnotherDevice);
-    EXPECT_EQ(Status(), "Welcome back Knight...");
+    EXPECT_TRUE(Seen("Welcome back Knight..."));
     // Back on the first device, its next guarded call is refused.
     device = first;
     bool ran = false;

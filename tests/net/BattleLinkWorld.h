@@ -28,6 +28,8 @@
 #include "protocol/AuthMessages.h"
 #include "protocol/NetworkAgentCommands.h"
 #include "protocol/NetworkAgentTargetCalls.h"
+#include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxStore.h"
 
 #include <gtest/gtest.h>
 
@@ -188,18 +190,23 @@ protected:
     ~ClientWorld() override { engine().journal().SetSink({}); }
 
     void SetUp() override {
+        // A returning player past the tutorials: the start-up after the login ends in the town.
+        const std::string playerId = world.SignInAsGuest();
+        ASSERT_FALSE(playerId.empty());
+        world.sandbox().store().SetStatistic(playerId, "level", 6);
         world.Open(kBoot);
         engine().RunFrames(1);
         login = game::LoginManager::Instance();
         ASSERT_NE(login, nullptr);
         login->LoginWithDeviceID();
-        ASSERT_TRUE(engine().RunUntil([&] { return !login->SessionTicket.empty(); }, 5.0));
-        login->GetTheUserAccountInfo();
-        ASSERT_TRUE(engine().RunUntil([&] { return !login->GetPlayerID().empty(); }, 5.0));
         loading = game::LoadingManager::Instance();
         ASSERT_NE(loading, nullptr);
-        loading->LoadScene(kTown, false);
-        ASSERT_TRUE(engine().RunUntil([&] { return ActiveScene() == kTown; }, 5.0));
+        ASSERT_TRUE(engine().RunUntil(
+            [&] {
+                return ActiveScene() == kTown && !login->GetPlayerID().empty() && !loading->IsLoadingShown();
+            },
+            10.0));
+        engine().RunFor(1.0);
         world.log().Clear();
     }
 

@@ -67,12 +67,21 @@ public:
                                      ResultCallback<std::vector<StatisticValue>> onSuccess,
                                      ErrorCallback onError) = 0;
     virtual void GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallback onError) = 0;
+    // Registers this device's push-messaging token for the signed-in player; with sendConfirmation the
+    // backend pushes confirmationMessage back once.
+    virtual void AndroidDevicePushNotificationRegistration(const std::string& deviceToken,
+                                                           bool sendConfirmation,
+                                                           const std::string& confirmationMessage,
+                                                           std::function<void()> onSuccess,
+                                                           ErrorCallback onError) = 0;
 
     // The signed-in player's items and virtual-currency balances (with the regenerating currencies'
     // recharge).
-    virtual void GetUserInventory(ResultCallback<GetUserInventoryResult> onSuccess, ErrorCallback onError) = 0;
+    virtual void GetUserInventory(ResultCallback<GetUserInventoryResult> onSuccess,
+                                  ErrorCallback onError) = 0;
     // Every item of a catalogue version, in catalogue order.
-    virtual void GetCatalogItems(const std::string& catalogVersion, ResultCallback<std::vector<CatalogItem>> onSuccess,
+    virtual void GetCatalogItems(const std::string& catalogVersion,
+                                 ResultCallback<std::vector<CatalogItem>> onSuccess,
                                  ErrorCallback onError) = 0;
     virtual void GetStoreItems(const std::string& catalogVersion, const std::string& storeId,
                                ResultCallback<GetStoreItemsResult> onSuccess, ErrorCallback onError) = 0;

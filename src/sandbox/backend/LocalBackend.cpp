@@ -346,6 +346,24 @@ void LocalBackend::GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallb
         std::move(onSuccess), std::move(onError));
 }
 
+void LocalBackend::AndroidDevicePushNotificationRegistration(const std::string& deviceToken,
+                                                             bool sendConfirmation,
+                                                             const std::string& confirmationMessage,
+                                                             std::function<void()> onSuccess,
+                                                             ErrorCallback onError) {
+    // The device token is the device's address for pushes: never journaled.
+    Send<Done>(
+        "AndroidDevicePushNotificationRegistration",
+        {{"DeviceToken", "***"},
+         {"SendPushNotificationConfirmation", sendConfirmation},
+         {"ConfirmationMessage", confirmationMessage}},
+        {},
+        [this, deviceToken](const std::string& ticket) {
+            return sandbox_.RegisterPushToken(ticket, deviceToken);
+        },
+        Unit(std::move(onSuccess)), std::move(onError));
+}
+
 // ---- Inventory, catalogues and stores ----
 
 void LocalBackend::GetUserInventory(ResultCallback<GetUserInventoryResult> onSuccess, ErrorCallback onError) {

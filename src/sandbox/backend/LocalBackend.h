@@ -110,6 +110,10 @@ public:
         ErrorCallback onError) override;
     void GetTime(platform::backend::ResultCallback<engine::UtcTime> onSuccess,
                  ErrorCallback onError) override;
+    void AndroidDevicePushNotificationRegistration(const std::string& deviceToken, bool sendConfirmation,
+                                                   const std::string& confirmationMessage,
+                                                   std::function<void()> onSuccess,
+                                                   ErrorCallback onError) override;
 
     void
     GetUserInventory(platform::backend::ResultCallback<platform::backend::GetUserInventoryResult> onSuccess,

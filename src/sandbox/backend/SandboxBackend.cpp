@@ -431,6 +431,16 @@ Reply<engine::UtcTime> SandboxBackend::GetTime(std::string_view ticket) {
     });
 }
 
+Reply<Done> SandboxBackend::RegisterPushToken(std::string_view ticket, std::string_view deviceToken) {
+    return Run<Done>("AndroidDevicePushNotificationRegistration", [&]() -> Reply<Done> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        pushTokens_[player.value()] = std::string(deviceToken);
+        return Done{};
+    });
+}
+
 // ---- Inventory, catalogues and stores ----
 
 Reply<SandboxBackend::GetUserInventoryResult> SandboxBackend::GetUserInventory(std::string_view ticket) {

@@ -105,6 +105,11 @@ public:
     Reply<std::vector<StatisticValue>> GetPlayerStatistics(std::string_view ticket,
                                                            const std::vector<std::string>& names);
     Reply<engine::UtcTime> GetTime(std::string_view ticket);
+    // Keeps the device's push token for the player (in memory: the sandbox pushes nothing).
+    Reply<Done> RegisterPushToken(std::string_view ticket, std::string_view deviceToken);
+    bool HasPushToken(std::string_view playFabId) const {
+        return pushTokens_.count(std::string(playFabId)) > 0;
+    }
 
     // The player's live item instances in grant order, every currency's balance grown by its recharge up
     // to now, and the recharge records of the regenerating ones.
@@ -158,6 +163,7 @@ public:
     static engine::UtcTime Now();
 
 private:
+    std::map<std::string, std::string> pushTokens_;
     template <class T, class Work> Reply<T> Run(std::string_view operation, Work&& work);
     Reply<std::string> Authenticate(std::string_view ticket);
     Reply<LoginResult> LoginWithIdentity(IdentityKind kind, std::string_view identity, bool createAccount,

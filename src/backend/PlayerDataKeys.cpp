@@ -1,0 +1,57 @@
+#include "backend/PlayerDataKeys.h"
+
+#include "backend/LoginManager.h"
+#include "backend/Profile.h"
+#include "engine/Log.h"
+#include "engine/Numbers.h"
+#include "missions/DailyMissionMaster.h"
+#include "world/Data.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace game::player_data {
+
+std::optional<bool> ReadBool(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower == "true")
+        return true;
+    if (lower == "false")
+        return false;
+    return std::nullopt;
+}
+
+void SetLoginMessage(const std::string& message) {
+    if (auto* login = LoginManager::Instance())
+        login->SetMessage(message);
+}
+
+void ApplyExperience(const std::string& key, const std::string& value) {
+    if (const auto experience = engine::ParseInt32(value))
+        Profile::SetPlayerExperience(*experience);
+    else
+        engine::Log::Error("Player data \"{}\" is \"{}\", not a whole number; experience kept", key, value);
+}
+
+void ApplyLevelProgress(const std::string& value) {
+    if (!value.empty())
+        Data::FillProgressArray(value);
+}
+
+void ApplyMission(const std::string& key, const std::string& value) {
+    // The slot is the key's last digit ("Mission3"), 0 for a key that ends otherwise.
+    const char last = key.empty() ? '\0' : key.back();
+    const int missionNumber = (last >= '0' && last <= '9') ? last - '0' : 0;
+    if (auto* dailyMissions = DailyMissionMaster::Instance())
+        dailyMissions->CheckMissionStatusFromServer(missionNumber, value);
+    SetLoginMessage("Checking for Updates...");
+}
+
+void ApplyMapReward(const std::string& value) {
+    if (value != "null")
+        Data::CheckOpenedChests(value);
+}
+
+} // namespace game::player_data

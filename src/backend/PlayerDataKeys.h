@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game::player_data {
+
+// The keys of the player data are matched by part: a key containing the text meets the rule.
+inline bool Contains(std::string_view key, std::string_view part) {
+    return key.find(part) != std::string_view::npos;
+}
+
+// "true" or "false" in any letter case.
+std::optional<bool> ReadBool(std::string_view text);
+
+// The login screen's status line, when the login service is there.
+void SetLoginMessage(const std::string& message);
+
+// The rules the login load and the refresh share, each for a key that meets it. A value that cannot be
+// read is logged and changes nothing.
+void ApplyExperience(const std::string& key, const std::string& value);
+void ApplyLevelProgress(const std::string& value);
+void ApplyMission(const std::string& key, const std::string& value);
+void ApplyMapReward(const std::string& value);
+
+} // namespace game::player_data
