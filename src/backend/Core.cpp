@@ -47,8 +47,7 @@ void FillBar() {
 void SetLevel(std::int32_t level) {
     if (auto* effects = RewardUIEffectManager::Instance())
         effects->currentLevel = level;
-    if (auto* tutorials = TutorialsManager::Instance())
-        tutorials->SetCurrentLevel(level);
+    TutorialsManager::SetCurrentLevel(level);
 }
 
 std::int32_t IntOrZero(const std::string& value) {

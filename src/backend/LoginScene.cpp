@@ -18,6 +18,7 @@
 #include "heroes/InventoryHUB.h"
 #include "missions/RewardUIEffectManager.h"
 #include "net/MainNetworkManager.h"
+#include "world/TutorialsManager.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ void BuildLoginScene(engine::Scene& scene) {
     RewardUIEffectManager::Build(scene);
     FirebaseHandler::Build(scene);
     Core::Build(scene);
+    TutorialsManager::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();

@@ -303,10 +303,7 @@ void LoginManager::GotoCorrectSceneAfterLogin(const UserData& answer) {
                 Log::Error("Could not load the data due to {}", error.message);
             });
     };
-    if (TutorialsManager* tutorials = TutorialsManager::Instance())
-        tutorials->CalibrateTutorialProgress(answer, firstBattle, town);
-    else
-        town();
+    TutorialsManager::CalibrateTutorialProgress(answer, firstBattle, town);
 }
 
 void LoginManager::ApplyReadOnlyData(const UserData& data) {

@@ -1,11 +1,88 @@
 #pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Event.h"
+#include "engine/SingleInstance.h"
 #include "platform/backend/BackendTypes.h"
+#include "world/TutorialsRecords.h"
+
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+} // namespace engine
+
 namespace game {
-class TutorialsManager {
+
+// The tutorial service. It keeps the player's tutorial record, decides after login whether the player
+// goes to the first battle or to the town, and notes which town and map dialog sets ("Town_{0}",
+// "Map_{0}") should start; the overlay that shows them comes with the tutorial screens. It also tells
+// the sets' gates when the player enters the town or the map and when the player's level goes up.
+//
+// The record, the player's level as last seen and the legacy step are static: the login reads and
+// writes them before any town exists. The service itself is a scene object built in the login scene
+// (Build) and kept across scene loads; the first instance is kept and later copies destroy themselves.
+class TutorialsManager : public engine::Behaviour, public engine::SingleInstance<TutorialsManager> {
 public:
-    static TutorialsManager* Instance() { return nullptr; }
-    void SetCurrentLevel(int) {}
-    void CalibrateTutorialProgress(const platform::backend::UserData&, std::function<void()>, std::function<void()>) {}
+    // The player level from which every tutorial counts as done.
+    static constexpr std::int32_t kCompletedLevel = 6;
+    // The legacy step from which the first battle counts as done.
+    static constexpr std::int32_t kLegacyCompletedStep = 3;
+    // Past this progress the other screens treat the tutorials as over.
+    static constexpr std::int32_t kLastProgress = 6;
+
+    static TutorialsManager* Instance() { return SingleInstance::Instance(); }
+
+    // The player's tutorial record as the login read it (defaults before).
+    static TutorialsProgress& Progress();
+    // The legacy step read at login; 0 when the data had none or it was no number.
+    static std::int32_t LegacyTutorialProgress();
+    // The player's level as last seen; 0 until the player data was loaded.
+    static std::int32_t CurrentLevel();
+    // Whether the screens that wait for the tutorials may run: completed, or progress past the last set.
+    static bool TutorialsOver();
+
+    // Reads the tutorial keys of the player data the login fetched and routes the player: a completed
+    // record runs loadTownScene, a record with progress runs loadTownScene and then asks for the town
+    // and map sets of that progress, else loadGameplayTutorial runs. Exactly one action runs; an empty
+    // one is skipped. A legacy step of 3 or more without progress, or a player level of 6 or more, marks
+    // the record completed and stores it (the write's outcome does not hold the login up).
+    static void CalibrateTutorialProgress(const platform::backend::UserData& answer,
+                                          std::function<void()> loadGameplayTutorial,
+                                          std::function<void()> loadTownScene);
+    // The base against which later level-ups are detected; nothing else.
+    static void SetCurrentLevel(std::int32_t level);
+
+    // Asks for the town set and the map set of the current progress (at least 1).
+    void SetupTutorials();
+    // Asks for the dialog set of that name; the overlay that shows it comes later.
+    void StartTutorials(const std::string& name);
+    // The set names asked for, oldest first.
+    const std::vector<std::string>& RequestedTutorials() const { return requestedTutorials_; }
+
+    // Raised when the active scene becomes "Town" or "Map".
+    engine::Event<> onSceneChangedToTown;
+    engine::Event<> onSceneChangedToMap;
+    // Raised with the new level when the player's level rises above a known level.
+    engine::Event<std::int32_t> onLevelUp;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // The service's object, in the scene that runs first (the login scene).
+    static TutorialsManager& Build(engine::Scene& scene);
+
+private:
+    void OnSceneChanged(const std::string& previous, const std::string& next);
+    void OnLevelUp();
+
+    std::vector<std::string> requestedTutorials_;
+    std::optional<engine::EventToken> sceneChangedToken_;
+    std::optional<engine::EventToken> levelChangedToken_;
 };
+
 } // namespace game
