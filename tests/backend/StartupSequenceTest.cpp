@@ -108,6 +108,15 @@ TEST_F(StartupSequenceTest, AReturningPlayerReachesTheTownThroughTheChainInItsOr
     EXPECT_TRUE(game::Profile::GetIsMod());
 }
 
+TEST_F(StartupSequenceTest, ANewPlayerIsSentToTheFirstBattle) {
+    LogIn(5);
+    ASSERT_TRUE(Called("StartGameDev"));
+    for (const Json& line : journal)
+        if (line.value("name", "") == "StartGameDev" && line.value("kind", "") == "backend.call")
+            EXPECT_NE(line.dump().find(R"(\"gameMode\":5)"), std::string::npos) << line.dump();
+    EXPECT_FALSE(Called("GetUserReadOnlyData") && Scene() == "Town");
+}
+
 TEST_F(StartupSequenceTest, TheVersionGateLetsOnlyAListedVersionIn) {
     struct Case {
         std::string list;
