@@ -229,11 +229,12 @@ void BattleRules::Spawn(State& state, const BattleLineUp& lineUp) {
         const BoardUnit* placed = place(std::move(unit), from.position, side == Side::Player);
         if (!placed)
             return;
-        const protocol::ProfileData& owner = side == Side::Player ? state.player : state.opponent;
         Hub(state, HubCalls::kClientSpawnCharacterView, protocol::Text(std::string(kHeroUnitType)),
             protocol::Text(placed->guid), std::optional<protocol::CharacterData>(placed->data),
             placed->cell.row, placed->cell.column,
-            side == Side::Player ? protocol::Direction::Right : protocol::Direction::Left, owner.playerName);
+            side == Side::Player ? protocol::Direction::Right : protocol::Direction::Left,
+            // The player's own battle: the client sorts the rows by their owner's id.
+            protocol::Text(std::string()));
     };
     for (std::size_t i = 0; i < lineUp.heroes.size(); ++i)
         character(Side::Player, i, lineUp.heroes[i]);
