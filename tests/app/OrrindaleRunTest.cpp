@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,33 @@ TEST_F(OrrindaleRunTest, ASecondDeviceTakesTheAccountOverThroughASharedSandbox) 
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_THAT(second.output, HasSubstr("You were logged on another device"));
     EXPECT_THAT(second.output, HasSubstr("Welcome back Knight..."));
+}
+
+// The sandbox's demo account has played the tutorials: its login ends in the town, through the start-up's
+// calls in their order.
+TEST_F(OrrindaleRunTest, AReturningPlayerReachesTheTown) {
+    const fs::path trace = folder / "trace.jsonl";
+    RunResult run =
+        Run("tap Accept\ntap Log in with account\ntype \"User name or e-mail\" demo\ntype Password "
+            "orrindale\ntap Log in\nwait 10\nscreen\nquit\n",
+            "--trace " + trace.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("== Town =="));
+    EXPECT_THAT(run.output, HasSubstr("Demo Knight"));
+    std::ifstream lines(trace);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(R"("kind":"backend.call")") != std::string::npos) {
+            const auto at = line.find(R"("name":")");
+            if (at != std::string::npos)
+                calls.push_back(line.substr(at + 8, line.find('"', at + 8) - at - 8));
+        }
+    auto at = calls.begin();
+    for (const char* call : {"LoginWithPlayFab", "GrantAccess", "GetAllWalletNFTs", "GetTitleData",
+                             "GetUserData", "GetPlayerStatistics", "ConvertParty", "GetUserReadOnlyData"}) {
+        at = std::find(at, calls.end(), call);
+        EXPECT_NE(at, calls.end()) << call << " in its place";
+    }
 }
 
 TEST_F(OrrindaleRunTest, HelpListsTheOptions) {
