@@ -114,6 +114,24 @@ TEST_F(TownShopManagerTest, AFailedReadIsLoggedAndItsContinuationDoesNotRun) {
     EXPECT_EQ(manager->GetRingShopStock().size(), 2u);
 }
 
+TEST_F(TownShopManagerTest, TheFirstManagerStaysAcrossScenesWithItsStocks) {
+    manager->GetRingShopItemsFromStore();
+    engine.RunFor(0.5);
+    TownShopManager& second = TownShopManager::Build(LoginScene());
+    engine.RunFrames(1);
+    EXPECT_EQ(TownShopManager::Instance(), manager);
+    EXPECT_TRUE(second.GetRingShopStock().empty()); // a later copy is left alone and loads nothing
+
+    engine.scenes().Register(TownShopManager::kTownScene, [](engine::Scene&) {});
+    for (int visit = 0; visit < 2; ++visit) {
+        world.Open(TownShopManager::kTownScene);
+        ASSERT_EQ(TownShopManager::Instance(), manager);
+        EXPECT_EQ(manager->GetRingShopStock().size(), 2u);
+        EXPECT_EQ(manager->theShop.Get(), nullptr);
+    }
+    EXPECT_TRUE(world.log().Faults().empty());
+}
+
 struct TownShopTitleDataTest : TownShopManagerTest {
     static testing_support::TestWorldOptions Options() {
         testing_support::TestWorldOptions options;
