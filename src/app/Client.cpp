@@ -13,6 +13,7 @@
 #include "platform/backend/BackendClient.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/gamesvc/GamesServiceClient.h"
+#include "platform/iap/InAppPurchaseClient.h"
 #include "platform/push/PushClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
@@ -77,6 +78,7 @@ Client::Client(const ClientOptions& options)
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);
+    platform::iap::SetCurrentInAppPurchase(&store_);
     platform::http::SetCurrentHttp(&http_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);
     // Each device has its own games-service account.

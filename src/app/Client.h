@@ -10,6 +10,7 @@
 #include "sandbox/docdb/LocalDocumentStore.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
+#include "sandbox/iap/RecordingStore.h"
 #include "sandbox/push/LocalPush.h"
 
 #include <cstdio>
@@ -63,6 +64,7 @@ private:
     sandbox::LocalBackend backend_;
     sandbox::RecordingAdverts adverts_{engine_};
     sandbox::RecordingAnalytics analytics_;
+    sandbox::RecordingStore store_{engine_};
     platform::http::CurlHttpClient http_{engine_};
     // Seeded from the content's "documents" section; kept in memory for the run only.
     sandbox::LocalDocumentStore documents_;

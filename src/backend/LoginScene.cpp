@@ -18,6 +18,8 @@
 #include "heroes/InventoryHUB.h"
 #include "missions/RewardUIEffectManager.h"
 #include "net/MainNetworkManager.h"
+#include "shops/IAPManager.h"
+#include "shops/TownShopManager.h"
 #include "world/TutorialsManager.h"
 
 namespace game {
@@ -33,6 +35,8 @@ void BuildLoginScene(engine::Scene& scene) {
     RewardUIEffectManager::Build(scene);
     FirebaseHandler::Build(scene);
     Core::Build(scene);
+    TownShopManager::Build(scene);
+    IAPManager::Build(scene);
     TutorialsManager::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");

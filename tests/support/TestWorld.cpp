@@ -10,6 +10,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/docdb/DocumentDatabase.h"
+#include "platform/iap/InAppPurchaseClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 
@@ -91,6 +92,7 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);
+    platform::iap::SetCurrentInAppPurchase(&iap_);
     platform::http::SetCurrentHttp(&http_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);
     engine_.application().version = "0.1.0";

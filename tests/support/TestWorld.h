@@ -11,6 +11,7 @@
 #include "sandbox/gameserver/BattleSessions.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
+#include "sandbox/iap/RecordingStore.h"
 #include "sandbox/push/LocalPush.h"
 
 #include <chrono>
@@ -71,6 +72,8 @@ public:
     sandbox::LocalBackend& backend() { return backend_; }
     sandbox::RecordingAdverts& adverts() { return adverts_; }
     sandbox::RecordingAnalytics& analytics() { return analytics_; }
+    // The app store of real-money purchases.
+    sandbox::RecordingStore& iap() { return iap_; }
     // The real HTTP client, for tests against a loopback server.
     platform::http::CurlHttpClient& http() { return http_; }
     // Seeded from the content's "documents" section (the repository's, unless sandboxContent is given).
@@ -101,6 +104,7 @@ private:
     sandbox::LocalBackend backend_;
     sandbox::RecordingAdverts adverts_{engine_};
     sandbox::RecordingAnalytics analytics_;
+    sandbox::RecordingStore iap_{engine_};
     platform::http::CurlHttpClient http_{engine_};
     sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;

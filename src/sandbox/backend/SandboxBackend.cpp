@@ -13,6 +13,7 @@
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
+#include "sandbox/backend/ShopFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 
 #include <exception>
@@ -101,6 +102,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterCampaignFunctions(*this);
     RegisterRedeemFunctions(*this);
     RegisterAccountFunctions(*this);
+    RegisterShopFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
