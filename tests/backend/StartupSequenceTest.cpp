@@ -11,6 +11,7 @@
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
+#include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
@@ -94,6 +95,10 @@ TEST_F(StartupSequenceTest, AReturningPlayerReachesTheTownThroughTheChainInItsOr
         EXPECT_NE(at, calls.end()) << call << " after the steps before it";
     }
     EXPECT_TRUE(Called("GetUserInventory"));
+    // Beside the chain: the products, the town shop's stocks and the account record.
+    EXPECT_TRUE(Called("GetStoreItems"));
+    EXPECT_TRUE(Called("GetAccountInfo"));
+    EXPECT_FALSE(Called("UnlockPackage")); // a registration's alone
     // No stored profile: the default one, named by the player data, at the statistic's level, kept
     // locally only.
     const protocol::ProfileData profile = game::Profile::GetProfileData();
@@ -106,6 +111,23 @@ TEST_F(StartupSequenceTest, AReturningPlayerReachesTheTownThroughTheChainInItsOr
     EXPECT_FALSE(store.GetValue(id, sandbox::DataKind::User, "Profile").has_value());
     // The read-only flags of the town.
     EXPECT_TRUE(game::Profile::GetIsMod());
+}
+
+TEST_F(StartupSequenceTest, ARegistrationUnlocksTheWelcomeDealAndSkipsTheWalletStep) {
+    world.Open("Login");
+    engine.RunFrames(1);
+    login = LoginManager::Instance();
+    login->view.regUsername->SetText("knight7");
+    login->view.regPass->SetText("secret12");
+    login->view.regEmail->SetText("knight7@example.com");
+    login->Register();
+    engine.RunFor(3);
+    ASSERT_TRUE(Called("UnlockPackage"));
+    for (const Json& line : journal)
+        if (line.value("name", "") == "UnlockPackage" && line.value("kind", "") == "backend.call")
+            EXPECT_NE(line.dump().find("knight.deal"), std::string::npos);
+    EXPECT_FALSE(Called("GetAllWalletNFTs"));
+    EXPECT_TRUE(Called("GetTitleData"));
 }
 
 TEST_F(StartupSequenceTest, ANewPlayerIsSentToTheFirstBattle) {
