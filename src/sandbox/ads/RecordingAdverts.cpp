@@ -17,8 +17,8 @@ void Record(const char* type, engine::Json fields = engine::Json::object()) {
 
 } // namespace
 
-RecordingAdverts::RecordingAdverts(engine::Engine& engine) : engine_(engine) {
-    poller_ = engine_.pollers.Add([this] { Poll(); });
+RecordingAdverts::RecordingAdverts(engine::Engine& engine) : engine_(engine), answers_(engine.clock()) {
+    poller_ = engine_.pollers.Add([this] { answers_.Poll(); });
 }
 
 RecordingAdverts::~RecordingAdverts() {
@@ -135,23 +135,7 @@ void RecordingAdverts::FailShow(int code, std::string description) {
 }
 
 void RecordingAdverts::Schedule(double delay, std::function<void()> deliver) {
-    const engine::Clock& clock = engine_.clock();
-    pending_.push_back(Answer{clock.frameCount(), clock.realtimeSinceStartup() + delay, std::move(deliver)});
-}
-
-void RecordingAdverts::Poll() {
-    const engine::Clock& clock = engine_.clock();
-    // Due answers are taken out first: a listener may ask again.
-    std::vector<Answer> due;
-    std::erase_if(pending_, [&](Answer& answer) {
-        if (answer.frame >= clock.frameCount() ||
-            answer.dueAt > clock.realtimeSinceStartup() + engine::kTimeEpsilon)
-            return false;
-        due.push_back(std::move(answer));
-        return true;
-    });
-    for (Answer& answer : due)
-        answer.deliver();
+    answers_.Schedule(delay, std::move(deliver));
 }
 
 } // namespace sandbox

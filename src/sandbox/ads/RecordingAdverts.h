@@ -2,6 +2,7 @@
 
 #include "engine/Event.h"
 #include "platform/ads/AdvertsClient.h"
+#include "sandbox/support/LaterAnswers.h"
 
 #include <cstdint>
 #include <functional>
@@ -89,16 +90,9 @@ public:
     void ShowRewardedVideo() override;
 
 private:
-    struct Answer {
-        std::uint64_t frame = 0; // the frame of the call; the answer comes in a later one
-        double dueAt = 0;
-        std::function<void()> deliver;
-    };
-
     // Delivers at the first frame after this one once delay seconds of real time have passed.
     void Schedule(double delay, std::function<void()> deliver);
     void FailShow(int code, std::string description);
-    void Poll();
 
     engine::Engine& engine_;
     engine::EventToken poller_;
@@ -118,7 +112,7 @@ private:
     std::vector<bool> pauseCalls_;
     std::vector<double> loadCalls_;
     std::vector<double> showCalls_;
-    std::vector<Answer> pending_;
+    LaterAnswers answers_;
 };
 
 } // namespace sandbox

@@ -25,8 +25,8 @@ void Record(const char* type, engine::Json fields = engine::Json::object()) {
 
 } // namespace
 
-RecordingStore::RecordingStore(engine::Engine& engine) : engine_(engine) {
-    poller_ = engine_.pollers.Add([this] { Poll(); });
+RecordingStore::RecordingStore(engine::Engine& engine) : engine_(engine), answers_(engine.clock()) {
+    poller_ = engine_.pollers.Add([this] { answers_.Poll(); });
 }
 
 RecordingStore::~RecordingStore() {
@@ -128,23 +128,7 @@ void RecordingStore::Fail(Product product, PurchaseFailureReason reason) {
 }
 
 void RecordingStore::Schedule(double delay, std::function<void()> deliver) {
-    const engine::Clock& clock = engine_.clock();
-    pending_.push_back(Answer{clock.frameCount(), clock.realtimeSinceStartup() + delay, std::move(deliver)});
-}
-
-void RecordingStore::Poll() {
-    const engine::Clock& clock = engine_.clock();
-    // Due answers are taken out first: a listener may ask again.
-    std::vector<Answer> due;
-    std::erase_if(pending_, [&](Answer& answer) {
-        if (answer.frame >= clock.frameCount() ||
-            answer.dueAt > clock.realtimeSinceStartup() + engine::kTimeEpsilon)
-            return false;
-        due.push_back(std::move(answer));
-        return true;
-    });
-    for (Answer& answer : due)
-        answer.deliver();
+    answers_.Schedule(delay, std::move(deliver));
 }
 
 } // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include "engine/Event.h"
 #include "platform/iap/InAppPurchaseClient.h"
+#include "sandbox/support/LaterAnswers.h"
 
 #include <cstdint>
 #include <deque>
@@ -73,19 +74,12 @@ public:
     void InitiatePurchase(const std::string& productId) override;
 
 private:
-    struct Answer {
-        std::uint64_t frame = 0; // the frame of the call; the answer comes in a later one
-        double dueAt = 0;
-        std::function<void()> deliver;
-    };
-
     // The refusal of a configuration, or none.
     std::optional<std::pair<platform::iap::InitializationFailureReason, std::string>>
     CheckConfiguration(const std::vector<platform::iap::ProductDefinition>& products) const;
     const platform::iap::Product* Find(const std::string& productId) const;
     void Fail(platform::iap::Product product, platform::iap::PurchaseFailureReason reason);
     void Schedule(double delay, std::function<void()> deliver);
-    void Poll();
 
     engine::Engine& engine_;
     engine::EventToken poller_;
@@ -100,7 +94,7 @@ private:
     std::vector<InitializeCall> initializeCalls_;
     std::vector<PurchaseCall> purchaseCalls_;
     std::vector<std::string> completed_;
-    std::vector<Answer> pending_;
+    LaterAnswers answers_;
 };
 
 } // namespace sandbox
