@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "engine/UiBuild.h"
 #include "heroes/SkillPowerMap.h"
+#include "net/MainNetworkManager.h"
 #include "platform/backend/BackendClient.h"
 #include "protocol/PlayerRecords.h"
 #include "shops/IAPManager.h"
@@ -284,6 +285,8 @@ void LoginManager::GoToMaintenacePage() {
 void LoginManager::GotoCorrectSceneAfterLogin(const UserData& answer) {
     CloseUI();
     const auto firstBattle = [] {
+        // The login scene is gone once the battle starts: a lost tutorial link returns to the town.
+        MainNetworkManager::SetOfflineScene("Town");
         if (PlayfabManager* playfab = PlayfabManager::Instance())
             playfab->StartGame(
                 {1, protocol::GameMode::Tutorial, protocol::MineType::Gold, protocol::StageType::Normal}, [] {

@@ -17,6 +17,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "missions/DailyMissionMaster.h"
+#include "net/MainNetworkManager.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -137,6 +138,7 @@ TEST_F(StartupSequenceTest, ANewPlayerIsSentToTheFirstBattle) {
         if (line.value("name", "") == "StartGameDev" && line.value("kind", "") == "backend.call")
             EXPECT_NE(line.dump().find(R"(\"gameMode\":5)"), std::string::npos) << line.dump();
     EXPECT_FALSE(Called("GetUserReadOnlyData") && Scene() == "Town");
+    EXPECT_EQ(game::MainNetworkManager::OfflineScene(), "Town");
 }
 
 TEST_F(StartupSequenceTest, TheVersionGateLetsOnlyAListedVersionIn) {
