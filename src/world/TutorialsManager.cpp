@@ -194,6 +194,17 @@ void TutorialsManager::CheckRequiredLevel(std::int32_t level) {
     StartPanelWait();
 }
 
+PointingArrowController* TutorialsManager::Arrow() {
+    TutorialViewHandler* view = tutorialViewHandler.Get();
+    if (!view)
+        return nullptr;
+    // The arrow lives under the control it points at, so a scene change can take it away: build anew.
+    if (!view->arrow.Get())
+        if (engine::Object* ui = view->tutorialsUI.Get())
+            view->arrow = &PointingArrowController::Build(*ui);
+    return view->arrow.Get();
+}
+
 bool TutorialsManager::LevelUpPanelOpen() const {
     return levelUpPanelOpen && levelUpPanelOpen();
 }
@@ -223,7 +234,7 @@ void TutorialsManager::StartDialogs() {
         return;
     TutorialViewHandler* view = tutorialViewHandler.Get();
     if (view)
-        if (PointingArrowController* arrow = view->arrow.Get())
+        if (PointingArrowController* arrow = Arrow())
             arrow->ResetArrow();
     tutorialInProgress_ = true;
     StopRoutine(routine_);
@@ -254,7 +265,7 @@ void TutorialsManager::DisplayDialog() {
     if (index > 0 && index - 1 < set.dialogs.size())
         RunActions(set.dialogs[index - 1].endAction);
     TutorialViewHandler* view = tutorialViewHandler.Get();
-    PointingArrowController* arrow = view ? view->arrow.Get() : nullptr;
+    PointingArrowController* arrow = Arrow();
     if (index >= set.dialogs.size()) {
         if (arrow)
             arrow->ResetArrow();
@@ -297,11 +308,11 @@ void TutorialsManager::RunActions(const std::vector<LineAction>& actions) {
                 false, "");
         } else if (line.action == "HighlightTarget") {
             if (TutorialViewHandler* view = tutorialViewHandler.Get())
-                if (PointingArrowController* arrow = view->arrow.Get())
+                if (PointingArrowController* arrow = Arrow())
                     arrow->UpdateArrowTarget(line.argument, false);
         } else if (line.action == "EndHighlight") {
             if (TutorialViewHandler* view = tutorialViewHandler.Get())
-                if (PointingArrowController* arrow = view->arrow.Get())
+                if (PointingArrowController* arrow = Arrow())
                     arrow->ResetArrow();
         } else {
             // HeadToTown, OpenLevelPanel and OpenFormationPanel need screens that are not here yet.

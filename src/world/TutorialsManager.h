@@ -22,6 +22,7 @@ class Scene;
 
 namespace game {
 
+class PointingArrowController;
 class TutorialViewHandler;
 
 // A gate's event by another part: the first adds a listener, the second removes it.
@@ -32,8 +33,8 @@ struct TriggerPair {
 
 // The tutorial service. It keeps the player's tutorial record, decides after login whether the player
 // goes to the first battle or to the town, and notes which town and map dialog sets ("Town_{0}",
-// "Map_{0}") should start; the overlay that shows them comes with the tutorial screens. It also tells
-// the sets' gates when the player enters the town or the map and when the player's level goes up.
+// "Map_{0}") and runs them through their gates on its own overlay, kept with it across scenes. It also
+// tells the sets' gates when the player enters the town or the map and when the player's level goes up.
 //
 // The record, the player's level as last seen and the legacy step are static: the login reads and
 // writes them before any town exists. The service itself is a scene object built in the login scene
@@ -128,6 +129,7 @@ private:
     engine::Routine WaitOpenPanels();
     engine::Routine ShowAfterDelay(float startDelay);
     bool LevelUpPanelOpen() const;
+    PointingArrowController* Arrow();
     void RunActions(const std::vector<LineAction>& actions);
     void StoreProgress(std::function<void()> onComplete, bool withLoading);
 

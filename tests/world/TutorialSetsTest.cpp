@@ -193,6 +193,23 @@ TEST_F(TutorialSetsTest, RunsTheSetLineByLineWithTheScreenButtonAndItsActions) {
     EXPECT_EQ(arrow->gameObject().parent(), View().arrow.Get()->defaultParent.Get());
 }
 
+TEST_F(TutorialSetsTest, AnArrowLeftInAClosedSceneIsBuiltAnewForTheNextSet) {
+    world.Open("Town");
+    manager->levelsTutorials = {Set("Town_98", {Line("Paladin", "here", "Forge")}),
+                                Set("Town_99", {Line("Paladin", "again", "Forge")})};
+    manager->StartTutorials("Town_98");
+    engine.RunFor(1.6);
+    ASSERT_EQ(View().arrow.Get()->target(), "Forge");
+
+    world.Open("Map");
+    world.Open("Town");
+    manager->StartTutorials("Town_99");
+    engine.RunFor(1.6);
+    EXPECT_EQ(ShownText(), "again");
+    ASSERT_NE(View().arrow.Get(), nullptr);
+    EXPECT_EQ(View().arrow.Get()->target(), "Forge");
+}
+
 TEST_F(TutorialSetsTest, AMissingSetDoesNothing) {
     world.Open("Town");
     manager->StartTutorials("Town_42");
