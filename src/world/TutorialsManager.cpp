@@ -1,16 +1,27 @@
 #include "world/TutorialsManager.h"
 
+#include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
+#include "backend/UpdatePlayerName.h"
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Numbers.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Statics.h"
+#include "engine/UiBuild.h"
 #include "platform/backend/BackendClient.h"
+#include "world/PointingArrowController.h"
+#include "world/SpeakerUIHandler.h"
+#include "world/TutorialViewHandler.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace game {
 
@@ -138,6 +149,249 @@ void TutorialsManager::SetupTutorials() {
 
 void TutorialsManager::StartTutorials(const std::string& name) {
     requestedTutorials_.push_back(name);
+    auto found = std::find_if(levelsTutorials.begin(), levelsTutorials.end(),
+                              [&](const LevelTutorials& set) { return set.levelIndex == name; });
+    if (found == levelsTutorials.end())
+        return;
+    currentLevelTutorials_ = *found;
+    dialogCounter_ = 0;
+    if (TutorialViewHandler* view = tutorialViewHandler.Get())
+        if (engine::Button* button = view->screenButton.Get())
+            button->onClick.RemoveAllListeners();
+
+    if (auto level = townProgressLevels.find(name); level != townProgressLevels.end()) {
+        if (state->currentLevel >= level->second) {
+            StartPanelWait();
+        } else if (!levelGateToken_) {
+            levelGateToken_ = onLevelUp.Add(this, &TutorialsManager::CheckRequiredLevel);
+        }
+    } else if (auto trigger = townTutorialsTriggers.find(name); trigger != townTutorialsTriggers.end()) {
+        if (!trigger->second.add) {
+            engine::Log::Warning("Tutorial set \"{}\" waits for an event nothing raises yet", name);
+            return;
+        }
+        // One listener that removes itself: raising the event twice starts the set once.
+        auto token = std::make_shared<engine::EventToken>();
+        TriggerPair pair = trigger->second;
+        *token = pair.add([this, token, remove = pair.remove] {
+            remove(*token);
+            StartDialogs();
+        });
+    } else {
+        StartDialogs();
+    }
+}
+
+void TutorialsManager::CheckRequiredLevel(std::int32_t level) {
+    if (!currentLevelTutorials_)
+        return;
+    auto required = townProgressLevels.find(currentLevelTutorials_->levelIndex);
+    // Equal, not at least: a level-up that jumps over the level leaves the set to the next login.
+    if (required == townProgressLevels.end() || level != required->second)
+        return;
+    if (levelGateToken_)
+        onLevelUp.Remove(*std::exchange(levelGateToken_, std::nullopt));
+    StartPanelWait();
+}
+
+PointingArrowController* TutorialsManager::Arrow() {
+    TutorialViewHandler* view = tutorialViewHandler.Get();
+    if (!view)
+        return nullptr;
+    // The arrow lives under the control it points at, so a scene change can take it away: build anew.
+    if (!view->arrow.Get())
+        if (engine::Object* ui = view->tutorialsUI.Get())
+            view->arrow = &PointingArrowController::Build(*ui);
+    return view->arrow.Get();
+}
+
+bool TutorialsManager::LevelUpPanelOpen() const {
+    return levelUpPanelOpen && levelUpPanelOpen();
+}
+
+void TutorialsManager::StartPanelWait() {
+    tutorialInProgress_ = true;
+    StopRoutine(routine_);
+    routine_ = StartRoutine(WaitOpenPanels());
+}
+
+engine::Routine TutorialsManager::WaitOpenPanels() {
+    // The day-counter gifts' prize panel is not built yet; only the level-up panel is waited for.
+    co_await engine::WaitWhile{[this] { return LevelUpPanelOpen(); }};
+    if (engine::Engine::Current().scenes().activeScene().name() == kTownScene) {
+        StartDialogs();
+        co_return;
+    }
+    auto token = std::make_shared<engine::EventToken>();
+    *token = onSceneChangedToTown.Add([this, token] {
+        onSceneChangedToTown.Remove(*token);
+        StartDialogs();
+    });
+}
+
+void TutorialsManager::StartDialogs() {
+    if (!currentLevelTutorials_)
+        return;
+    TutorialViewHandler* view = tutorialViewHandler.Get();
+    if (view)
+        if (PointingArrowController* arrow = Arrow())
+            arrow->ResetArrow();
+    tutorialInProgress_ = true;
+    StopRoutine(routine_);
+    routine_ = StartRoutine(ShowAfterDelay(currentLevelTutorials_->startDelay));
+}
+
+engine::Routine TutorialsManager::ShowAfterDelay(float startDelay) {
+    co_await engine::WaitForSeconds{startDelay};
+    co_await engine::WaitWhile{[this] { return LevelUpPanelOpen(); }};
+    co_await engine::WaitForSeconds{startDelay * 0.5};
+    TutorialViewHandler* view = tutorialViewHandler.Get();
+    if (view)
+        if (engine::Button* button = view->screenButton.Get()) {
+            button->onClick.RemoveAllListeners();
+            button->onClick.AddListener(this, &TutorialsManager::DisplayDialog);
+        }
+    DisplayDialog();
+    if (view)
+        engine::Show(view->tutorialsUI, true);
+}
+
+void TutorialsManager::DisplayDialog() {
+    if (!currentLevelTutorials_)
+        return;
+    // Copied: a line's action may start another set, which replaces the current one.
+    const LevelTutorials set = *currentLevelTutorials_;
+    const std::size_t index = dialogCounter_++;
+    if (index > 0 && index - 1 < set.dialogs.size())
+        RunActions(set.dialogs[index - 1].endAction);
+    TutorialViewHandler* view = tutorialViewHandler.Get();
+    PointingArrowController* arrow = Arrow();
+    if (index >= set.dialogs.size()) {
+        if (arrow)
+            arrow->ResetArrow();
+        if (view)
+            engine::Show(view->tutorialsUI, false);
+        tutorialInProgress_ = false;
+        return;
+    }
+    const TutorialDialog& line = set.dialogs[index];
+    RunActions(line.startAction);
+    if (!view)
+        return;
+    if (SpeakerUIHandler* speaker = view->speakerUI.Get())
+        speaker->SetDialog(line);
+    if (arrow)
+        arrow->UpdateArrowTarget(line.arrowTarget, line.up);
+    for (const auto& portrait : view->speakersImages)
+        if (engine::Object* object = portrait.Get())
+            object->SetActive(object->name() == line.speakerCharacter);
+}
+
+void TutorialsManager::RunActions(const std::vector<LineAction>& actions) {
+    for (const LineAction& line : actions) {
+        if (line.action == "NextDialog") {
+            DisplayDialog();
+        } else if (line.action == "UpdateTutorialProgress") {
+            UpdateTutorialProgress(line.argument);
+        } else if (line.action == "DisplayNameCanvas") {
+            UpdatePlayerName* entry = UpdatePlayerName::instance();
+            if (!entry) {
+                engine::Log::Error("Tutorial line asks for the player's name, but there is no name entry");
+                continue;
+            }
+            entry->DisplayNameCanvas(
+                [this] {
+                    UpdateTutorialProgress(std::function<void()>([this] {
+                        StartTutorials(fmt::format("Town_{}", state->tutorialsProgress.progress));
+                    }));
+                },
+                false, "");
+        } else if (line.action == "HighlightTarget") {
+            if (TutorialViewHandler* view = tutorialViewHandler.Get())
+                if (PointingArrowController* arrow = Arrow())
+                    arrow->UpdateArrowTarget(line.argument, false);
+        } else if (line.action == "EndHighlight") {
+            if (TutorialViewHandler* view = tutorialViewHandler.Get())
+                if (PointingArrowController* arrow = Arrow())
+                    arrow->ResetArrow();
+        } else {
+            // HeadToTown, OpenLevelPanel and OpenFormationPanel need screens that are not here yet.
+            engine::Log::Warning("Tutorial action \"{}\" is not available; skipped", line.action);
+        }
+    }
+}
+
+void TutorialsManager::StoreProgress(std::function<void()> onComplete, bool withLoading) {
+    auto* backend = platform::backend::CurrentBackend();
+    PlayfabManager* playfab = PlayfabManager::Instance();
+    if (!backend) {
+        engine::Log::Error("Tutorial progress not saved: no backend");
+        PlayfabManager::ShowPopup(PlayfabManager::kConnectionTimeOut);
+        return;
+    }
+    if (withLoading && playfab)
+        playfab->DisplayLoading(true);
+    auto hide = [withLoading] {
+        if (PlayfabManager* manager = PlayfabManager::Instance(); withLoading && manager)
+            manager->DisplayLoading(false);
+    };
+    backend->UpdateUserData(
+        {{TutorialsProgress::kKey, engine::WriteRecord(state->tutorialsProgress)}},
+        [hide, onComplete = std::move(onComplete)] {
+            hide();
+            if (onComplete)
+                onComplete();
+        },
+        [hide](const platform::backend::BackendError& error) {
+            hide();
+            engine::Log::Warning("Tutorial progress not saved: {}", error.name);
+            PlayfabManager::ShowPopup(PlayfabManager::kConnectionTimeOut);
+        });
+}
+
+void TutorialsManager::UpdateTutorialProgress(std::function<void()> onComplete) {
+    ++state->tutorialsProgress.progress;
+    StoreProgress(std::move(onComplete), true);
+}
+
+void TutorialsManager::UpdateTutorialProgress(const std::string& sceneName) {
+    UpdateTutorialProgress(std::function<void()>());
+    StartTutorials(fmt::format("{}_{}", sceneName, state->tutorialsProgress.progress));
+}
+
+void TutorialsManager::UpdateCombatTutorialProgress(const std::string& name) {
+    TutorialsProgress& record = state->tutorialsProgress;
+    if (!record.combatTutorials)
+        record.combatTutorials.emplace();
+    record.combatTutorials->push_back(name);
+    StoreProgress({}, false);
+}
+
+void TutorialsManager::BuildGates() {
+    const auto town = [this](std::function<void()> listener) {
+        return onSceneChangedToTown.Add(std::move(listener));
+    };
+    const auto map = [this](std::function<void()> listener) {
+        return onSceneChangedToMap.Add(std::move(listener));
+    };
+    townTutorialsTriggers["Town_1"] = {town,
+                                       [this](engine::EventToken t) { onSceneChangedToTown.Remove(t); }};
+    townTutorialsTriggers["Map_4"] = {map, [this](engine::EventToken t) { onSceneChangedToMap.Remove(t); }};
+    // The formation, stage-end and guild events belong to screens that are not here yet.
+    townTutorialsTriggers["Town_3"] = {};
+    townTutorialsTriggers["Map_5"] = {};
+    townTutorialsTriggers["Town_7"] = {};
+    townProgressLevels = {{"Town_8", 3},  {"Town_10", 4}, {"Town_11", 5},
+                          {"Town_12", 6}, {"Town_13", 7}, {"Town_14", 8}};
+}
+
+void TutorialsManager::LoadSets() {
+    auto sets = engine::Engine::Current().resources().Load<TutorialSets>(TutorialSets::kPath);
+    if (!sets) {
+        engine::Log::Error("Tutorial sets do not load ({}); no tutorial sets", sets.error());
+        return;
+    }
+    levelsTutorials = std::move(sets).value().sets;
 }
 
 void TutorialsManager::Awake() {
@@ -146,6 +400,9 @@ void TutorialsManager::Awake() {
     sceneChangedToken_ =
         engine::Engine::Current().scenes().activeSceneChanged.Add(this, &TutorialsManager::OnSceneChanged);
     levelChangedToken_ = Profile::SubscribeToLevelUpdate([this] { OnLevelUp(); });
+    BuildGates();
+    LoadSets();
+    tutorialViewHandler = &TutorialViewHandler::Build(gameObject());
 }
 
 void TutorialsManager::OnDestroy() {

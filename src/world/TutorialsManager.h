@@ -2,12 +2,16 @@
 
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
+#include "engine/Handle.h"
+#include "engine/Routine.h"
 #include "engine/SingleInstance.h"
 #include "platform/backend/BackendTypes.h"
+#include "world/Dialog.h"
 #include "world/TutorialsRecords.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +22,19 @@ class Scene;
 
 namespace game {
 
+class PointingArrowController;
+class TutorialViewHandler;
+
+// A gate's event by another part: the first adds a listener, the second removes it.
+struct TriggerPair {
+    std::function<engine::EventToken(std::function<void()>)> add;
+    std::function<void(engine::EventToken)> remove;
+};
+
 // The tutorial service. It keeps the player's tutorial record, decides after login whether the player
 // goes to the first battle or to the town, and notes which town and map dialog sets ("Town_{0}",
-// "Map_{0}") should start; the overlay that shows them comes with the tutorial screens. It also tells
-// the sets' gates when the player enters the town or the map and when the player's level goes up.
+// "Map_{0}") and runs them through their gates on its own overlay, kept with it across scenes. It also
+// tells the sets' gates when the player enters the town or the map and when the player's level goes up.
 //
 // The record, the player's level as last seen and the legacy step are static: the login reads and
 // writes them before any town exists. The service itself is a scene object built in the login scene
@@ -59,10 +72,39 @@ public:
 
     // Asks for the town set and the map set of the current progress (at least 1).
     void SetupTutorials();
-    // Asks for the dialog set of that name; the overlay that shows it comes later.
+    // Starts the dialog set of that name through its gate: a level set once the player has its level,
+    // an event set on the first raise of its event, any other set at once. The lines are shown after
+    // the panels that cover the town are closed, in the town. A name without a set does nothing.
     void StartTutorials(const std::string& name);
     // The set names asked for, oldest first.
     const std::vector<std::string>& RequestedTutorials() const { return requestedTutorials_; }
+
+    // Adds one to the progress and stores the record; onComplete runs once it is stored. On a failed
+    // write the time-out pop-up shows, onComplete does not run and the progress stays ahead.
+    void UpdateTutorialProgress(std::function<void()> onComplete);
+    // As above, then starts the set "{sceneName}_{new progress}".
+    void UpdateTutorialProgress(const std::string& sceneName);
+    // Records a stage-start tutorial as seen and stores the record.
+    void UpdateCombatTutorialProgress(const std::string& name);
+
+    // The screen button's step: leaves the shown line and shows the next, or ends the set.
+    void DisplayDialog();
+
+    // True from the panel wait (or the start of the lines) until the set ends.
+    bool TutorialInProgress() const { return tutorialInProgress_; }
+    const LevelTutorials* currentLevelTutorials() const {
+        return currentLevelTutorials_ ? &*currentLevelTutorials_ : nullptr;
+    }
+    std::size_t dialogCounter() const { return dialogCounter_; }
+
+    // The sets, read from the "tutorials/sets" asset when the service is created.
+    std::vector<LevelTutorials> levelsTutorials;
+    engine::Handle<TutorialViewHandler> tutorialViewHandler;
+    // Whether the level-up panel is open; while there is no such panel the wait for it passes.
+    std::function<bool()> levelUpPanelOpen;
+    // The sets started by an event, and those started by the player's level.
+    std::map<std::string, TriggerPair> townTutorialsTriggers;
+    std::map<std::string, std::int32_t> townProgressLevels;
 
     // Raised when the active scene becomes "Town" or "Map".
     engine::Event<> onSceneChangedToTown;
@@ -79,8 +121,24 @@ public:
 private:
     void OnSceneChanged(const std::string& previous, const std::string& next);
     void OnLevelUp();
+    void BuildGates();
+    void LoadSets();
+    void CheckRequiredLevel(std::int32_t level);
+    void StartPanelWait();
+    void StartDialogs();
+    engine::Routine WaitOpenPanels();
+    engine::Routine ShowAfterDelay(float startDelay);
+    bool LevelUpPanelOpen() const;
+    PointingArrowController* Arrow();
+    void RunActions(const std::vector<LineAction>& actions);
+    void StoreProgress(std::function<void()> onComplete, bool withLoading);
 
     std::vector<std::string> requestedTutorials_;
+    std::optional<LevelTutorials> currentLevelTutorials_;
+    std::size_t dialogCounter_ = 0;
+    bool tutorialInProgress_ = false;
+    engine::RoutineHandle routine_;
+    std::optional<engine::EventToken> levelGateToken_;
     std::optional<engine::EventToken> sceneChangedToken_;
     std::optional<engine::EventToken> levelChangedToken_;
 };
