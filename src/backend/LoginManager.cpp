@@ -402,7 +402,7 @@ void LoginManager::OnRegisterSuccess(const RegisterResult& result) {
             if (auto* analytics = platform::analytics::CurrentAnalytics())
                 analytics->TrackEvent(Settings::Current().registrationEventToken,
                                       {{"playerid", result.PlayFabId}});
-            login->AfterClaim(result.PlayFabId, result.SessionTicket, result.entityKey, true);
+            login->Greet(true);
             login->StartLoading(true, true);
         },
         [self, result] {
@@ -423,8 +423,7 @@ void LoginManager::KeepSession(const std::string& playFabId, const std::string& 
 }
 
 // The greeting, once the session is kept.
-void LoginManager::AfterClaim(const std::string&, const std::string&, const platform::backend::EntityKey&,
-                              bool newlyCreated) {
+void LoginManager::Greet(bool newlyCreated) {
     SetMessage(newlyCreated ? "Hello Knight, you are new here..." : "Welcome back Knight...");
 }
 

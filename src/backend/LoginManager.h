@@ -152,8 +152,7 @@ public:
 
 private:
     void ShowRoutes(bool show);
-    void AfterClaim(const std::string& playFabId, const std::string& ticket,
-                    const platform::backend::EntityKey& key, bool newlyCreated);
+    void Greet(bool newlyCreated);
     void KeepSession(const std::string& playFabId, const std::string& ticket,
                      const platform::backend::EntityKey& key);
     void GetWalletItems(bool newlyCreated);

@@ -38,22 +38,22 @@ using platform::backend::UserData;
 
 namespace {
 
-// Reads the {"Items":[...]} array of key, when the answer holds it; false (logged) when it does not read.
+// The {"Items":[...]} array of key; none when the answer lacks it (logged when it is required) or when it
+// does not read (logged).
 template <class T>
-bool ReadItems(const TitleData& data, std::string_view key, std::vector<T>& out, bool required) {
+std::optional<std::vector<T>> ReadItems(const TitleData& data, std::string_view key, bool required) {
     const std::string* text = platform::backend::FindValue(data, key);
     if (!text) {
         if (required)
             Log::Error("The title data has no \"{}\"", std::string(key));
-        return !required;
+        return std::nullopt;
     }
     auto items = engine::JsonHelper::FromJson<T>(*text);
     if (!items) {
         Log::Error("The title data \"{}\" could not be read: {}", std::string(key), items.error());
-        return false;
+        return std::nullopt;
     }
-    out = std::move(*items);
-    return true;
+    return std::move(*items);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ void LoginManager::GetWalletItems(bool newlyCreated) {
     const Handle<LoginManager> self(this);
     const auto next = [self, newlyCreated] {
         if (LoginManager* login = self.Get()) {
-            login->AfterClaim({}, {}, {}, newlyCreated);
+            login->Greet(newlyCreated);
             login->StartLoading(newlyCreated, false);
         }
     };
@@ -202,9 +202,9 @@ void LoginManager::GetTitleData(std::function<void()> OnDone) {
 
 // False when a required key is missing or does not read; the version gate ends the chain on its own.
 bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<void()>& OnDone) {
-    std::vector<SkillPowerMap> powers;
-    std::vector<protocol::VIP> vips;
-    if (!ReadItems(data, "SkillPowerMap", powers, true) || !ReadItems(data, "Vip", vips, true))
+    auto powers = ReadItems<SkillPowerMap>(data, "SkillPowerMap", true);
+    auto vips = ReadItems<protocol::VIP>(data, "Vip", true);
+    if (!powers || !vips)
         return false;
     const std::string* versions = platform::backend::FindValue(data, "ServerVersionControll");
     if (!versions) {
@@ -215,7 +215,7 @@ bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<voi
     table.clear();
     for (const auto& [key, value] : data)
         table.emplace(key, value);
-    skillPowerMaps() = std::move(powers);
+    skillPowerMaps() = std::move(*powers);
     GameManager* game = GameManager::Instance();
     if (const std::string* theme = platform::backend::FindValue(data, "Theme")) {
         if (auto read = engine::ReadRecord<Theme>(*theme); read && game)
@@ -224,24 +224,21 @@ bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<voi
             Log::Error("The title data \"Theme\" could not be read: {}", read.error());
     }
     if (game)
-        game->FillVips(std::move(vips));
-    std::vector<LevelDetails> levels;
-    if (platform::backend::FindValue(data, "Stages") && ReadItems(data, "Stages", levels, false)) {
-        InMemoryDataBase::CreateWorldMap(std::move(levels));
+        game->FillVips(std::move(*vips));
+    if (auto levels = ReadItems<LevelDetails>(data, "Stages", false)) {
+        InMemoryDataBase::CreateWorldMap(std::move(*levels));
         SetMessage("Drawing the world map...");
     }
-    if (platform::backend::FindValue(data, "Underworld") && ReadItems(data, "Underworld", levels, false)) {
-        InMemoryDataBase::CreateUnderworldMap(std::move(levels));
+    if (auto levels = ReadItems<LevelDetails>(data, "Underworld", false)) {
+        InMemoryDataBase::CreateUnderworldMap(std::move(*levels));
         SetMessage("Drawing the underworld map...");
     }
-    if (platform::backend::FindValue(data, "EventStages") && ReadItems(data, "EventStages", levels, false)) {
-        InMemoryDataBase::CreateEventStages(std::move(levels));
+    if (auto levels = ReadItems<LevelDetails>(data, "EventStages", false)) {
+        InMemoryDataBase::CreateEventStages(std::move(*levels));
         SetMessage("Drawing the event map...");
     }
-    std::vector<UnderworldInformation> informations;
-    if (platform::backend::FindValue(data, "UnderworldInformation") &&
-        ReadItems(data, "UnderworldInformation", informations, false))
-        InMemoryDataBase::CreateUnderworldInformation(std::move(informations));
+    if (auto informations = ReadItems<UnderworldInformation>(data, "UnderworldInformation", false))
+        InMemoryDataBase::CreateUnderworldInformation(std::move(*informations));
 
     const std::string versionText = "Version " + engine::Engine::Current().application().version;
     if (!VersionAccepted(*versions, versionText)) {
@@ -259,15 +256,15 @@ bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<voi
         return true;
     }
 
-    std::vector<EventStageDrop> drops;
-    std::vector<ShopItemData> shop;
-    if (!ReadItems(data, "EventDrops", drops, true) || !ReadItems(data, "EventShop", shop, true))
+    auto drops = ReadItems<EventStageDrop>(data, "EventDrops", true);
+    auto shop = ReadItems<ShopItemData>(data, "EventShop", true);
+    if (!drops || !shop)
         return false;
     const std::string* itemDatabase =
         keys.empty() ? nullptr
                      : platform::backend::FindValue(data, keys.front().keyName + keys.front().keyExtra);
     InMemoryDataBase::FillItemDictionaryAtLaunch(itemDatabase ? *itemDatabase : std::string(),
-                                                 std::move(drops), std::move(shop), OnDone);
+                                                 std::move(*drops), std::move(*shop), OnDone);
     return true;
 }
 

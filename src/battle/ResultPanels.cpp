@@ -18,11 +18,6 @@ using engine::Show;
 
 namespace {
 
-void HideButton(const Handle<engine::Button>& button) {
-    if (engine::Button* target = button.Get())
-        target->gameObject().SetActive(false);
-}
-
 Handle<Object> Hidden(Object& object) {
     object.SetActive(false);
     return Handle<Object>(&object);
@@ -78,21 +73,21 @@ void MineEndGamePanel::Deactivate() const {
     Show(panel, false);
     Show(loseBanner, false);
     Show(winBanner, false);
-    HideButton(nextLevelButton);
+    Show(nextLevelButton, false);
 }
 
 void SOMEndGamePanel::Deactivate() const {
     Show(panel, false);
     Show(loseBanner, false);
     Show(winBanner, false);
-    HideButton(nextLevelButton);
+    Show(nextLevelButton, false);
 }
 
 void UnderworldEndGamePanel::Deactivate() const {
     Show(panel, false);
     Show(loseBanner, false);
     Show(winBanner, false);
-    HideButton(restartLevelButton);
+    Show(restartLevelButton, false);
 }
 
 ResultPanels ResultPanels::Build(UIManager& ui, Object& root) {

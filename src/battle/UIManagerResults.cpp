@@ -76,11 +76,6 @@ void Banner(const Handle<Object>& winBanner, const Handle<Object>& loseBanner, b
     Show(win ? winBanner : loseBanner, true);
 }
 
-void ShowButton(const Handle<engine::Button>& button, bool active) {
-    if (engine::Button* target = button.Get())
-        target->gameObject().SetActive(active);
-}
-
 } // namespace
 
 // ---- The game-end routine ----
@@ -293,7 +288,7 @@ void UIManager::DisplayGameEndUnderWorld(const std::string& respond, bool win) {
     std::vector<protocol::DroppedRewards> drops;
     Show(panel.panel, true);
     Banner(panel.winBanner, panel.loseBanner, win);
-    ShowButton(panel.restartLevelButton, !win);
+    Show(panel.restartLevelButton, !win);
     if (win) {
         drops = DropList(respond);
         CampaignManager::RaiseTaskEnded("Underworld", "Finish");
@@ -305,7 +300,7 @@ void UIManager::DisplayGameEndMine(const std::string&, bool win) {
     const MineEndGamePanel& panel = view.results.mine;
     Show(panel.panel, true);
     Banner(panel.winBanner, panel.loseBanner, win);
-    ShowButton(panel.nextLevelButton, win);
+    Show(panel.nextLevelButton, win);
     CampaignManager::RaiseTaskEnded("Mines", "1");
 }
 
@@ -313,7 +308,7 @@ void UIManager::DisplayGameEndSOM(const std::string&, bool win) {
     const SOMEndGamePanel& panel = view.results.som;
     Show(panel.panel, true);
     Banner(panel.winBanner, panel.loseBanner, win);
-    ShowButton(panel.nextLevelButton, win);
+    Show(panel.nextLevelButton, win);
     Show(panel.progressBar, !win);
     if (engine::Button* town = panel.townButton.Get()) {
         town->onClick.RemoveAllListeners();

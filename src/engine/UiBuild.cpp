@@ -103,6 +103,11 @@ void Show(const Handle<Object>& object, bool active) {
         target->SetActive(active);
 }
 
+void Show(const Handle<Button>& button, bool active) {
+    if (Button* target = button.Get())
+        target->gameObject().SetActive(active);
+}
+
 void Write(const Handle<Text>& label, std::string text) {
     if (Text* target = label.Get())
         target->text = std::move(text);

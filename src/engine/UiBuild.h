@@ -37,6 +37,8 @@ std::string LabelOf(const Object& widget);
 
 // Writes through a widget reference that may have gone (a destroyed widget is left alone).
 void Show(const Handle<Object>& object, bool active);
+// The button's whole object.
+void Show(const Handle<Button>& button, bool active);
 void Write(const Handle<Text>& label, std::string text);
 void Fill(const Handle<Image>& image, float amount);
 void Picture(const Handle<Image>& image, std::string sprite);
