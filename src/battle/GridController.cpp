@@ -116,6 +116,10 @@ std::vector<Cell*> GridController::HighlightCells(const std::vector<Vector2>& hi
     return marked;
 }
 
+void GridController::HighlightCell(Cell& cell, CellHighlight cellHighlight) {
+    cell.Highlight(cellHighlight);
+}
+
 void GridController::ResetHighlight() {
     ForEachCell([](Cell& cell) { cell.RemoveHighlight(); });
 }

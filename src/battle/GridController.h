@@ -35,6 +35,8 @@ public:
     // positions off the board are skipped. Raises OnCellsHighlight with the list, even an empty one.
     static std::vector<Cell*> HighlightCells(const std::vector<protocol::Vector2>& highlightedCells,
                                              protocol::CellHighlight cellHighlight);
+    // Marks one cell without raising OnCellsHighlight: a scripted mark is not the server's.
+    static void HighlightCell(Cell& cell, protocol::CellHighlight cellHighlight);
     // Clears the mark of every cell.
     static void ResetHighlight();
     static void OnFogUpdate(bool inside);

@@ -24,6 +24,7 @@
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
 #include "net/NetworkAgent.h"
+#include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
 
 namespace game {
@@ -55,7 +56,13 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(std::string(kTownScene), BuildTownScene);
     scenes.Register(std::string(kMapScene), BuildMapScene);
     for (std::string_view battle : kBattleScenes)
-        scenes.Register(std::string(battle), BuildBattleScene);
+        if (battle != kTutorialBattleScene)
+            scenes.Register(std::string(battle), BuildBattleScene);
+    // The first battle is a battle scene with the tutorial's guided layer over it.
+    scenes.Register(std::string(kTutorialBattleScene), [](engine::Scene& scene) {
+        BuildBattleScene(scene);
+        GameplayTutorialManager::Build(scene);
+    });
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });

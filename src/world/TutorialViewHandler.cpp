@@ -13,7 +13,7 @@ TutorialViewHandler& TutorialViewHandler::Build(engine::Object& parent) {
     auto& view = root.AddComponent<TutorialViewHandler>();
     engine::Object& ui = engine::MakePanel(root, "TutorialsUI");
     view.tutorialsUI = &ui;
-    view.screenButton = &engine::MakeButton(ui, "ScreenButton", "");
+    view.screenButton = &engine::MakeButton(ui, "ScreenButton", "Next");
     view.speakerUI = &SpeakerUIHandler::Build(ui);
     view.arrow = &PointingArrowController::Build(ui);
     ui.SetActive(false);
