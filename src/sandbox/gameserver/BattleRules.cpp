@@ -6,6 +6,7 @@
 #include "protocol/NetworkAgentCommands.h"
 #include "protocol/NetworkAgentTargetCalls.h"
 #include "protocol/NetworkHubTargetCalls.h"
+#include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/gameserver/Battle.h"
 #include "sandbox/gameserver/BattleCards.h"
 #include "sandbox/gameserver/BattleResults.h"
@@ -13,6 +14,7 @@
 #include "sandbox/gameserver/BattleSetup.h"
 #include "sandbox/gameserver/LevelFlow.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
+#include "sandbox/gameserver/TutorialBattle.h"
 #include "sandbox/gameserver/UnitTactics.h"
 
 #include <fmt/format.h>
@@ -55,6 +57,7 @@ struct BattleRules::State {
     bool offerCards = false;
     std::vector<protocol::CardData> cards; // offered; emptied once one was chosen
     bool cardChosen = false;
+    bool tutorial = false; // played along the tutorial's path, without a turn time-out
 };
 
 namespace {
@@ -107,7 +110,8 @@ void AddDrop(std::vector<protocol::DroppedRewards>& drops, std::string_view type
 } // namespace
 
 BattleRules::BattleRules(SandboxGameServer& server, SandboxBackend& backend)
-    : server_(server), backend_(backend), flow_(std::make_unique<LevelFlow>(server, backend)) {}
+    : server_(server), backend_(backend), flow_(std::make_unique<LevelFlow>(server, backend)),
+      tutorial_(std::make_unique<TutorialBattle>(backend.content())) {}
 
 BattleRules::~BattleRules() {
     Clear();
@@ -136,6 +140,7 @@ std::optional<BattleRules::Phase> BattleRules::PhaseOf(ConnectionId connection) 
 
 void BattleRules::Forget(ConnectionId connection) {
     flow_->Forget(connection);
+    tutorial_->Forget(connection);
     const auto found = states_.find(connection);
     if (found == states_.end())
         return;
@@ -148,6 +153,7 @@ void BattleRules::Clear() {
         StopTimeout(*state);
     states_.clear();
     flow_->Clear();
+    tutorial_->Clear();
 }
 
 template <class Call, class... Args>
@@ -176,7 +182,10 @@ void BattleRules::Agent(State& state, const Call& call, const Args&... args) {
 
 void BattleRules::Open(const Battle& battle, const BattleOpening& opening) {
     Forget(battle.connection());
-    const BattleLineUp lineUp = BattleSetup::Read(backend_, battle.playerId(), battle.request());
+    const bool tutorial = tutorial_->Fits(battle.request());
+    const BattleLineUp lineUp =
+        tutorial ? BattleSetup::FromLayout(backend_, battle.playerId(), tutorial_->layout())
+                 : BattleSetup::Read(backend_, battle.playerId(), battle.request());
     auto state = std::make_unique<State>();
     state->connection = battle.connection();
     state->sessionId = battle.sessionId();
@@ -187,6 +196,9 @@ void BattleRules::Open(const Battle& battle, const BattleOpening& opening) {
     state->opponent = opening.opponent ? *opening.opponent : lineUp.opponent;
     state->opponentFirst = opening.opponentFirst;
     state->offerCards = opening.offerCards;
+    state->tutorial = tutorial;
+    if (tutorial)
+        tutorial_->Begin(battle.connection());
     State& opened = *state;
     states_[battle.connection()] = std::move(state);
 
@@ -315,6 +327,14 @@ void BattleRules::OnCommand(Battle& battle, std::uint16_t hash, const engine::Js
         ignore("it is not the player's turn");
         return;
     }
+    if (state.tutorial) {
+        const auto attempt = TutorialInput::Of(hash, arguments);
+        const bool onSkillCell =
+            attempt && std::find(state.highlighted.begin(), state.highlighted.end(),
+                                 std::pair{attempt->cell, CellHighlight::Skill}) != state.highlighted.end();
+        if (attempt && !tutorial_->Take(state.connection, *attempt, onSkillCell))
+            return;
+    }
     if (hash == Commands::kServerEndTurn.hash)
         EndPlayerTurn(state);
     else if (hash == Commands::kServerCellClicked.hash)
@@ -423,7 +443,9 @@ void BattleRules::StartPlayerTurn(State& state) {
     }
     ShowSelectable(state);
     StopTimeout(state);
-    state.timeout = engine::Engine::Current().routines().Start(TurnTimeout(state.connection, state.turn));
+    // The tutorial's turns wait for the player, who reads the dialogue between the moves.
+    if (!state.tutorial)
+        state.timeout = engine::Engine::Current().routines().Start(TurnTimeout(state.connection, state.turn));
 }
 
 engine::Routine BattleRules::TurnTimeout(ConnectionId connection, std::int32_t turn) {

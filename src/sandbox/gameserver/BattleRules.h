@@ -28,6 +28,7 @@ namespace sandbox::gameserver {
 class Battle;
 class LevelFlow;
 class SandboxGameServer;
+class TutorialBattle;
 struct BattleLineUp;
 
 // How a battle opens besides its layout: an arena rival in place of the layout's opponent, who moves
@@ -72,6 +73,12 @@ struct BattleOpening {
 //   the same link (the advert, the next level, the restart) is LevelFlow's; a level it opens starts
 //   with ClientResetGame and then opens as above, in the same battle.
 //
+// - The tutorial (TutorialBattle.h): a Tutorial battle at the tutorial battle's level opens on its fixed
+//   layout with its allied team as it stands, has no turn time-out, and takes a turn command
+//   (ServerCellClicked, ServerEndTurn, ServerHighlightSkill, ServerActivateSkill) only when it is the
+//   path's next input, playing it then as above; any other is refused (logged) and changes nothing.
+//   LeaveGame stays a give-up. Without a usable tutorial section it plays as any other battle.
+//
 // Only cells it highlighted are taken; any other click, a command in the wrong phase or after the end,
 // and a command the rules do not play are logged and change nothing.
 //
@@ -110,6 +117,8 @@ public:
     std::optional<Phase> PhaseOf(platform::netlib::ConnectionId connection) const;
     // What follows the ends of the battles it played.
     const LevelFlow& flow() const { return *flow_; }
+    // The first battle's fixed board and path.
+    const TutorialBattle& tutorial() const { return *tutorial_; }
 
 private:
     struct State;
@@ -148,6 +157,7 @@ private:
     SandboxBackend& backend_;
     std::map<platform::netlib::ConnectionId, std::unique_ptr<State>> states_;
     std::unique_ptr<LevelFlow> flow_;
+    std::unique_ptr<TutorialBattle> tutorial_;
 };
 
 } // namespace sandbox::gameserver

@@ -158,6 +158,13 @@ protocol::ProfileData PlayerProfile(SandboxStore& store, std::string_view player
     return profile;
 }
 
+protocol::ProfileData Opponent(const LevelDetails& layout) {
+    protocol::ProfileData opponent;
+    opponent.playerName = layout.name.empty() ? std::string("Opponent") : layout.name;
+    opponent.playerId = std::string(BattleSetup::kOpponentId);
+    return opponent;
+}
+
 } // namespace
 
 protocol::ProfileData BattleSetup::Profile(SandboxBackend& backend, std::string_view playerId) {
@@ -275,8 +282,19 @@ BattleLineUp BattleSetup::Read(SandboxBackend& backend, std::string_view playerI
         for (LevelCharacterData& hero : lineUp.heroes)
             hero.ownerPlayfabId = std::string(playerId);
     }
-    lineUp.opponent.playerName = lineUp.layout.name.empty() ? std::string("Opponent") : lineUp.layout.name;
-    lineUp.opponent.playerId = std::string(kOpponentId);
+    lineUp.opponent = Opponent(lineUp.layout);
+    return lineUp;
+}
+
+BattleLineUp BattleSetup::FromLayout(SandboxBackend& backend, std::string_view playerId,
+                                     LevelDetails layout) {
+    BattleLineUp lineUp;
+    lineUp.layout = std::move(layout);
+    lineUp.heroes = lineUp.layout.alliedTeam;
+    for (LevelCharacterData& hero : lineUp.heroes)
+        hero.ownerPlayfabId = std::string(playerId);
+    lineUp.player = Profile(backend, playerId);
+    lineUp.opponent = Opponent(lineUp.layout);
     return lineUp;
 }
 

@@ -48,6 +48,10 @@ public:
 
     static BattleLineUp Read(SandboxBackend& backend, std::string_view playerId,
                              const protocol::GameServerRequest& request);
+    // A battle on a fixed layout (the tutorial's): its allied team as it stands plays for the player,
+    // whose profile and the opponent's are as Read gives them.
+    static BattleLineUp FromLayout(SandboxBackend& backend, std::string_view playerId,
+                                   protocol::LevelDetails layout);
     // The board of a session whose layout the title data does not have: 8 rows of 6 columns, one rock,
     // two goblins and one hero.
     static protocol::LevelDetails BuiltInLayout(const protocol::GameServerRequest& request);

@@ -61,6 +61,13 @@ class BattleRules;
 //   battle; otherwise by the server's own rules (BattleRules.h): the set-up, the spawns and the match
 //   timer at once, the first turn after PlayerLoaded, then turns until a win or a loss, after which the
 //   session is finished as ended. A script given to a battle the rules play takes it over.
+// - Tutorial (TutorialBattle.h): a new player's first battle (game mode Tutorial, level 1) is the
+//   content's "tutorialBattle" board with its allied team as it stands (not the player's heroes), with no
+//   turn time-out, played along that section's fixed path of inputs, over which the client lays its
+//   dialogue and counts the highlight calls. A turn command that is not the path's next input is refused
+//   with the warning "Game server refused <input> of connection <n>: the tutorial expects <next>" and
+//   changes nothing; a click on a cell marked Skill stands for activateSkill. LeaveGame stays a give-up.
+//   Without a usable section (logged as an error) a Tutorial battle plays as any other.
 // - Arena and Lobby (ArenaMatch.h) begin before the rules, against sandbox players the server plays:
 //   - Arena: the player searches for ArenaMatch::kSearchSeconds (3 s), then meets Lobby::Rival()
 //     ("SandboxRival", image "RedEvilElfMageIcon", frame "DefaultFrame"). CancelMatchmaking while
