@@ -5,6 +5,7 @@
 #include "battle/UIManager.h"
 #include "core/LoadingManager.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/JsonHelper.h"
@@ -148,6 +149,8 @@ void GameplayTutorialManager::OnUnitSelected() {
 
 engine::Routine GameplayTutorialManager::OpenAfterDelay() {
     co_await engine::WaitForSeconds{kOpeningDelay};
+    // The comic tells the story for as long as the opening lasts; the sections take over from it.
+    engine::Show(comic, false);
     StartSection();
 }
 
@@ -285,6 +288,8 @@ void GameplayTutorialManager::SetBlockingInput(bool block) {
 
 GameplayTutorialManager& GameplayTutorialManager::Build(engine::Scene& scene) {
     engine::Object& root = scene.CreateObject("GameplayTutorial");
+    // Over the battle interface, so the comic and the sections cover its buttons.
+    root.AddComponent<engine::Canvas>().sortingOrder = kSortingOrder;
     auto& manager = root.AddComponent<GameplayTutorialManager>();
     if (auto content =
             engine::Engine::Current().resources().Load<FirstBattleTutorial>(FirstBattleTutorial::kPath))

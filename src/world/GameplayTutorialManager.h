@@ -40,6 +40,8 @@ public:
     static constexpr const char* kActionsResource = "Actions";
     static constexpr const char* kPaladin = "Paladin";
     static constexpr const char* kMissionKey = "PassTutorial";
+    // Above the battle interface's canvas, below the loading screen and the pop-ups.
+    static constexpr int kSortingOrder = 20;
 
     std::vector<TutorialSection> tutorialSections;
     engine::Handle<engine::Object> tutorialsUI;

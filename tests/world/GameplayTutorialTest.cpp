@@ -30,12 +30,12 @@
 
 namespace {
 
-using protocol::CellHighlight;
 using game::GameplayTutorialManager;
 using game::GridController;
 using game::StepAction;
 using game::TutorialsProgress;
 using game::UIManager;
+using protocol::CellHighlight;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -156,6 +156,7 @@ TEST_F(GameplayTutorialTest, TheSectionsRunOnTheirEventsAndTheLastOneLeadsToTheT
 
     engine.RunFor(1);
     ASSERT_TRUE(Shown());
+    EXPECT_FALSE(tutorial->comic->activeSelf()) << "the sections take over from the comic";
     EXPECT_EQ(Line(), "0.1");
     EXPECT_TRUE(tutorial->speakersImages[0]->activeSelf());
     Next();

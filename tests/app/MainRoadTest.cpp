@@ -1,0 +1,200 @@
+// The whole main road in one process: the real client composed as the executable composes it, with the
+// sandbox backend and the sandbox game server on loopback, driven through the text front end on the
+// fast clock. A new player plays the first battle to the town; the same player's next start goes
+// straight there. The journal shows the calls in their order.
+#include "app/Client.h"
+#include "app/Runner.h"
+#include "app/frontend/FrontEnd.h"
+#include "engine/Json.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::IsEmpty;
+
+// The first battle as a new player plays it: the comic, then each section read and the step it asks
+// for (the board's cells are "cell ROW COLUMN").
+constexpr const char* kFirstBattle = R"(tap Accept
+tap Play as guest
+wait 3
+wait 14
+tap Next
+tap Next
+tap Next
+cell 3 0
+cell 3 2
+tap Next
+cell 3 3
+tap Next
+tap End turn
+tap Next
+tap Next
+cell 3 2
+cell 3 3
+tap Next
+tap End turn
+tap Next
+tap Next
+cell 3 2
+tap Skill
+tap Skill
+wait 2
+tap Next
+cell 4 1
+cell 4 3
+cell 3 3
+wait 2
+tap Next
+tap Next
+wait 3
+screen
+quit
+)";
+
+struct RoadRun {
+    std::string output;
+    // The journal's steps: "call NAME" for backend calls, "scene NAME", "send NAME" for what the
+    // client sent the game server and "server NAME" for what the game server sent.
+    std::vector<std::string> steps;
+    std::vector<engine::Json> lines;
+};
+
+class MainRoadTest : public testing::Test {
+protected:
+    fs::path folder = fs::path(testing::TempDir()) / ("orrindale-main-road-" + std::to_string(::getpid()));
+
+    void SetUp() override {
+        fs::remove_all(folder);
+        fs::create_directories(folder / "data");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    RoadRun Play(const std::string& script, const std::string& name) {
+        const fs::path trace = folder / (name + ".jsonl");
+        app::ClientOptions options;
+        options.dataDir = folder / "data";
+        options.assetsDir = ORRINDALE_ASSETS_DIR;
+        options.tracePath = trace.string();
+        options.version = ORRINDALE_VERSION;
+        RoadRun run;
+        {
+            std::ostringstream out;
+            app::Client client(options);
+            frontend::FrontEnd frontEnd(client.engine(), out);
+            client.Start();
+            app::RunnerOptions runOptions;
+            runOptions.fast = true;
+            app::Runner runner(client.engine(), frontEnd, out, runOptions);
+            std::istringstream in(script);
+            EXPECT_EQ(runner.Run(in, false), 0);
+            run.output = out.str();
+        }
+        std::ifstream lines(trace);
+        for (std::string line; std::getline(lines, line);) {
+            engine::Json json = engine::Json::parse(line, nullptr, false);
+            if (json.is_discarded())
+                continue;
+            const std::string kind = json.value("kind", "");
+            if (kind == "backend.call")
+                run.steps.push_back("call " + json.value("name", ""));
+            else if (kind == "scene")
+                run.steps.push_back("scene " + json.value("name", ""));
+            else if (kind == "gameclient.send")
+                run.steps.push_back("send " + json.value("name", ""));
+            else if (kind == "gameserver.out")
+                run.steps.push_back("server " + json.value("message", ""));
+            run.lines.push_back(std::move(json));
+        }
+        return run;
+    }
+
+    // Each step found after the one before it.
+    static void ExpectInOrder(const std::vector<std::string>& steps,
+                              const std::vector<std::string>& expected) {
+        auto at = steps.begin();
+        for (const std::string& step : expected) {
+            auto found = std::find(at, steps.end(), step);
+            EXPECT_NE(found, steps.end()) << "\"" << step << "\" after the steps before it";
+            if (found != steps.end())
+                at = found + 1;
+        }
+    }
+
+    // The front end's answers to commands it could not carry out.
+    static std::vector<std::string> Errors(const std::string& output) {
+        std::vector<std::string> errors;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("error:", 0) == 0)
+                errors.push_back(line);
+        return errors;
+    }
+
+    static std::size_t Count(const std::vector<std::string>& steps, const std::string& step) {
+        return static_cast<std::size_t>(std::count(steps.begin(), steps.end(), step));
+    }
+};
+
+TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesStraightThere) {
+    const RoadRun first = Play(kFirstBattle, "first");
+    EXPECT_THAT(Errors(first.output), IsEmpty());
+    for (const char* line : {"Goblins have crossed the river", "Tap Tamberlow to select him", "Well walked",
+                             "press End turn", "The goblin struck back", "Strike the goblin once more",
+                             "End the turn and watch", "It keeps hitting me", "press the skill button twice",
+                             "Select me, walk me up to it", "Victory! The river is safe again"})
+        EXPECT_NE(first.output.find(line), std::string::npos) << line;
+    EXPECT_NE(first.output.find("== Town =="), std::string::npos);
+
+    ExpectInOrder(first.steps, {"scene Login",
+                                "call LoginWithAndroidDeviceID",
+                                "call GrantAccess",
+                                "call GetTitleData",
+                                "call GetUserData",
+                                "call StartGameDev",
+                                "send AuthRequestMessage",
+                                "scene Tutorial Phase 1",
+                                "send PlayerReady",
+                                "server ClientSetupGame",
+                                "send PlayerLoaded",
+                                "server ClientStartTurn",
+                                "send ServerCellClicked",
+                                "server ClientMove",
+                                "server ClientOnDealDamage",
+                                "send ServerEndTurn",
+                                "server ClientStartTurn",
+                                "send ServerHighlightSkill",
+                                "send ServerActivateSkill",
+                                "server ClientOnUnitCastSkill",
+                                "server ClientOnUnitDeath",
+                                "server ClientWinEndGame",
+                                "call UpdateUserData",
+                                "scene Town"});
+    EXPECT_EQ(Count(first.steps, "call StartGameDev"), 1u);
+    EXPECT_EQ(Count(first.steps, "server ClientLoseEndGame"), 0u);
+    // The first battle's request, exactly.
+    for (const engine::Json& line : first.lines)
+        if (line.value("kind", "") == "backend.call" && line.value("name", "") == "StartGameDev")
+            EXPECT_EQ(engine::Json::parse(line["argument"].get<std::string>()),
+                      engine::Json::parse(R"({"level":1,"gameMode":5,"mineType":0,"stageType":0})"));
+
+    const RoadRun second = Play("tap Play as guest\nwait 5\nscreen\nquit\n", "second");
+    EXPECT_NE(second.output.find("== Town =="), std::string::npos);
+    EXPECT_EQ(Count(second.steps, "call StartGameDev"), 0u);
+    EXPECT_EQ(Count(second.steps, "scene Tutorial Phase 1"), 0u);
+    ExpectInOrder(second.steps,
+                  {"scene Login", "call LoginWithAndroidDeviceID", "call GetUserData", "scene Town"});
+}
+
+} // namespace
