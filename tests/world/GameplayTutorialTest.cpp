@@ -17,6 +17,7 @@
 #include "support/TestWorld.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/SpeakerUIHandler.h"
+#include "world/StoredTutorials.h"
 #include "world/TutorialsManager.h"
 
 #include <gmock/gmock.h>
@@ -117,21 +118,7 @@ protected:
             FAIL() << "section " << section << " has no trigger";
         }
     }
-    std::optional<TutorialsProgress> Stored() {
-        std::optional<TutorialsProgress> stored;
-        bool done = false;
-        world.backend().GetUserData(
-            {TutorialsProgress::kKey}, std::nullopt,
-            [&](const platform::backend::UserData& data) {
-                if (const std::string* text = platform::backend::FindValue(data, TutorialsProgress::kKey))
-                    if (auto read = engine::ReadRecord<TutorialsProgress>(*text))
-                        stored = *read;
-                done = true;
-            },
-            [&](auto&) { done = true; });
-        EXPECT_TRUE(engine.RunUntil([&] { return done; }, 1.0));
-        return stored;
-    }
+    std::optional<TutorialsProgress> Stored() { return testing_support::StoredTutorials(world); }
 
     testing_support::TestWorld world{{.gameScreens = true}};
     engine::Engine& engine = world.engine();

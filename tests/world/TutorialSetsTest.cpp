@@ -9,6 +9,7 @@
 #include "support/TestWorld.h"
 #include "world/PointingArrowController.h"
 #include "world/SpeakerUIHandler.h"
+#include "world/StoredTutorials.h"
 #include "world/TutorialViewHandler.h"
 #include "world/TutorialsManager.h"
 
@@ -72,21 +73,7 @@ struct TutorialSetsTest : ::testing::Test {
     std::string ShownText() { return View().speakerUI.Get()->dialogText.Get()->text; }
     void Tap() { ASSERT_TRUE(View().screenButton.Get()->Click()); }
 
-    std::optional<TutorialsProgress> Stored() {
-        std::optional<TutorialsProgress> stored;
-        bool done = false;
-        world.backend().GetUserData(
-            {TutorialsProgress::kKey}, std::nullopt,
-            [&](const platform::backend::UserData& data) {
-                if (const std::string* text = platform::backend::FindValue(data, TutorialsProgress::kKey))
-                    if (auto read = engine::ReadRecord<TutorialsProgress>(*text))
-                        stored = *read;
-                done = true;
-            },
-            [&](auto&) { done = true; });
-        EXPECT_TRUE(engine.RunUntil([&] { return done; }, 1.0));
-        return stored;
-    }
+    std::optional<TutorialsProgress> Stored() { return testing_support::StoredTutorials(world); }
 };
 
 TEST_F(TutorialSetsTest, TheTownSetFromTheAssetsAsksTheNewPlayerForANameAndStartsTheNextSet) {

@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "support/TestWorld.h"
+#include "world/StoredTutorials.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,22 +71,7 @@ struct TutorialsManagerTest : ::testing::Test {
         return battleRuns == 1 ? Route::Battle : Route::Town;
     }
 
-    // The record the backend holds for the player, none when it holds no "TutorialsProgress".
-    std::optional<TutorialsProgress> Stored() {
-        std::optional<TutorialsProgress> stored;
-        bool done = false;
-        world.backend().GetUserData(
-            {TutorialsProgress::kKey}, std::nullopt,
-            [&](const UserData& data) {
-                if (const std::string* text = platform::backend::FindValue(data, TutorialsProgress::kKey))
-                    if (auto read = engine::ReadRecord<TutorialsProgress>(*text))
-                        stored = *read;
-                done = true;
-            },
-            [&](auto&) { done = true; });
-        EXPECT_TRUE(engine.RunUntil([&] { return done; }, 1.0));
-        return stored;
-    }
+    std::optional<TutorialsProgress> Stored() { return testing_support::StoredTutorials(world); }
 
     std::vector<std::string> Requested() const { return TutorialsManager::Instance()->RequestedTutorials(); }
 };
