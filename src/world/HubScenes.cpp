@@ -23,6 +23,14 @@ void Travel(engine::Object& parent, const char* name, const char* label, std::st
     });
 }
 
+// A button that adds a panel scene over the town.
+void OpenPanel(engine::Object& parent, const char* name, const char* label, std::string_view scene) {
+    engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(scene)] {
+        if (LoadingManager* loading = LoadingManager::Instance())
+            loading->Open(target, {});
+    });
+}
+
 engine::Object& Canvas(engine::Scene& scene, const char* name, const char* title) {
     engine::Object& root = scene.CreateObject(name);
     root.AddComponent<engine::Canvas>();
@@ -38,6 +46,9 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerName", profile.playerName.value_or(""));
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     Travel(root, "MapButton", "Campaign map", kMapScene);
+    OpenPanel(root, "HeroesButton", "Heroes", "HeroPanel");
+    OpenPanel(root, "FormationButton", "Formation", "Formation");
+    OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
 }
 
 void BuildMapScene(engine::Scene& scene) {
