@@ -21,6 +21,7 @@
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
+#include "heroes/InventoryItemHandler.h"
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
 #include "net/NetworkAgent.h"
@@ -40,6 +41,7 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           ArenaView::kRoomTemplate,
                                           ArenaView::kActiveRoomTemplate,
                                           InventoryHUB::kItemSlotTemplate,
+                                          InventoryItemHandler::kTemplate,
                                           "Cards/Bronze",
                                           "Cards/Silver",
                                           "Cards/Gold",
@@ -78,6 +80,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
                                [](engine::Object& root) { RoomActiveView::Build(root); });
     resources.RegisterTemplate(InventoryHUB::kItemSlotTemplate,
                                [](engine::Object& root) { InventoryHUB::BuildItemSlot(root); });
+    resources.RegisterTemplate(InventoryItemHandler::kTemplate,
+                               [](engine::Object& root) { InventoryItemHandler::Build(root); });
     // The three card templates differ only in their tier's title.
     for (const char* tier : {"Bronze", "Silver", "Gold"})
         resources.RegisterTemplate(std::string(CardView::kTemplatePrefix) + tier,
