@@ -22,6 +22,7 @@
 #include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
+#include "heroes/TeamSelection.h"
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
 #include "net/NetworkAgent.h"
@@ -66,6 +67,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
         GameplayTutorialManager::Build(scene);
     });
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
+    scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,

@@ -328,6 +328,10 @@ const std::vector<std::string>& CharactersDataManager::GetFormation() {
     return state->formation;
 }
 
+void CharactersDataManager::SetFormation(std::vector<std::string> formation) {
+    state->formation = std::move(formation);
+}
+
 std::int32_t CharactersDataManager::GrownStatistic(std::int32_t base, std::int32_t multiplier,
                                                    std::int32_t level) {
     return protocol::GrownStatistic(base, multiplier, level);

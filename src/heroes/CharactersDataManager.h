@@ -77,6 +77,8 @@ public:
     static std::optional<CharacterStats> GetCharacterStats(const std::string& heroName);
     // Three empty texts until the stored formation has been read.
     static const std::vector<std::string>& GetFormation();
+    // Replaces the formation here only (the formation screen edits it before saving it).
+    static void SetFormation(std::vector<std::string> formation);
 
     // ⌊base × (multiplier / 100)^level⌋ in single precision, held to the 32-bit range.
     static std::int32_t GrownStatistic(std::int32_t base, std::int32_t multiplier, std::int32_t level);

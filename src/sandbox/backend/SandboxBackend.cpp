@@ -8,6 +8,7 @@
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
@@ -99,6 +100,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterBattleSessionFunctions(*this);
     RegisterMissionFunctions(*this);
     RegisterHeroFunctions(*this);
+    RegisterFormationFunctions(*this);
     RegisterCampaignFunctions(*this);
     RegisterRedeemFunctions(*this);
     RegisterAccountFunctions(*this);
