@@ -22,6 +22,7 @@
 #include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
+#include "heroes/SkinsManager.h"
 #include "heroes/TeamSelection.h"
 #include "missions/RewardController.h"
 #include "net/MainNetworkManager.h"
@@ -68,6 +69,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     });
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
+    scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,
