@@ -57,7 +57,7 @@ void SkinsManager::Start() {
     onTabActive = {{true,
                     [this] {
                         SetupOwnedTab();
-                        engine::Show(actionButton, true);
+                        engine::Show(actionButton, OffersAction());
                     }},
                    {false, [this] {
                         SetupShowroomTab();
@@ -73,6 +73,7 @@ void SkinsManager::OnTabClicked(bool owned) {
         if (engine::Object* object = tile.Get())
             engine::Destroy(*object);
     itemsHistory.clear();
+    showingOwnedTab = owned;
     if (const auto tab = onTabActive.find(owned); tab != onTabActive.end() && tab->second)
         tab->second();
 }
@@ -176,14 +177,24 @@ void SkinsManager::SetAction() {
     engine::Button* button = actionButton.Get();
     if (!button || !chosen)
         return;
+    if (showingOwnedTab)
+        engine::Show(actionButton, OffersAction());
     button->onClick.RemoveAllListeners();
     button->onClick.AddListener(chosen->second);
     engine::Write(actionText, chosen->first);
 }
 
+bool SkinsManager::OffersAction() const {
+    // Nothing chosen yet, or a showroom record kept from the other tab: a record is no item of the
+    // player's, and equipping its empty instance id would take the hero's skin off instead.
+    return selectedItem && selectedItem->uniqueId && !selectedItem->uniqueId->empty();
+}
+
 void SkinsManager::EquipSkin() {
-    if (!selectedItem)
+    if (!OffersAction()) {
+        engine::Log::Warning("The skins panel has no item of the player's to equip");
         return;
+    }
     PlaySound("Equip");
     CharactersInventory::CallEquipmentRequest(CharactersInventory::kSkinKey,
                                               selectedItem->uniqueId.value_or(""), HeroName(*selectedItem));

@@ -88,6 +88,10 @@ private:
     UnitSkin* PreviewModel(const protocol::InventoryItem& item);
     // Sets the action button from the chosen item and what the heroes wear now.
     void SetAction();
+    // Whether the owned tab's button has something to do: a chosen item that is one of the player's.
+    bool OffersAction() const;
+
+    bool showingOwnedTab = true;
 };
 
 } // namespace game

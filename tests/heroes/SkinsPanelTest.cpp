@@ -138,6 +138,8 @@ struct SkinsPanelTest : ::testing::Test, HeroWorld {
 TEST_F(SkinsPanelTest, TheOwnedTabListsEachInstanceAndTheShowroomSkinsBeforeChromas) {
     Open();
     EXPECT_THAT(Tiles(), ElementsAre("skin-t1", "chroma-t", "mystic-m", "skin-b", "skin-t2"));
+    EXPECT_FALSE(ActionShown()); // nothing chosen, nothing to offer
+    Choose("skin-t1");
     EXPECT_TRUE(ActionShown());
     auto* first = Panel()->itemsListParent->child(0).GetComponent<InventoryItemHandler>();
     EXPECT_FALSE(first->ItemBackground()->enabled());
@@ -155,11 +157,23 @@ TEST_F(SkinsPanelTest, TheOwnedTabListsEachInstanceAndTheShowroomSkinsBeforeChro
     EXPECT_EQ(Panel()->selectedItem->itemName, "Barbarian_Skin_Epic look");
     EXPECT_FALSE(Panel()->selectedItem->uniqueId);
     EXPECT_THAT(Shown(), ElementsAre("Barbarian: Barbarian_Skin_Epic/"));
+    EXPECT_FALSE(ActionShown());
 
+    // The choice outlives the tab, but a catalogue record is nothing to equip: the owned tab offers no
+    // action for it, and an equip would have written an empty instance id, taking the hero's skin off.
+    Wear(tamberlow, "Skin", "skin-t1");
+    ASSERT_TRUE(LoadRoster());
+    Press("ShowroomTab");
+    Choose("Tamberlow_Skin_Rare");
     Press("OwnedTab");
     EXPECT_EQ(Tiles().size(), 5u);
+    EXPECT_EQ(Panel()->selectedItem->itemId, "Tamberlow_Skin_Rare");
+    EXPECT_FALSE(ActionShown());
+    Panel()->EquipSkin();
+    engine.RunFrames(5);
+    EXPECT_EQ(StoredSkin(), "skin-t1");
+    Choose("skin-t2");
     EXPECT_TRUE(ActionShown());
-    EXPECT_EQ(Panel()->selectedItem->itemId, "Barbarian_Skin_Epic"); // the choice outlives the tab
 }
 
 TEST_F(SkinsPanelTest, OneModelPerHeroShowsTheChosenLookAndTheChromaItself) {
