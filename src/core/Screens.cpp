@@ -20,6 +20,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
 #include "missions/RewardController.h"
@@ -66,6 +67,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
         GameplayTutorialManager::Build(scene);
     });
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
+    scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,
