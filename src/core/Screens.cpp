@@ -20,6 +20,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
 #include "heroes/SkinsManager.h"
@@ -70,6 +71,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
     scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
+    scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,
