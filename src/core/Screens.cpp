@@ -1,6 +1,8 @@
 #include "core/Screens.h"
 
 #include "backend/LoginScene.h"
+#include "battle/AnimationManager.h"
+#include "battle/ArtifactCounter.h"
 #include "battle/BattleScene.h"
 #include "battle/CardView.h"
 #include "battle/Cell.h"
@@ -8,18 +10,33 @@
 #include "battle/DropInfo.h"
 #include "battle/EffectView.h"
 #include "battle/EquipmentInfo.h"
+#include "battle/LoadingPanel.h"
+#include "battle/SlashScript.h"
 #include "battle/StatNumber.h"
+#include "battle/StatsPanel.h"
+#include "battle/TrasnferPotionCounter.h"
 #include "battle/UnitInfo.h"
 #include "battle/UnitModels.h"
 #include "battle/UnitView.h"
+#include "battle/WeaponEffect.h"
 #include "community/ArenaView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
+#include "core/EquipmentManager.h"
+#include "core/HPParticleScript.h"
+#include "core/HudTransition.h"
+#include "core/Rotate.h"
+#include "core/TouchCamera.h"
+#include "core/TouchTest.h"
+#include "core/UICustomAnimations.h"
+#include "core/UIOverrideForAllInShader.h"
+#include "core/VFXProjectileShoot.h"
 #include "core/popUpWindow.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
 #include "heroes/SkinsManager.h"
@@ -53,6 +70,27 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           UnitInfo::kTemplate,
                                           DamageDoneIcon::kTemplate};
 
+// The small widgets and prototype scripts that scenes attach to their objects.
+const std::vector<std::pair<std::string, engine::Template>> kWidgetTemplates{
+    {UICustomAnimations::kTemplate, [](engine::Object& root) { UICustomAnimations::Build(root); }},
+    {UIOverrideForAllInShader::kTemplate,
+     [](engine::Object& root) { UIOverrideForAllInShader::Build(root); }},
+    {TouchCamera::kTemplate, [](engine::Object& root) { TouchCamera::Build(root); }},
+    {TouchTest::kTemplate, [](engine::Object& root) { TouchTest::Build(root); }},
+    {VFXProjectileShoot::kTemplate, [](engine::Object& root) { VFXProjectileShoot::Build(root); }},
+    {Rotate::kTemplate, [](engine::Object& root) { Rotate::Build(root); }},
+    {HPParticleScript::kTemplate, [](engine::Object& root) { HPParticleScript::Build(root); }},
+    {HudTransition::kTemplate, [](engine::Object& root) { HudTransition::Build(root); }},
+    {EquipmentManager::kTemplate, [](engine::Object& root) { EquipmentManager::Build(root); }},
+    {SlashScript::kTemplate, [](engine::Object& root) { SlashScript::Build(root); }},
+    {AnimationManager::kTemplate, [](engine::Object& root) { AnimationManager::Build(root); }},
+    {StatsPanel::kTemplate, [](engine::Object& root) { StatsPanel::Build(root); }},
+    {ArtifactCounter::kTemplate, [](engine::Object& root) { ArtifactCounter::Build(root); }},
+    {TrasnferPotionCounter::kTemplate, [](engine::Object& root) { TrasnferPotionCounter::Build(root); }},
+    {LoadingPanel::kTemplate, [](engine::Object& root) { root.AddComponent<LoadingPanel>(); }},
+    {WeaponEffect::kTemplate, [](engine::Object& root) { root.AddComponent<WeaponEffect>(); }},
+};
+
 } // namespace
 
 void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources) {
@@ -70,6 +108,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
     scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
+    scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,
@@ -101,6 +140,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     resources.RegisterTemplate(DamageDoneIcon::kTemplate,
                                [](engine::Object& root) { DamageDoneIcon::Build(root); });
     RegisterUnitModels(resources);
+    for (const auto& [path, build] : kWidgetTemplates)
+        resources.RegisterTemplate(path, build);
 }
 
 const std::vector<std::string>& RegisteredTemplates() {
@@ -108,6 +149,8 @@ const std::vector<std::string>& RegisteredTemplates() {
         std::vector<std::string> all = kTemplates;
         for (const std::string& model : UnitModelTemplates())
             all.push_back(model);
+        for (const auto& widget : kWidgetTemplates)
+            all.push_back(widget.first);
         return all;
     }();
     return templates;

@@ -35,6 +35,12 @@ struct Settings {
     std::map<std::string, std::string> stageMilestoneEventTokens{{"1", "m01stg"},  {"10", "m10stg"},
                                                                  {"21", "m21stg"}, {"32", "m32stg"},
                                                                  {"43", "m43stg"}, {"54", "m54stg"}};
+    // The hero panel: a purchase of any hero, an upgrade, and the extra purchase event of a few heroes,
+    // by the hero's name.
+    std::string heroPurchaseEventToken = "h8b3pq";
+    std::string heroUpgradeEventToken = "u4h7lv";
+    std::map<std::string, std::string> heroPurchaseEventTokens{
+        {"Wukong", "wk17hb"}, {"Samurai", "sm14hb"}, {"Damaratus", "dm16hb"}};
 
     // The rewarded-advert network's key of this app: nine characters.
     std::string adsAppKey = "1d4f7a2c9";
@@ -48,6 +54,6 @@ struct Settings {
 RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage,
             storePageUrl, newsPageUrl, registrationEventToken, stageBattleStartEventToken,
             arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
-            adsAppKey)
+            heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, adsAppKey)
 
 } // namespace game

@@ -8,6 +8,8 @@ namespace engine {
 class Canvas : public Behaviour {
 public:
     int sortingOrder = 0;
+    // How much larger than its reference layout the panel is drawn (pinch zoom of a whole panel).
+    float scaleFactor = 1;
 };
 
 } // namespace engine

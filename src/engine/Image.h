@@ -3,9 +3,12 @@
 #include "engine/Behaviour.h"
 #include "engine/Vector.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
+
+class Material;
 
 // A picture on screen, known by its sprite name. A Filled image shows fillAmount of itself (a bar).
 class Image : public Behaviour {
@@ -22,6 +25,8 @@ public:
     bool fullScreen = false;
     // Named with its sprite on the text front end (a portrait, an emote), where pictures are not drawn.
     bool described = false;
+    // The material it is drawn with; none draws with the interface's default.
+    std::shared_ptr<Material> material;
 
     // Clamped to 0..1 (NaN counts as 0).
     void SetFillAmount(float amount);

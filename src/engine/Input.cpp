@@ -15,6 +15,14 @@ bool Input::GetKeyDown(KeyCode key) const {
     return Known(key) && down_[static_cast<std::size_t>(key)];
 }
 
+void Input::PressButton(std::string name) {
+    pressedButtons_.insert(std::move(name));
+}
+
+bool Input::GetButtonDown(std::string_view name) const {
+    return downButtons_.find(name) != downButtons_.end();
+}
+
 void Input::SetTouches(std::vector<Touch> touches) {
     pendingTouches_ = std::move(touches);
 }
@@ -29,6 +37,7 @@ Touch Input::GetTouch(int index) const {
 
 void Input::BeginFrame() {
     down_ = std::exchange(pressed_, {});
+    downButtons_ = std::exchange(pressedButtons_, {});
     touches_ = std::exchange(pendingTouches_, {});
 }
 

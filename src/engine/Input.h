@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -17,6 +20,8 @@ struct Touch {
     int fingerId = 0;
     Vector2 position;
     Phase phase = Phase::Began;
+    // How far the finger moved since the last frame.
+    Vector2 deltaPosition;
 };
 
 // The keys and touches of the device as the game reads them in a frame. The platform (or a test, or the
@@ -28,6 +33,10 @@ public:
     void PressKey(KeyCode key);
     // The key went down just before this frame; true for that one frame only.
     bool GetKeyDown(KeyCode key) const;
+
+    // The same for the named virtual buttons of the input settings ("Fire1" is the primary tap or click).
+    void PressButton(std::string name);
+    bool GetButtonDown(std::string_view name) const;
 
     // The fingers of the next frame (replaced, not added to; none unless reported again).
     void SetTouches(std::vector<Touch> touches);
@@ -46,6 +55,8 @@ private:
 
     std::array<bool, kKeyCount> pressed_{}; // since the last frame
     std::array<bool, kKeyCount> down_{};    // in this frame
+    std::set<std::string, std::less<>> pressedButtons_;
+    std::set<std::string, std::less<>> downButtons_;
     std::vector<Touch> pendingTouches_;
     std::vector<Touch> touches_;
 };

@@ -231,6 +231,33 @@ Scene* SceneManager::GetSceneByName(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+Object* FindActive(Object& object, std::string_view name) {
+    if (!object.activeInHierarchy())
+        return nullptr;
+    if (object.name() == name)
+        return &object;
+    for (std::size_t i = 0; i < object.childCount(); ++i)
+        if (Object* found = FindActive(object.child(i), name))
+            return found;
+    return nullptr;
+}
+
+Object* FindActive(const Scene& scene, std::string_view name) {
+    for (std::size_t i = 0; i < scene.rootCount(); ++i)
+        if (Object* found = FindActive(scene.root(i), name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+Object* SceneManager::FindObject(std::string_view name) const {
+    for (auto& scene : scenes_)
+        if (Object* found = FindActive(*scene, name))
+            return found;
+    return persistent_ ? FindActive(*persistent_, name) : nullptr;
+}
+
 Scene& SceneManager::sceneForNewObjects() const {
     return building_.empty() ? *active_ : *building_.back();
 }

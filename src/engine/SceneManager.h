@@ -90,6 +90,9 @@ public:
     std::size_t sceneCount() const { return scenes_.size(); }
     Scene& sceneAt(std::size_t index) const { return *scenes_.at(index); }
     Scene* GetSceneByName(std::string_view name) const;
+    // The first active object of that name in any loaded scene (the persistent one last), searched
+    // depth-first in load order; null when none. For scripts that pick up a panel by its name.
+    Object* FindObject(std::string_view name) const;
     Scene& persistentScene() const { return *persistent_; }
     // The scene whose builder is running, or null.
     Scene* buildingScene() const { return building_.empty() ? nullptr : building_.back(); }

@@ -8,11 +8,26 @@
 namespace engine {
 
 namespace {
+float Radians(float degrees) {
+    return degrees * std::numbers::pi_v<float> / 180.0f;
+}
+
 Vector3 RotateZ(Vector3 v, float degrees) {
-    const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
+    const float c = std::cos(Radians(degrees));
+    const float s = std::sin(Radians(degrees));
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+Vector3 RotateX(Vector3 v, float degrees) {
+    const float c = std::cos(Radians(degrees));
+    const float s = std::sin(Radians(degrees));
+    return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
+}
+
+Vector3 RotateY(Vector3 v, float degrees) {
+    const float c = std::cos(Radians(degrees));
+    const float s = std::sin(Radians(degrees));
+    return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
 }
 } // namespace
 
@@ -43,6 +58,11 @@ void Transform::SetPosition(Vector3 world) {
 Vector3 Transform::eulerAngles() const {
     const Transform* up = parent();
     return up ? up->eulerAngles() + localEulerAngles : localEulerAngles;
+}
+
+Vector3 Transform::TransformDirection(Vector3 local) const {
+    const Vector3 angles = eulerAngles();
+    return RotateY(RotateX(RotateZ(local, angles.z), angles.x), angles.y);
 }
 
 Vector3 Transform::lossyScale() const {

@@ -24,6 +24,11 @@ public:
     Vector3 eulerAngles() const;
     Vector3 lossyScale() const;
     void Translate(Vector3 offset) { localPosition += offset; }
+    // A direction given in this object's own axes, turned into the world's by its rotation (Euler angles
+    // applied about z, then x, then y).
+    Vector3 TransformDirection(Vector3 local) const;
+    // The object's own z axis in the world: where a shot from it goes.
+    Vector3 forward() const { return TransformDirection({0, 0, 1}); }
 
     Object& gameObject() const { return owner_; }
     Transform* parent() const;

@@ -310,6 +310,10 @@ TweenHandle Tween::ShakeRotation(Object& object, Vector3 amount, double seconds)
     return ShakeProperty(object, &Transform::localEulerAngles, amount, seconds);
 }
 
+TweenHandle Tween::ShakeScale(Object& object, Vector3 amount, double seconds) {
+    return ShakeProperty(object, &Transform::localScale, amount, seconds);
+}
+
 TweenHandle Tween::Value(float from, float to, double seconds, std::function<void(float)> onUpdate) {
     TweenMotion motion;
     if (onUpdate) {

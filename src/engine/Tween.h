@@ -114,6 +114,8 @@ public:
     static TweenHandle Shake(Object& object, Vector3 amount, double seconds);
     // As Shake, on the local Euler angles.
     static TweenHandle ShakeRotation(Object& object, Vector3 amount, double seconds);
+    // As Shake, on the local scale.
+    static TweenHandle ShakeScale(Object& object, Vector3 amount, double seconds);
     // Calls onUpdate with the value between from and to each frame, and with exactly to at the end.
     static TweenHandle Value(float from, float to, double seconds, std::function<void(float)> onUpdate);
     static void CancelAll(Object& object);

@@ -171,10 +171,15 @@ void CharactersDataManager::UpdatePlayerCharacters(const std::string& characterN
             state->characters = characters;
             if (!characterName.empty()) {
                 if (const auto character = GetCharacter(characterName)) {
-                    LoadCharacterData(*character);
-                    CharactersInventory::LoadCharacterEquipments(*character);
-                    if (onComplete)
-                        onComplete();
+                    // Completes once both reads have answered (a failure counts, and is logged where it
+                    // fails), so a caller redraws with the hero's new level and gear, not the old ones.
+                    const auto pending = std::make_shared<int>(2);
+                    const auto answered = [pending, onComplete] {
+                        if (--*pending == 0 && onComplete)
+                            onComplete();
+                    };
+                    LoadCharacterData(*character, answered, answered);
+                    CharactersInventory::LoadCharacterEquipments(*character, answered, answered);
                     return;
                 }
             }

@@ -56,7 +56,7 @@ public:
     static void LoadCharacterBaseData();
     static void LoadCharacterFormation(Action onSuccess = {});
     // Lists the owned heroes again; reloads the one named characterName, or all of them when it is empty
-    // or not owned.
+    // or not owned. onComplete runs once the reads of that one hero (or of all) have answered.
     static void UpdatePlayerCharacters(const std::string& characterName, Action onComplete);
     // Reads the hero's level. onFailed runs after a failed read (logged), instead of onComplete.
     static void LoadCharacterData(const Character& character, Action onComplete = {}, Action onFailed = {});

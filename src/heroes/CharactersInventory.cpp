@@ -100,17 +100,15 @@ void CharactersInventory::LoadCharacterEquipments(const Character& character, Ac
 }
 
 void CharactersInventory::CallEquipmentRequest(const std::string& key, const std::string& value,
-                                               const std::string& heroName, Action onComplete) {
+                                               const std::string& heroName, Action onComplete,
+                                               Action onFailed) {
     HeroEquipments probe;
     if (!Slot(probe, key)) {
         Log::Failure("\"{}\" is not an equipment slot; nothing is worn for {}", key, heroName);
         return;
     }
-    // The local record changes first, so the screen shows the change before the backend answers.
-    if (auto found = charactersEquipments->find(heroName);
-        found != charactersEquipments->end() && found->second)
-        *Slot(*found->second, key) = value;
-
+    // Nothing changes locally for a write that cannot be sent: the screen would show gear the backend
+    // never got.
     const auto character = CharactersDataManager::GetCharacter(heroName);
     if (!character) {
         Log::Error("{}", kNotOwned);
@@ -119,6 +117,13 @@ void CharactersInventory::CallEquipmentRequest(const std::string& key, const std
     auto* backend = PlayfabManager::Backend();
     if (!backend)
         return;
+
+    // The local record changes first, so the screen shows the change before the backend answers.
+    std::optional<std::string> previous;
+    if (auto found = charactersEquipments->find(heroName);
+        found != charactersEquipments->end() && found->second)
+        previous = std::exchange(*Slot(*found->second, key), value);
+
     backend->UpdateCharacterData(
         character->CharacterId, {{key, value}},
         [character = *character, onComplete] {
@@ -129,8 +134,18 @@ void CharactersInventory::CallEquipmentRequest(const std::string& key, const std
             CharactersDataManager::OnCharactersDataLoaded().Raise();
             CharactersDataManager::CheckEquipmentsState();
         },
-        [heroName](const BackendError& error) {
+        [heroName, key, value, previous, onFailed](const BackendError& error) {
             Log::Error("Could not change the equipment of {}: {}", heroName, error.message);
+            // The backend kept the old slot, so the local record goes back to it; unless a later write
+            // already changed that slot again, which then stands.
+            if (auto found = charactersEquipments->find(heroName);
+                previous && found != charactersEquipments->end() && found->second) {
+                std::string* slot = Slot(*found->second, key);
+                if (*slot == value)
+                    *slot = *previous;
+            }
+            if (onFailed)
+                onFailed();
         });
 }
 

@@ -45,11 +45,13 @@ public:
     // (logged; the old record stays), instead of onComplete.
     static void LoadCharacterEquipments(const Character& character, Action onComplete = {},
                                         Action onFailed = {});
-    // Writes one slot (key one of the five slot keys; value an instance id, or empty to free it): the
-    // local record changes at once; after the backend took it the hero is read again, then onComplete,
-    // the roster event and the "EquipAll" report.
+    // Writes one slot (key one of the five slot keys; value an instance id, or empty to free it) of an
+    // owned hero: the local record changes at once; after the backend took it the hero is read again,
+    // then onComplete, the roster event and the "EquipAll" report. A failed write puts the slot back as
+    // it was (unless a later write changed it since), then onFailed; a hero not owned is only logged.
     static void CallEquipmentRequest(const std::string& key, const std::string& value,
-                                     const std::string& heroName, Action onComplete = {});
+                                     const std::string& heroName, Action onComplete = {},
+                                     Action onFailed = {});
 
     // Whether the slot of the item's category holds the item's instance id.
     static bool IsItemEquipped(const Item& item, const Equipments& equipments);

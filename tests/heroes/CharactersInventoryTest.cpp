@@ -123,25 +123,38 @@ TEST_F(CharactersInventoryTest, WritingASlotChangesItLocallyAtOnceThenReloadsAnd
     EXPECT_EQ(Reported("EquipAll").back(), "1");
 }
 
-TEST_F(CharactersInventoryTest, AWriteForAHeroNotOwnedOrAFailedWriteOnlyLogs) {
+TEST_F(CharactersInventoryTest, AWriteForAHeroNotOwnedChangesNothingAndAFailedWritePutsTheSlotBack) {
     CharactersInventory::ChangeLocalEquipment("Mage", {});
     bool completed = false;
     CharactersInventory::CallEquipmentRequest("Weapon", "w", "Mage", [&] { completed = true; });
     EXPECT_TRUE(world.log().Contains(CharactersInventory::kNotOwned));
     EXPECT_EQ(world.backend().Pending(), 0u);
-    EXPECT_EQ(CharactersInventory::GetCharacterEquipments("Mage")->weapon, "w"); // the local change stays
+    EXPECT_EQ(CharactersInventory::GetCharacterEquipments("Mage")->weapon, ""); // nothing sent, nothing shown
 
     const std::string paladin = AddHero("Paladin");
+    Wear(paladin, "Ring", "old");
     ASSERT_TRUE(LoadRoster());
     const std::size_t reports = Reported("EquipAll").size();
     world.backend().FailNext("UpdateCharacterData");
-    CharactersInventory::CallEquipmentRequest("Ring", "r", "Paladin", [&] { completed = true; });
+    bool failed = false;
+    CharactersInventory::CallEquipmentRequest(
+        "Ring", "r", "Paladin", [&] { completed = true; }, [&] { failed = true; });
+    EXPECT_EQ(CharactersInventory::GetCharacterEquipments("Paladin")->ring, "r"); // shown at once
     engine.RunFor(0.5);
     EXPECT_FALSE(completed);
-    EXPECT_EQ(CharactersInventory::GetCharacterEquipments("Paladin")->ring, "r");
-    EXPECT_EQ(store().GetCharacterValue(paladin, sandbox::DataKind::User, "Ring"), std::nullopt);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(CharactersInventory::GetCharacterEquipments("Paladin")->ring, "old");
+    EXPECT_EQ(store().GetCharacterValue(paladin, sandbox::DataKind::User, "Ring"), "old");
     EXPECT_EQ(Reported("EquipAll").size(), reports);
     EXPECT_FALSE(world.log().Of(engine::LogType::Error, "Could not change the equipment").empty());
+
+    // A failed write does not undo a later one to the same slot that the backend took.
+    world.backend().FailNext("UpdateCharacterData");
+    CharactersInventory::CallEquipmentRequest("Ring", "first", "Paladin");
+    CharactersInventory::CallEquipmentRequest("Ring", "second", "Paladin");
+    engine.RunFor(0.5);
+    EXPECT_EQ(store().GetCharacterValue(paladin, sandbox::DataKind::User, "Ring"), "second");
+    EXPECT_EQ(CharactersInventory::GetCharacterEquipments("Paladin")->ring, "second");
 
     CharactersInventory::CallEquipmentRequest("Helmet", "h", "Paladin");
     EXPECT_EQ(world.backend().Pending(), 0u);

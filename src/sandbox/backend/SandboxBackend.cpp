@@ -7,6 +7,7 @@
 #include "sandbox/backend/AccountRules.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
+#include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
@@ -105,6 +106,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterRedeemFunctions(*this);
     RegisterAccountFunctions(*this);
     RegisterShopFunctions(*this);
+    RegisterChestFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
