@@ -13,11 +13,11 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "engine/Statics.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/CharactersDataManager.h"
 #include "heroes/CharactersInventory.h"
+#include "heroes/HeroStoreManager.h"
 #include "heroes/ItemDB.h"
 #include "heroes/ItemEnumNames.h"
 #include "heroes/PlayerInventory.h"
@@ -28,8 +28,6 @@ namespace {
 
 using protocol::InventoryItem;
 using protocol::InventoryItemCategory;
-
-engine::Static<SkinsManager::HeroSelector> heroSelector;
 
 void PlaySound(const char* clip) {
     if (SoundManager* sound = SoundManager::Instance())
@@ -45,10 +43,6 @@ std::string HeroName(const InventoryItem& item) {
 }
 
 } // namespace
-
-void SkinsManager::SetHeroSelector(HeroSelector selector) {
-    *heroSelector = std::move(selector);
-}
 
 void SkinsManager::Start() {
     buttonActions = {{kEquip, [this] { EquipSkin(); }},
@@ -221,8 +215,11 @@ void SkinsManager::OpenHeroPanel() {
         return;
     }
     loading->Open(kHeroPanelScene, [hero = selectedItem->itemClass] {
-        if (*heroSelector)
-            (*heroSelector)(hero);
+        if (HeroStoreManager* heroPanel = HeroStoreManager::Instance())
+            heroPanel->SelectHero(static_cast<int>(hero));
+        else
+            engine::Log::Error("The hero panel opened without its screen; {} is not selected",
+                               ItemEnumNames::Name(hero));
     });
 }
 

@@ -34,15 +34,13 @@ class UnitSkin;
 class SkinsManager : public engine::Behaviour {
 public:
     static constexpr const char* kSceneName = "SkinsPanel";
-    static constexpr const char* kHeroPanelScene = "HeroPanel";
+    static constexpr const char* kHeroPanelScene = "HeroPanel"; // the hero panel's HeroStoreManager
     static constexpr const char* kEquip = "Equip";
     static constexpr const char* kUnEquip = "UnEquip";
     static constexpr const char* kGetHero = "Get Hero";
     static constexpr engine::Vector3 kModelPosition{0, -0.37f, 30};
 
     using Action = std::function<void()>;
-    // Selects a hero in the opened hero panel. The hero panel's own screen provides it.
-    using HeroSelector = std::function<void(protocol::HeroClass hero)>;
 
     engine::Handle<engine::Object> itemsListParent;
     std::string itemTemplate = InventoryItemHandler::kTemplate;
@@ -57,9 +55,6 @@ public:
     std::optional<protocol::InventoryItem> selectedItem;
     // The preview models by hero name, or by item id for a Mystic skin, which has a model of its own.
     std::map<std::string, engine::Handle<UnitSkin>> unitSkins;
-
-    // What "Get Hero" calls once the hero panel is open; none: the panel opens on its own choice.
-    static void SetHeroSelector(HeroSelector selector);
 
     void Start() override;
 

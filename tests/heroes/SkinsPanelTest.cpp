@@ -12,6 +12,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Toggle.h"
+#include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryItemHandler.h"
 #include "heroes/SkinsManager.h"
 
@@ -47,7 +48,6 @@ platform::backend::ItemInstance Instance(const char* itemId, const char* instanc
 
 struct SkinsPanelTest : ::testing::Test, HeroWorld {
     std::string tamberlow;
-    std::optional<HeroClass> selectedInHeroPanel;
 
     void SetUp() override {
         tamberlow = AddHero("Tamberlow");
@@ -73,7 +73,6 @@ struct SkinsPanelTest : ::testing::Test, HeroWorld {
             skin.spriteSkins = {{"Mage_Skin_Mystic", "Mage_Skin_Mystic_Idle"}};
             skin.spriteRenderers = {&picture};
         });
-        SkinsManager::SetHeroSelector([this](HeroClass hero) { selectedInHeroPanel = hero; });
     }
 
     void Open() {
@@ -238,14 +237,13 @@ TEST_F(SkinsPanelTest, ASkinWornAlreadyOffersTakingItOff) {
 }
 
 TEST_F(SkinsPanelTest, ASkinOfAHeroNotOwnedOpensTheHeroPanelOnThatHero) {
-    engine.scenes().Register(SkinsManager::kHeroPanelScene,
-                             [](engine::Scene& scene) { scene.CreateObject("HeroPanel"); });
     Open();
     Choose("mystic-m");
     EXPECT_EQ(Action(), "Get Hero");
     Press("ActionButton");
     EXPECT_NE(engine.scenes().GetSceneByName(SkinsManager::kHeroPanelScene), nullptr);
-    EXPECT_EQ(selectedInHeroPanel, HeroClass::Mage);
+    ASSERT_NE(game::HeroStoreManager::Instance(), nullptr);
+    EXPECT_EQ(game::HeroStoreManager::Instance()->selectedHero, HeroClass::Mage);
     EXPECT_EQ(store().GetCharacters(playFabId).size(), 2u); // nothing bought or written
 }
 
