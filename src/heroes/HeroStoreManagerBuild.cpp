@@ -102,25 +102,26 @@ void BuildHeroDetails(Object& root, HeroStoreManager& store) {
 void BuildStoreArea(Object& root, HeroStoreManager& store) {
     HeroStoreView& view = store.view;
     Object& area = root.AddChild("Store");
-    view.gemCost = &Row(area, "GemCost", "Gems");
+    // Each price sits with its button, so it shows and hides with it.
     engine::Button& gems = MakeButton(area, "BuyWithGems", "Buy with gems");
     gems.onClick.AddPersistentListener(engine::Wire(&store, &HeroStoreManager::BuyWithGems));
     view.buyButtons[0] = &gems;
-    view.goldCost = &Row(area, "GoldCost", "Gold");
-    view.runeCost = &Row(area, "RuneCost", "Magic runes");
+    view.gemCost = &Row(gems.gameObject(), "GemCost", "Gems");
     engine::Button& gold = MakeButton(area, "BuyWithGoldAndRunes", "Buy with gold and runes");
     gold.onClick.AddPersistentListener(engine::Wire(&store, &HeroStoreManager::BuyWithGoldAndRunes));
     view.buyButtons[1] = &gold;
+    view.goldCost = &Row(gold.gameObject(), "GoldCost", "Gold");
+    view.runeCost = &Row(gold.gameObject(), "RuneCost", "Magic runes");
     Object& unlock = area.AddChild("LevelUnlock");
     MakeText(unlock, "LevelUnlockText", Term("HeroLevelUnlock"));
     unlock.SetActive(false);
     view.levelUnlock = &unlock;
 
-    view.upgradeGoldCost = &Row(area, "UpgradeGoldCost", "Upgrade gold");
-    view.upgradeRuneCost = &Row(area, "UpgradeRuneCost", "Upgrade magic runes");
     engine::Button& upgrade = MakeButton(area, "UpgradeButton", "Upgrade");
     upgrade.onClick.AddPersistentListener(engine::Wire(&store, &HeroStoreManager::Upgrade));
     view.upgradeButton = &upgrade;
+    view.upgradeGoldCost = &Row(upgrade.gameObject(), "UpgradeGoldCost", "Gold");
+    view.upgradeRuneCost = &Row(upgrade.gameObject(), "UpgradeRuneCost", "Magic runes");
     Object& vfx = area.AddChild("UpgradeVFX");
     vfx.AddComponent<engine::ParticleSystem>();
     MakeText(vfx, "UpgradeVFXText", Term("HeroUpgraded"));
