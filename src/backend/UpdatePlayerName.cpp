@@ -219,7 +219,7 @@ UpdatePlayerName& UpdatePlayerName::Build(engine::Scene& scene) {
     auto& entry = root.AddComponent<UpdatePlayerName>();
     engine::Object& panel = engine::MakePanel(root, "NameInputPanel");
     engine::MakeText(panel, "Title", "Choose your name");
-    auto& field = engine::MakeInput(panel, "NameField", "Your name");
+    auto& field = engine::MakeInput(panel, "Your name", "3 to 25 characters");
     field.characterLimit = kCharacterLimit;
     engine::MakeButton(panel, "ConfirmButton", "Confirm")
         .onClick.AddPersistentListener(engine::Wire(&entry, &UpdatePlayerName::ConfirmName));
