@@ -3,6 +3,7 @@
 #include "backend/Core.h"
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
+#include "backend/UpdatePlayerName.h"
 #include "core/FirebaseHandler.h"
 #include "core/GameManager.h"
 #include "core/LoadingManager.h"
@@ -38,6 +39,7 @@ void BuildLoginScene(engine::Scene& scene) {
     TownShopManager::Build(scene);
     IAPManager::Build(scene);
     TutorialsManager::Build(scene);
+    UpdatePlayerName::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();

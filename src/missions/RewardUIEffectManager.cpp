@@ -1,6 +1,7 @@
 #include "missions/RewardUIEffectManager.h"
 
 #include "core/GameManager.h"
+#include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -104,6 +105,20 @@ void RewardUIEffectManager::OpenDescription(const Description& description) {
         popUp->SetActive(true);
 }
 
+void RewardUIEffectManager::ThrowNotification(const std::string& message) {
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->PlayVFXSound("Notification", false);
+    engine::Object* panel = notificationPanel.Get();
+    if (!panel) {
+        engine::Log::Error("No notification panel to show: {}", message);
+        return;
+    }
+    engine::Object* content = panel->childCount() > 0 ? &panel->child(0) : nullptr;
+    if (engine::Text* text = content ? content->GetComponentInChildren<engine::Text>(true) : nullptr)
+        text->text = message;
+    panel->SetActive(true);
+}
+
 RewardUIEffectManager& RewardUIEffectManager::Build(engine::Scene& scene) {
     engine::Object& root = scene.CreateObject("RewardUIEffectManager");
     auto& manager = root.AddComponent<RewardUIEffectManager>();
@@ -124,6 +139,15 @@ RewardUIEffectManager& RewardUIEffectManager::Build(engine::Scene& scene) {
     engine::MakeButton(popUp, "CloseButton", "Close")
         .onClick.AddPersistentListener(engine::Wire(&manager, &RewardUIEffectManager::HideItemDescription));
     popUp.SetActive(false);
+
+    engine::Object& notification = engine::MakePanel(root, "NotificationPanel", false);
+    manager.notificationPanel = &notification;
+    engine::Object& content = notification.AddChild("Content");
+    engine::MakeText(content, "NotificationText", "");
+    engine::Handle<engine::Object> notificationHandle(&notification);
+    engine::MakeButton(notification, "CloseButton", "Close")
+        .onClick.AddPersistentListener([notificationHandle] { engine::Show(notificationHandle, false); });
+    notification.SetActive(false);
     return manager;
 }
 

@@ -46,6 +46,10 @@ public:
     engine::Handle<engine::Image> skillImage;
     engine::Handle<engine::Text> descriptionText;
 
+    // The notification panel, hidden until a message is thrown; its message is the first text under
+    // its first child.
+    engine::Handle<engine::Object> notificationPanel;
+
     static RewardUIEffectManager* Instance() { return SingleInstance::Instance(); }
 
     void Awake() override;
@@ -62,6 +66,9 @@ public:
     bool ItemDescriptionShown() const;
     // The pop-up's own close button.
     void HideItemDescription();
+
+    // Plays "Notification" and shows the panel with message.
+    void ThrowNotification(const std::string& message);
 
     // The service's object, as the first scene holds it.
     static RewardUIEffectManager& Build(engine::Scene& scene);

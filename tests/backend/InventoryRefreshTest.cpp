@@ -160,8 +160,8 @@ TEST_F(InventoryRefreshTest, AStatisticChangeReachesTheStoredProfileSoARefreshKe
 }
 
 TEST_F(InventoryRefreshTest, RenameItemsOpenTheNameEntryOnceForTheFirstAndCooldownItemsNeedTheArena) {
-    auto& services = engine.scenes().activeScene().CreateObject("Services");
-    auto& nameEntry = services.AddComponent<game::UpdatePlayerName>();
+    ASSERT_NE(game::UpdatePlayerName::instance(), nullptr) << "the login scene builds the name entry";
+    game::UpdatePlayerName& nameEntry = *game::UpdatePlayerName::instance();
     const std::string first = Grant("Packages", "AccountRename");
     const std::string later = Grant("Packages", "AccountRename");
     ASSERT_NE(first, later);

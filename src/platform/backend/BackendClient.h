@@ -48,6 +48,11 @@ public:
     virtual void LinkGoogleAccount(const std::string& serverAuthCode, std::function<void()> onSuccess,
                                    ErrorCallback onError) = 0;
     virtual void GetAccountInfo(ResultCallback<UserAccountInfo> onSuccess, ErrorCallback onError) = 0;
+    // Sets the name the title shows for the signed-in player. Refused ("InvalidParams") for a name
+    // outside the backend's rules and ("NameNotAvailable") for one another player already shows.
+    virtual void UpdateUserTitleDisplayName(const std::string& displayName,
+                                            ResultCallback<UpdateUserTitleDisplayNameResult> onSuccess,
+                                            ErrorCallback onError) = 0;
 
     // Player data of the signed-in player (or of playFabId when given); all keys when keys is empty.
     virtual void GetUserData(const std::vector<std::string>& keys,

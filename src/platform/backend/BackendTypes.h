@@ -221,6 +221,11 @@ struct ConsumeItemResult {
     std::int32_t RemainingUses = 0;
 };
 
+// The display name the title now shows for the player.
+struct UpdateUserTitleDisplayNameResult {
+    std::string DisplayName;
+};
+
 // One character of a player (the game keeps one per owned hero, named after it).
 struct CharacterResult {
     std::string CharacterId;

@@ -50,6 +50,18 @@ bool AccountRules::PlausibleEmail(std::string_view email) {
            email.front() != '.';
 }
 
+bool AccountRules::ValidDisplayName(std::string_view displayName) {
+    const std::size_t length = CodePoints(displayName);
+    if (length < kDisplayNameMin || length > kDisplayNameMax)
+        return false;
+    if (displayName.front() == ' ' || displayName.back() == ' ')
+        return false;
+    return std::none_of(displayName.begin(), displayName.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 ErrorDetails AccountRules::Check(std::string_view username, std::string_view password,
                                  std::string_view email) {
     ErrorDetails details;

@@ -16,6 +16,8 @@ public:
     static constexpr std::size_t kPasswordMin = 6;
     static constexpr std::size_t kPasswordMax = 100;
     static constexpr std::size_t kEmailMax = 254;
+    static constexpr std::size_t kDisplayNameMin = 3;
+    static constexpr std::size_t kDisplayNameMax = 25;
 
     // 3 to 20 of ASCII letters, digits, '_' and '-'.
     static bool ValidUsername(std::string_view username);
@@ -23,6 +25,10 @@ public:
     static bool ValidPassword(std::string_view password);
     // One '@' between a local part and a dotted domain, no spaces or control characters.
     static bool PlausibleEmail(std::string_view email);
+
+    // 3 to 25 characters (code points of UTF-8), none of them a control character, not starting or
+    // ending with a blank: a name other players read in lists and chat.
+    static bool ValidDisplayName(std::string_view displayName);
 
     // The reasons under "Username", "Password" and "Email" for the fields that break a rule; empty when
     // all three are acceptable.

@@ -242,6 +242,10 @@ Json BackendJournal::ToJson(const ConsumeItemResult& result) {
     return {{"ItemInstanceId", result.ItemInstanceId}, {"RemainingUses", result.RemainingUses}};
 }
 
+Json BackendJournal::ToJson(const UpdateUserTitleDisplayNameResult& result) {
+    return {{"DisplayName", result.DisplayName}};
+}
+
 Json BackendJournal::KeysJson(const std::vector<std::string>& keys) {
     return Json(keys);
 }

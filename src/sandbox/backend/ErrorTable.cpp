@@ -32,6 +32,7 @@ constexpr std::array kEntries = {
     ErrorEntry{ErrorName::InvalidVirtualCurrency, 1058, "InvalidVirtualCurrency"},
     ErrorEntry{ErrorName::InsufficientFunds, 1059, "InsufficientFunds"},
     ErrorEntry{ErrorName::CharacterNotFound, 1040, "CharacterNotFound"},
+    ErrorEntry{ErrorName::NameNotAvailable, 1068, "NameNotAvailable"},
 };
 
 constexpr bool InEnumOrder() {

@@ -35,6 +35,7 @@ enum class ErrorName {
     InvalidVirtualCurrency, // a currency code the title does not have
     InsufficientFunds,      // the balance would go below zero
     CharacterNotFound,      // no such character of the player
+    NameNotAvailable,       // another player already shows that display name
 };
 
 struct ErrorEntry {

@@ -288,6 +288,17 @@ void LocalBackend::GetAccountInfo(ResultCallback<UserAccountInfo> onSuccess, Err
         std::move(onError));
 }
 
+void LocalBackend::UpdateUserTitleDisplayName(const std::string& displayName,
+                                              ResultCallback<UpdateUserTitleDisplayNameResult> onSuccess,
+                                              ErrorCallback onError) {
+    Send<UpdateUserTitleDisplayNameResult>(
+        "UpdateUserTitleDisplayName", {{"DisplayName", displayName}}, {},
+        [this, displayName](const std::string& ticket) {
+            return sandbox_.UpdateUserTitleDisplayName(ticket, displayName);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
 // ---- Data ----
 
 void LocalBackend::GetUserData(const std::vector<std::string>& keys,

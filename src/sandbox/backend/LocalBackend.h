@@ -93,6 +93,11 @@ public:
     void GetAccountInfo(platform::backend::ResultCallback<platform::backend::UserAccountInfo> onSuccess,
                         ErrorCallback onError) override;
 
+    void UpdateUserTitleDisplayName(
+        const std::string& displayName,
+        platform::backend::ResultCallback<platform::backend::UpdateUserTitleDisplayNameResult> onSuccess,
+        ErrorCallback onError) override;
+
     void GetUserData(const std::vector<std::string>& keys, const std::optional<std::string>& playFabId,
                      platform::backend::ResultCallback<platform::backend::UserData> onSuccess,
                      ErrorCallback onError) override;

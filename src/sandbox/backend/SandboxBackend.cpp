@@ -360,6 +360,27 @@ Reply<SandboxBackend::UserAccountInfo> SandboxBackend::GetAccountInfo(std::strin
     });
 }
 
+Reply<platform::backend::UpdateUserTitleDisplayNameResult>
+SandboxBackend::UpdateUserTitleDisplayName(std::string_view ticket, std::string_view displayName) {
+    using Result = platform::backend::UpdateUserTitleDisplayNameResult;
+    return Run<Result>("UpdateUserTitleDisplayName", [&]() -> Reply<Result> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        if (!AccountRules::ValidDisplayName(displayName))
+            return InvalidParams("DisplayName",
+                                 "Display name must be 3 to 25 characters, with no control characters "
+                                 "and no blank at either end.");
+        if (const auto owner = store_->FindAccountByDisplayName(displayName);
+            owner && owner->playFabId != player.value())
+            return Refusal(ErrorName::NameNotAvailable, "Name not available");
+        if (!store_->FindAccount(player.value()))
+            return AccountNotFound();
+        store_->SetDisplayName(player.value(), displayName);
+        return Result{std::string(displayName)};
+    });
+}
+
 // ---- Data ----
 
 Reply<SandboxBackend::UserData> SandboxBackend::GetUserData(std::string_view ticket,

@@ -93,6 +93,10 @@ public:
                                     std::string_view email, std::string_view password);
     Reply<Done> LinkGoogleAccount(std::string_view ticket, std::string_view serverAuthCode);
     Reply<UserAccountInfo> GetAccountInfo(std::string_view ticket);
+    // "InvalidParams" for a name outside AccountRules::ValidDisplayName, "NameNotAvailable" for one
+    // another account shows (case folded); the player's own name again is accepted.
+    Reply<platform::backend::UpdateUserTitleDisplayNameResult>
+    UpdateUserTitleDisplayName(std::string_view ticket, std::string_view displayName);
 
     // Another player's data (playFabId given and not the caller's) holds only the keys marked "Public".
     Reply<UserData> GetUserData(std::string_view ticket, const std::vector<std::string>& keys,

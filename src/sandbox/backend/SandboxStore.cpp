@@ -242,6 +242,13 @@ void SandboxStore::SetDisplayName(std::string_view playFabId, std::string_view d
     db_.Query("UPDATE accounts SET display_name = ?2 WHERE playfab_id = ?1", playFabId, displayName).Run();
 }
 
+std::optional<Account> SandboxStore::FindAccountByDisplayName(std::string_view displayName) {
+    if (displayName.empty())
+        return std::nullopt;
+    // SQLite's lower() folds ASCII letters only, as AccountRules::Folded does.
+    return FindAccountWhere("lower(display_name)", AccountRules::Folded(displayName));
+}
+
 std::optional<std::string> SandboxStore::FindIdentity(IdentityKind kind, std::string_view value) {
     auto row =
         db_.Query("SELECT playfab_id FROM identities WHERE kind = ?1 AND value = ?2", KindText(kind), value);

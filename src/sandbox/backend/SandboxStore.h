@@ -52,6 +52,8 @@ public:
     void SetCredentials(std::string_view playFabId, std::string_view username, std::string_view email,
                         std::string_view passwordHash);
     void SetDisplayName(std::string_view playFabId, std::string_view displayName);
+    // Display names are compared with ASCII case folded, as user names are.
+    std::optional<Account> FindAccountByDisplayName(std::string_view displayName);
 
     // The account an identity belongs to.
     std::optional<std::string> FindIdentity(IdentityKind kind, std::string_view value);
