@@ -48,6 +48,11 @@ public:
     virtual void LinkGoogleAccount(const std::string& serverAuthCode, std::function<void()> onSuccess,
                                    ErrorCallback onError) = 0;
     virtual void GetAccountInfo(ResultCallback<UserAccountInfo> onSuccess, ErrorCallback onError) = 0;
+    // Sets the language of the profile of entity (the signed-in player's own entity) to a language code.
+    // expectedVersion is the profile version the caller last knew.
+    virtual void SetProfileLanguage(const EntityKey& entity, const std::string& language,
+                                    std::int32_t expectedVersion, std::function<void()> onSuccess,
+                                    ErrorCallback onError) = 0;
 
     // Player data of the signed-in player (or of playFabId when given); all keys when keys is empty.
     virtual void GetUserData(const std::vector<std::string>& keys,
