@@ -15,6 +15,7 @@
 #include "community/ArenaView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
+#include "core/AccountInformation.h"
 #include "core/popUpWindow.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -66,6 +67,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
         GameplayTutorialManager::Build(scene);
     });
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
+    scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,
