@@ -383,7 +383,8 @@ Reply<Done> SandboxBackend::SetProfileLanguage(std::string_view ticket, const En
             return InvalidParams("Language", "A language code is 1 to 16 letters, digits or '-'.");
         if (expectedVersion < 0)
             return InvalidParams("ExpectedVersion", "The expected version must not be negative.");
-        store_->SetData(account->playFabId, DataKind::Internal, kProfileLanguageKey, language, "Private", Now());
+        store_->SetData(account->playFabId, DataKind::Internal, kProfileLanguageKey, language, "Private",
+                        Now());
         return Done{};
     });
 }
