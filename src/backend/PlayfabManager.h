@@ -10,6 +10,8 @@
 #include "protocol/CurrencyKeys.h"
 #include "protocol/GameServerRecords.h"
 #include "protocol/ResponseBody.h"
+#include "protocol/TownQuestResult.h"
+#include "protocol/VipResultBody.h"
 
 #include <deque>
 #include <functional>
@@ -138,6 +140,30 @@ public:
                            std::function<void()> onSuccess = {});
     void MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason);
 
+    // The VIP, wallet and town-quest wrappers: guarded scripts like the ones above. A reply the script
+    // refused ("error") shows its errorMessage and runs no callback; a transport failure shows the
+    // connection pop-up whose button ends the app. The wrappers with an overlay take it down at the end,
+    // also when the access check does not pass. Every callback may be empty except SignWalletId's.
+    static constexpr const char* kSomethingWrong = "Something went wrong on our side, please report it";
+    using VipAction = std::function<void(const protocol::VipResultBody& window)>;
+    using TownQuestAction = std::function<void(const protocol::TownQuestResult& state)>;
+    using TownQuestsAction = std::function<void(const engine::Json& townQuests)>;
+    void GetClaimVipTimeWindow(VipAction resultAction = {});
+    void ClaimWithdraw(VipAction resultAction = {});
+    void CreateWalletPass(std::function<void(const std::string& pass)> successCallBack = {});
+    // onFail runs when the backend refuses the address or answers nothing usable.
+    void SignWalletId(const std::string& accountAddress,
+                      std::function<void(const std::string& walletUrl)> successCallBack,
+                      std::function<void()> onFail);
+    void
+    GetWalletCustomeUrl(std::function<void(bool linkedWallet, const std::string& url)> successCallBack = {});
+    void StartTownQuest(std::int32_t questToStart, TownQuestAction successCallBack = {});
+    // A claimed quest also starts a full refresh; successCallBack gets the read-only "TownQuests" document.
+    void ClaimTownQuest(std::int32_t questToEnd, TownQuestsAction successCallBack = {});
+    void TownQuestIsClaimable(TownQuestAction successCallBack = {});
+    void HandlerTownQuestAD(TownQuestAction successCallBack = {});
+    void CreateTownQuests(TownQuestsAction successCallBack = {});
+
     // Campaign progress. Both go through the campaign update queue, one at a time in the order called,
     // each followed by a read of the campaign document that OnCampaignUpdate applies.
     void StartChapter(const std::string& chapterName);
@@ -200,6 +226,8 @@ private:
     // Reads exactly key of the read-only data and hands its value (when present) to onValue; a failed read
     // is logged.
     static void ReadOnlyValue(const std::string& key, std::function<void(const std::string* value)> onValue);
+    // Reads "TownQuests" of the read-only data as a JSON node for successCallBack (PlayfabManagerTownQuests).
+    static void ReadTownQuests(TownQuestsAction successCallBack);
 
     void ReadInventory(bool showLoading, InventoryCallback onInventory, FailureCallback FailedAction);
 

@@ -53,6 +53,11 @@ void LogsReporter::AddLog(const std::string& message, const std::string& stackTr
         CutTo(s.log, kTrimmedLength);
 }
 
+// The mail of the report comes with the mail seam's sender; until then the report stays in the log.
+void LogsReporter::Send() {
+    engine::Log::Message("The log report ({} characters) is not mailed by this build", state->log.size());
+}
+
 const std::string& LogsReporter::log() {
     return state->log;
 }

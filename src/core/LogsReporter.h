@@ -27,6 +27,9 @@ public:
     // The last entry received, of any kind.
     static const std::string& output();
     static const std::string& stack();
+
+    // Mails the kept log to support; the support buttons call it after they open the mail app.
+    static void Send();
 };
 
 } // namespace game

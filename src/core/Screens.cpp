@@ -31,6 +31,7 @@
 #include "core/UICustomAnimations.h"
 #include "core/UIOverrideForAllInShader.h"
 #include "core/VFXProjectileShoot.h"
+#include "core/AccountInformation.h"
 #include "core/popUpWindow.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -109,6 +110,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
     scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
     scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
+    scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,

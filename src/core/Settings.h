@@ -24,6 +24,11 @@ struct Settings {
     // Where the version gate's buttons lead: the app's store page and the maker's news.
     std::string storePageUrl = "https://play.google.com/store/apps/details?id=example.orrindale";
     std::string newsPageUrl = "https://orrindale.example/news";
+    // The settings panel's links: the privacy page and the maker's social pages.
+    std::string privacyPageUrl = "https://orrindale.example/privacy";
+    std::string twitterUrl = "https://twitter.com/orrindale";
+    std::string discordUrl = "https://discord.gg/orrindale";
+    std::string telegramUrl = "https://t.me/orrindale";
 
     // Six-character tokens of the attribution service's events.
     std::string registrationEventToken = "r3g1st";
@@ -54,6 +59,7 @@ struct Settings {
 RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage,
             storePageUrl, newsPageUrl, registrationEventToken, stageBattleStartEventToken,
             arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
-            heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, adsAppKey)
+            heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, adsAppKey, privacyPageUrl,
+            twitterUrl, discordUrl, telegramUrl)
 
 } // namespace game

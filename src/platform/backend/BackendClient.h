@@ -53,6 +53,11 @@ public:
     virtual void UpdateUserTitleDisplayName(const std::string& displayName,
                                             ResultCallback<UpdateUserTitleDisplayNameResult> onSuccess,
                                             ErrorCallback onError) = 0;
+    // Sets the language of the profile of entity (the signed-in player's own entity) to a language code.
+    // expectedVersion is the profile version the caller last knew.
+    virtual void SetProfileLanguage(const EntityKey& entity, const std::string& language,
+                                    std::int32_t expectedVersion, std::function<void()> onSuccess,
+                                    ErrorCallback onError) = 0;
 
     // Player data of the signed-in player (or of playFabId when given); all keys when keys is empty.
     virtual void GetUserData(const std::vector<std::string>& keys,

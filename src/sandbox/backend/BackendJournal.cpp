@@ -17,7 +17,9 @@ namespace {
 // Members that hold a secret wherever they stand in a script's or function's value.
 bool SecretMember(std::string_view key) {
     static constexpr std::string_view kSecrets[] = {"playerSessionId", "PlayerSessionId", "SessionTicket",
-                                                    "sessionTicket",   "password",        "Password"};
+                                                    "sessionTicket", "password", "Password",
+                                                    // the wallet site's sign-in pass
+                                                    "customWalletPass"};
     for (std::string_view secret : kSecrets)
         if (key == secret)
             return true;

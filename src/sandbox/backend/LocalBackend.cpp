@@ -299,6 +299,21 @@ void LocalBackend::UpdateUserTitleDisplayName(const std::string& displayName,
         std::move(onSuccess), std::move(onError));
 }
 
+void LocalBackend::SetProfileLanguage(const platform::backend::EntityKey& entity, const std::string& language,
+                                      std::int32_t expectedVersion, std::function<void()> onSuccess,
+                                      ErrorCallback onError) {
+    Send<Done>(
+        "SetProfileLanguage",
+        {{"Entity", {{"Id", entity.Id}, {"Type", entity.Type}}},
+         {"Language", language},
+         {"ExpectedVersion", expectedVersion}},
+        {},
+        [this, entity, language, expectedVersion](const std::string& ticket) {
+            return sandbox_.SetProfileLanguage(ticket, entity, language, expectedVersion);
+        },
+        Unit(std::move(onSuccess)), std::move(onError));
+}
+
 // ---- Data ----
 
 void LocalBackend::GetUserData(const std::vector<std::string>& keys,

@@ -92,6 +92,9 @@ public:
                            ErrorCallback onError) override;
     void GetAccountInfo(platform::backend::ResultCallback<platform::backend::UserAccountInfo> onSuccess,
                         ErrorCallback onError) override;
+    void SetProfileLanguage(const platform::backend::EntityKey& entity, const std::string& language,
+                            std::int32_t expectedVersion, std::function<void()> onSuccess,
+                            ErrorCallback onError) override;
 
     void UpdateUserTitleDisplayName(
         const std::string& displayName,

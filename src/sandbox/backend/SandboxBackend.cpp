@@ -17,7 +17,12 @@
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
+#include "sandbox/backend/TownQuestFunctions.h"
+#include "sandbox/backend/VipFunctions.h"
+#include "sandbox/backend/WalletFunctions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <limits>
 
@@ -107,6 +112,9 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterAccountFunctions(*this);
     RegisterShopFunctions(*this);
     RegisterChestFunctions(*this);
+    RegisterVipFunctions(*this);
+    RegisterWalletFunctions(*this);
+    RegisterTownQuestFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
@@ -378,6 +386,31 @@ SandboxBackend::UpdateUserTitleDisplayName(std::string_view ticket, std::string_
             return AccountNotFound();
         store_->SetDisplayName(player.value(), displayName);
         return Result{std::string(displayName)};
+    });
+}
+
+Reply<Done> SandboxBackend::SetProfileLanguage(std::string_view ticket, const EntityKey& entity,
+                                               std::string_view language, std::int32_t expectedVersion) {
+    return Run<Done>("SetProfileLanguage", [&]() -> Reply<Done> {
+        const auto player = Authenticate(ticket);
+        if (!player)
+            return player.error();
+        const auto account = store_->FindAccount(player.value());
+        if (!account)
+            return AccountNotFound();
+        if (entity.Id != account->entityId || entity.Type != kEntityType)
+            return InvalidParams("Entity", "The entity is not the signed-in player's.");
+        const bool plain = !language.empty() && language.size() <= 16 &&
+                           std::all_of(language.begin(), language.end(), [](char c) {
+                               return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+                           });
+        if (!plain)
+            return InvalidParams("Language", "A language code is 1 to 16 letters, digits or '-'.");
+        if (expectedVersion < 0)
+            return InvalidParams("ExpectedVersion", "The expected version must not be negative.");
+        store_->SetData(account->playFabId, DataKind::Internal, kProfileLanguageKey, language, "Private",
+                        Now());
+        return Done{};
     });
 }
 

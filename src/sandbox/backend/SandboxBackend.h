@@ -97,6 +97,12 @@ public:
     // another account shows (case folded); the player's own name again is accepted.
     Reply<platform::backend::UpdateUserTitleDisplayNameResult>
     UpdateUserTitleDisplayName(std::string_view ticket, std::string_view displayName);
+    // The language code of the player's entity profile, kept in the internal data kProfileLanguageKey.
+    // Refused ("InvalidParams") for an entity that is not the caller's, a code that is not 1 to 16
+    // letters, digits or '-', and a negative expected version.
+    static constexpr std::string_view kProfileLanguageKey = "Profile.Language";
+    Reply<Done> SetProfileLanguage(std::string_view ticket, const platform::backend::EntityKey& entity,
+                                   std::string_view language, std::int32_t expectedVersion);
 
     // Another player's data (playFabId given and not the caller's) holds only the keys marked "Public".
     Reply<UserData> GetUserData(std::string_view ticket, const std::vector<std::string>& keys,

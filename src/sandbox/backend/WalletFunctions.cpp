@@ -1,0 +1,81 @@
+#include "sandbox/backend/WalletFunctions.h"
+
+#include "sandbox/backend/PasswordHash.h"
+#include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+namespace {
+
+using engine::Json;
+
+constexpr const char* kInvalidArgument = "InvalidArgument";
+
+bool WalletAddress(std::string_view text) {
+    return text.size() == 42 && text.substr(0, 2) == "0x" &&
+           std::all_of(text.begin() + 2, text.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::optional<FunctionOutcome> RefuseArgument(std::string_view function, const FunctionContext& context) {
+    if (context.argument && !context.argument->is_null())
+        return FunctionOutcome::Fail(kInvalidArgument, std::string(function) + ": it takes no argument");
+    return std::nullopt;
+}
+
+std::string Internal(FunctionContext& context, std::string_view key) {
+    const auto stored = context.store.GetValue(context.playFabId, DataKind::Internal, key);
+    return stored ? stored->Value : std::string();
+}
+
+FunctionOutcome CreateWalletPass(FunctionContext& context) {
+    if (auto refused = RefuseArgument(kCreateWalletPass, context))
+        return *refused;
+    std::string pass = Internal(context, kWalletPassKey);
+    if (pass.empty()) {
+        pass = PasswordHash::RandomHex(12);
+        context.store.SetData(context.playFabId, DataKind::Internal, kWalletPassKey, pass, "Private",
+                              context.now);
+    }
+    return FunctionOutcome::Value(Json{{"customWalletPass", pass}});
+}
+
+FunctionOutcome SignWalletCustomUrl(FunctionContext& context) {
+    if (!context.argument || !context.argument->is_string())
+        return FunctionOutcome::Fail(kInvalidArgument,
+                                     std::string(kSignWalletCustomUrl) + ": expected the address as a text");
+    const std::string address = context.argument->get<std::string>();
+    if (!WalletAddress(address))
+        return FunctionOutcome::Value(Json{{"error", true}, {"errorMessage", std::string(kNotAWallet)}});
+    context.store.SetData(context.playFabId, DataKind::Internal, kWalletAddressKey, address, "Private",
+                          context.now);
+    const std::string signature = PasswordHash::Digest(context.playFabId + ":" + address).substr(0, 32);
+    return FunctionOutcome::Value(
+        Json{{"error", false},
+             {"errorMessage", ""},
+             {"walletCustomeUrl", std::string(kWalletSignPage) + "?address=" + address +
+                                      "&player=" + context.playFabId + "&signature=" + signature}});
+}
+
+FunctionOutcome GetWalletCustomUrl(FunctionContext& context) {
+    if (auto refused = RefuseArgument(kGetWalletCustomUrl, context))
+        return *refused;
+    const std::string address = Internal(context, kWalletAddressKey);
+    return FunctionOutcome::Value(Json{{"linkedWallet", !address.empty()}, {"walletCustomeUrl", address}});
+}
+
+} // namespace
+
+void RegisterWalletFunctions(SandboxBackend& backend) {
+    backend.RegisterCloudScript(std::string(kCreateWalletPass), &CreateWalletPass);
+    backend.RegisterCloudScript(std::string(kSignWalletCustomUrl), &SignWalletCustomUrl);
+    backend.RegisterCloudScript(std::string(kGetWalletCustomUrl), &GetWalletCustomUrl);
+}
+
+} // namespace sandbox
