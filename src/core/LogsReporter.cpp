@@ -1,7 +1,18 @@
 #include "core/LogsReporter.h"
 
+#include "backend/LoginManager.h"
+#include "core/MailSettings.h"
+#include "engine/Application.h"
+#include "engine/DateText.h"
 #include "engine/Engine.h"
 #include "engine/Statics.h"
+#include "platform/mail/MailClient.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <random>
 
 namespace game {
 
@@ -12,6 +23,8 @@ struct State {
     std::string output;
     std::string stack;
     bool listening = false;
+    std::filesystem::path cacheFolder;
+    int sendsPending = 0;
 };
 engine::Static<State> state;
 
@@ -27,6 +40,46 @@ void CutTo(std::string& text, std::size_t length) {
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
     text.resize(length);
+}
+
+std::string NewGuid() {
+    static std::random_device device;
+    std::mt19937_64 random(device() ^ (static_cast<std::uint64_t>(device()) << 32));
+    std::array<unsigned char, 16> bytes{};
+    for (auto& byte : bytes)
+        byte = static_cast<unsigned char>(random());
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // the standard variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+std::string DeviceName() {
+    char name[256] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+
+std::string DeviceType(const engine::Application& application) {
+    return application.platform == "Android" || application.platform == "IPhonePlayer" ? "Handheld"
+                                                                                       : "Desktop";
+}
+
+const platform::backend::UserAccountInfo& Account() {
+    static const platform::backend::UserAccountInfo none;
+    const LoginManager* login = LoginManager::Instance();
+    return login ? login->accountInfo : none;
+}
+
+void RemoveQuietly(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
 }
 
 } // namespace
@@ -53,11 +106,6 @@ void LogsReporter::AddLog(const std::string& message, const std::string& stackTr
         CutTo(s.log, kTrimmedLength);
 }
 
-// The mail of the report comes with the mail seam's sender; until then the report stays in the log.
-void LogsReporter::Send() {
-    engine::Log::Message("The log report ({} characters) is not mailed by this build", state->log.size());
-}
-
 const std::string& LogsReporter::log() {
     return state->log;
 }
@@ -68,6 +116,104 @@ const std::string& LogsReporter::output() {
 
 const std::string& LogsReporter::stack() {
     return state->stack;
+}
+
+int LogsReporter::sendsPending() {
+    return state->sendsPending;
+}
+
+std::string LogsReporter::ReportSubject() {
+    return Account().PlayFabId + " Logs";
+}
+
+std::string LogsReporter::ReportBody() {
+    engine::Engine& engine = engine::Engine::Current();
+    const engine::Application& application = engine.application();
+    const engine::SystemTime& time = engine.clock().system();
+    const auto& account = Account();
+    // The account record this client keeps carries no Android device id nor Google name; their lines
+    // stay, empty, so support reads the same form from every client.
+    const std::string androidDevice;
+    const std::string googleName;
+    return "PlayerID: " + account.PlayFabId +
+           "\nTimeStamp: " + engine::ToGeneralText(time.UtcNow(), engine::FindCulture(time.Culture())) +
+           "\nUserName: " + account.Username + "\nVersion: " + application.version +
+           "\nAndroidDevice: " + androidDevice + "\nEmail: " + account.Email + "\nGoogleName: " + googleName +
+           "\nDevice Model: " + application.deviceModel +
+           "\nDevice Unique Id: " + application.deviceUniqueIdentifier +
+           "\nDevice Type: " + DeviceType(application) + "\nDevice Name: " + DeviceName() + "\n";
+}
+
+const std::filesystem::path& LogsReporter::cacheFolder() {
+    State& s = *state;
+    if (s.cacheFolder.empty()) {
+        std::error_code error;
+        std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        s.cacheFolder = (error ? std::filesystem::path("/tmp") : temporary) / "orrindale-cache";
+    }
+    return s.cacheFolder;
+}
+
+void LogsReporter::SetCacheFolder(std::filesystem::path folder) {
+    state->cacheFolder = std::move(folder);
+}
+
+std::string LogsReporter::GetTempFilePathWithExtension(const std::string& extension) {
+    return (cacheFolder() / (NewGuid() + extension)).string();
+}
+
+void LogsReporter::Send() {
+    const auto& settings = MailSettings::Current();
+    if (!settings) {
+        engine::Log::Warning("LogsReporter: no mail settings; the report is not sent");
+        return;
+    }
+    platform::mail::MailClient* client = platform::mail::CurrentMail();
+    if (!client) {
+        engine::Log::Warning("LogsReporter: no mail client; the report is not sent");
+        return;
+    }
+    const std::filesystem::path path = GetTempFilePathWithExtension(".txt");
+    {
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(state->log.data(), static_cast<std::streamsize>(state->log.size()));
+        file.close();
+        if (error || !file) {
+            RemoveQuietly(path);
+            engine::Log::Exception("LogsReporter: the log could not be written to {}", path.string());
+            return;
+        }
+    }
+    platform::mail::MailMessage message{
+        .from = settings->senderAddress,
+        .to = {settings->supportAddress},
+        .subject = ReportSubject(),
+        .body = ReportBody(),
+        .attachments = {{.path = path, .fileName = path.filename().string()}},
+    };
+    platform::mail::MailServer server{.host = settings->host,
+                                      .port = settings->port,
+                                      .username = settings->senderAddress,
+                                      .password = settings->senderPassword,
+                                      .caFile = settings->caFile};
+    ++state->sendsPending;
+    const std::uint64_t generation = engine::Engine::Current().generation();
+    client->Send(
+        std::move(server), std::move(message), [path, generation](const platform::mail::MailResult& result) {
+            // The file is only the attachment's copy of the kept log: it goes whatever the outcome, so
+            // failed reports do not pile up in the cache.
+            RemoveQuietly(path);
+            engine::Engine* engine = engine::Engine::CurrentOrNull();
+            if (!engine || engine->generation() != generation)
+                return;
+            --state->sendsPending;
+            if (result.ok())
+                engine::Log::Message("LogsReporter: the report was sent to support");
+            else
+                engine::Log::Exception("LogsReporter: the report could not be sent: {}", result.error);
+        });
 }
 
 } // namespace game

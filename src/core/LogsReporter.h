@@ -3,13 +3,15 @@
 #include "engine/Log.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace game {
 
 // Collects the run's errors, assertion failures and exceptions from the engine's log for the support
 // report: one text, newest first, kept short. Static, for the whole run (each engine starts it empty).
-// Sending the report by mail comes with the support buttons that ask for it.
+// Send mails it to support with the player's account and device details, through the current mail
+// client (platform::mail) and the run's MailSettings.
 class LogsReporter {
 public:
     // The kept text never stays longer than this; a longer one is cut to kTrimmedLength.
@@ -28,8 +30,25 @@ public:
     static const std::string& output();
     static const std::string& stack();
 
-    // Mails the kept log to support; the support buttons call it after they open the mail app.
+    // Writes the kept log to a new file of the cache folder and mails it to support, attached, with the
+    // account and device details in the body; the file is deleted once the server has answered. Returns
+    // at once: the mail goes on a worker thread and the outcome is written to the log on a later frame
+    // (a failure as an exception entry, so it is kept too). Without mail settings or a mail client it
+    // says so in the log and sends nothing. The kept log is left as it was.
     static void Send();
+    // Reports started by Send and not yet answered.
+    static int sendsPending();
+
+    // The report's subject and body as Send writes them now.
+    static std::string ReportSubject();
+    static std::string ReportBody();
+
+    // A new path in the cache folder: a random GUID in its standard form followed by extension.
+    static std::string GetTempFilePathWithExtension(const std::string& extension);
+    // The app's temporary cache folder (made when first written to); the system's temporary folder
+    // below "orrindale-cache" unless set.
+    static const std::filesystem::path& cacheFolder();
+    static void SetCacheFolder(std::filesystem::path folder);
 };
 
 } // namespace game

@@ -91,13 +91,13 @@ RequestId CurlHttpClient::Send(HttpRequest request, HttpOptions options,
     if (refusal.empty() && !multi_)
         refusal = "libcurl is not available";
     if (!refusal.empty()) {
-        engine::Log::Failure("HTTP: {} {} refused: {}", request.method, request.url, refusal);
+        engine::Log::Failure("HTTP: {} {} refused: {}", request.method, LoggableUrl(request.url), refusal);
         refused_.push_back(Refused{id, std::move(refusal), std::move(onAnswer)});
         return id;
     }
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
-    transfer->url = request.url;
+    transfer->url = LoggableUrl(request.url); // for the log only
     transfer->maxBytes = options.maxResponseBytes;
     transfer->dueAt = engine_.clock().realtimeSinceStartup() + std::max(0.0, options.timeoutSeconds);
     transfer->onAnswer = std::move(onAnswer);

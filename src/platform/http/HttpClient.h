@@ -55,6 +55,10 @@ public:
 // Why a request may not be sent under these options (a scheme not allowed, no host); empty when it may.
 std::string RefusalOf(const HttpRequest& request, const HttpOptions& options);
 
+// The address as a log may show it: scheme, host and path, without the user, password, query or
+// fragment, which may carry keys and tokens; the log is mailed to support.
+std::string LoggableUrl(const std::string& url);
+
 // The HTTP client of the current run (set by the composition root; null when none).
 HttpClient* CurrentHttp();
 void SetCurrentHttp(HttpClient* client);
