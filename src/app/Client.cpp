@@ -1,6 +1,7 @@
 #include "app/Client.h"
 
 #include "backend/LoginScene.h"
+#include "core/MailSettings.h"
 #include "core/Screens.h"
 #include "core/Settings.h"
 #include "engine/Application.h"
@@ -80,6 +81,7 @@ Client::Client(const ClientOptions& options)
     platform::analytics::SetCurrentAnalytics(&analytics_);
     platform::iap::SetCurrentInAppPurchase(&store_);
     platform::http::SetCurrentHttp(&http_);
+    platform::mail::SetCurrentMail(&mail_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);
     // Each device has its own games-service account.
     games_ =
@@ -93,6 +95,7 @@ Client::Client(const ClientOptions& options)
                                 {"mode", mode == engine::LoadSceneMode::Single ? "single" : "additive"}});
     });
     game::Settings::Load(engine_.resources());
+    game::MailSettings::Load(options.dataDir);
     engine_.localization().Load();
     game::RegisterScreens(engine_.scenes(), engine_.resources());
 

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/mail/CurlMailClient.h"
 #include "sandbox/ads/RecordingAdverts.h"
 #include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
@@ -66,6 +67,8 @@ private:
     sandbox::RecordingAnalytics analytics_;
     sandbox::RecordingStore store_{engine_};
     platform::http::CurlHttpClient http_{engine_};
+    // The support report's mail; its server and account come from DATA_DIR/mail.json or the environment.
+    platform::mail::CurlMailClient mail_{engine_};
     // Seeded from the content's "documents" section; kept in memory for the run only.
     sandbox::LocalDocumentStore documents_;
     // Made once the device identifier is known; declared after the engine, so they go first.

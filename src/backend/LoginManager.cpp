@@ -3,6 +3,7 @@
 #include "backend/MailAddress.h"
 #include "backend/PlayfabManager.h"
 #include "backend/UserManager.h"
+#include "core/LogsReporter.h"
 #include "core/PopupHandler.h"
 #include "core/Settings.h"
 #include "core/SoundManager.h"
@@ -492,6 +493,7 @@ void LoginManager::SendEmailToSupport() {
         "back to you as soon as possible";
     Engine::Current().application().OpenURL("mailto:" + Settings::Current().supportMailAddress +
                                             "?subject=" + escape(subject) + "&body=" + escape(body));
+    LogsReporter::Send();
 }
 
 void LoginManager::ShowAchievments() {

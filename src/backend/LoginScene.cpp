@@ -7,6 +7,7 @@
 #include "core/FirebaseHandler.h"
 #include "core/GameManager.h"
 #include "core/LoadingManager.h"
+#include "core/NotificationsManager.h"
 #include "core/PopupHandler.h"
 #include "core/Preloader.h"
 #include "core/SoundManager.h"
@@ -40,6 +41,7 @@ void BuildLoginScene(engine::Scene& scene) {
     IAPManager::Build(scene);
     TutorialsManager::Build(scene);
     UpdatePlayerName::Build(scene);
+    NotificationsManager::Build(scene);
 
     engine::Object& login = scene.CreateObject("LoginCanvas");
     login.AddComponent<engine::Canvas>();
