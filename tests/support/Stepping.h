@@ -2,16 +2,21 @@
 
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 namespace testing_support {
 
-// Steps the frame loop until done() holds: at most maxFrames frames and a few seconds of wall clock, for
-// tests whose peer (a loopback server) answers in real time as well as on the engine clock.
+// Steps the frame loop until done() holds: at most maxFrames frames and some seconds of wall clock, for
+// tests whose peer (a loopback server) answers in real time as well as on the engine clock. The wall-clock
+// limit only stops a test that would hang; it grows with the frames asked for, so a long run on a loaded
+// machine (sanitizers, parallel tests) is not cut short before its frames are through.
 inline bool StepUntil(engine::Engine& engine, const std::function<bool()>& done, int maxFrames = 600) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::max<std::chrono::milliseconds>(std::chrono::seconds(10),
+                                                              std::chrono::milliseconds(20) * maxFrames);
     for (int frame = 0; frame < maxFrames && !done(); ++frame) {
         if (std::chrono::steady_clock::now() > deadline)
             return done();
