@@ -223,6 +223,10 @@ private:
     // The transport-failure pop-up of the wrappers, with its button's action (none: the button only closes).
     static void ShowConnectionProblem(const platform::backend::BackendError& error,
                                       std::function<void()> buttonAction = {});
+    // The same pop-up whose button quits the application: the wrappers that cannot go on without the reply.
+    static void QuitOnConnectionProblem(const platform::backend::BackendError& error);
+    // Takes the loading overlay down again, if this manager still stands when it runs.
+    std::function<void()> LoadingHider();
     // Reads exactly key of the read-only data and hands its value (when present) to onValue; a failed read
     // is logged.
     static void ReadOnlyValue(const std::string& key, std::function<void(const std::string* value)> onValue);

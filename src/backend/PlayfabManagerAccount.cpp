@@ -35,6 +35,18 @@ void PlayfabManager::ShowConnectionProblem(const BackendError& error, std::funct
     ShowPopup(error.message + kCheckConnection, std::move(buttonAction));
 }
 
+void PlayfabManager::QuitOnConnectionProblem(const BackendError& error) {
+    ShowConnectionProblem(error, QuitApp);
+}
+
+std::function<void()> PlayfabManager::LoadingHider() {
+    Handle<PlayfabManager> self(this);
+    return [self] {
+        if (PlayfabManager* manager = self.Get())
+            manager->DisplayLoading(false);
+    };
+}
+
 void PlayfabManager::GuardedScript(const std::string& functionName, std::optional<Json> param,
                                    ScriptReply onReply, TransportFailure onFailure,
                                    std::function<void()> onNotValid) {

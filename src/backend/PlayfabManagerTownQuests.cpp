@@ -1,6 +1,4 @@
 #include "backend/PlayfabManager.h"
-#include "engine/Application.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/backend/BackendClient.h"
 
@@ -15,10 +13,6 @@ using platform::backend::BackendError;
 using platform::backend::ExecuteCloudScriptResult;
 
 namespace {
-
-void QuitApp() {
-    engine::Engine::Current().application().Quit();
-}
 
 // The quest state of a reply, or none after the refusal's pop-up (or the log of a reply that does not
 // read). A reply without a result invents no state: it is logged and tells the player something failed.
@@ -43,6 +37,15 @@ std::optional<protocol::TownQuestResult> QuestState(const ExecuteCloudScriptResu
     return std::move(*state);
 }
 
+// The reply handler of the scripts that answer a quest state: a readable, unrefused state goes to
+// successCallBack.
+auto HandQuestState(PlayfabManager::TownQuestAction successCallBack) {
+    return [successCallBack = std::move(successCallBack)](const ExecuteCloudScriptResult& reply) {
+        if (auto state = QuestState(reply); state && successCallBack)
+            successCallBack(*state);
+    };
+}
+
 } // namespace
 
 void PlayfabManager::ReadTownQuests(TownQuestsAction successCallBack) {
@@ -63,21 +66,16 @@ void PlayfabManager::ReadTownQuests(TownQuestsAction successCallBack) {
 
 void PlayfabManager::StartTownQuest(std::int32_t questToStart, TownQuestAction successCallBack) {
     DisplayLoading(true);
-    Handle<PlayfabManager> self(this);
-    const auto hide = [self] {
-        if (PlayfabManager* manager = self.Get())
-            manager->DisplayLoading(false);
-    };
+    const auto hide = LoadingHider();
     GuardedScript(
         "StartTownQuest", Json(questToStart),
-        [successCallBack, hide](const ExecuteCloudScriptResult& reply) {
-            if (auto state = QuestState(reply); state && successCallBack)
-                successCallBack(*state);
+        [onState = HandQuestState(successCallBack), hide](const ExecuteCloudScriptResult& reply) {
+            onState(reply);
             hide();
         },
         [hide](const BackendError& error) {
             hide();
-            ShowConnectionProblem(error, QuitApp);
+            QuitOnConnectionProblem(error);
         },
         hide);
 }
@@ -85,10 +83,7 @@ void PlayfabManager::StartTownQuest(std::int32_t questToStart, TownQuestAction s
 void PlayfabManager::ClaimTownQuest(std::int32_t questToEnd, TownQuestsAction successCallBack) {
     DisplayLoading(true);
     Handle<PlayfabManager> self(this);
-    const auto hide = [self] {
-        if (PlayfabManager* manager = self.Get())
-            manager->DisplayLoading(false);
-    };
+    const auto hide = LoadingHider();
     GuardedScript(
         "ClaimTownQuest", Json(questToEnd),
         [self, successCallBack, hide](const ExecuteCloudScriptResult& reply) {
@@ -102,36 +97,26 @@ void PlayfabManager::ClaimTownQuest(std::int32_t questToEnd, TownQuestsAction su
         },
         [hide](const BackendError& error) {
             hide();
-            ShowConnectionProblem(error, QuitApp);
+            QuitOnConnectionProblem(error);
         },
         hide);
 }
 
 void PlayfabManager::TownQuestIsClaimable(TownQuestAction successCallBack) {
-    GuardedScript(
-        "TownQuestIsClaimable", std::nullopt,
-        [successCallBack](const ExecuteCloudScriptResult& reply) {
-            if (auto state = QuestState(reply); state && successCallBack)
-                successCallBack(*state);
-        },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+    GuardedScript("TownQuestIsClaimable", std::nullopt, HandQuestState(successCallBack),
+                  QuitOnConnectionProblem);
 }
 
 void PlayfabManager::HandlerTownQuestAD(TownQuestAction successCallBack) {
-    GuardedScript(
-        "HandlerTownQuestAD", std::nullopt,
-        [successCallBack](const ExecuteCloudScriptResult& reply) {
-            if (auto state = QuestState(reply); state && successCallBack)
-                successCallBack(*state);
-        },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+    GuardedScript("HandlerTownQuestAD", std::nullopt, HandQuestState(successCallBack),
+                  QuitOnConnectionProblem);
 }
 
 void PlayfabManager::CreateTownQuests(TownQuestsAction successCallBack) {
     GuardedScript(
         "CreateTownQuests", std::nullopt,
         [successCallBack](const ExecuteCloudScriptResult&) { ReadTownQuests(successCallBack); },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+        QuitOnConnectionProblem);
 }
 
 } // namespace game

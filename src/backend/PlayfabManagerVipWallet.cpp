@@ -1,6 +1,4 @@
 #include "backend/PlayfabManager.h"
-#include "engine/Application.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/backend/BackendClient.h"
 
@@ -15,10 +13,6 @@ using platform::backend::BackendError;
 using platform::backend::ExecuteCloudScriptResult;
 
 namespace {
-
-void QuitApp() {
-    engine::Engine::Current().application().Quit();
-}
 
 void ShowWindowOrRefusal(const ExecuteCloudScriptResult& reply,
                          const PlayfabManager::VipAction& resultAction) {
@@ -72,16 +66,12 @@ void PlayfabManager::GetClaimVipTimeWindow(VipAction resultAction) {
     GuardedScript(
         "GetClaimVipTimeWindow", std::nullopt,
         [resultAction](const ExecuteCloudScriptResult& reply) { ShowWindowOrRefusal(reply, resultAction); },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+        QuitOnConnectionProblem);
 }
 
 void PlayfabManager::ClaimWithdraw(VipAction resultAction) {
     DisplayLoading(true);
-    Handle<PlayfabManager> self(this);
-    const auto hide = [self] {
-        if (PlayfabManager* manager = self.Get())
-            manager->DisplayLoading(false);
-    };
+    const auto hide = LoadingHider();
     GuardedScript(
         "ClaimWithdraw", std::nullopt,
         [resultAction, hide](const ExecuteCloudScriptResult& reply) {
@@ -90,7 +80,7 @@ void PlayfabManager::ClaimWithdraw(VipAction resultAction) {
         },
         [hide](const BackendError& error) {
             hide();
-            ShowConnectionProblem(error, QuitApp);
+            QuitOnConnectionProblem(error);
         },
         // A refused check shows its own pop-up; the overlay must not stay over it.
         hide);
@@ -111,7 +101,7 @@ void PlayfabManager::CreateWalletPass(std::function<void(const std::string& pass
             if (successCallBack)
                 successCallBack(*pass);
         },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+        QuitOnConnectionProblem);
 }
 
 void PlayfabManager::SignWalletId(const std::string& accountAddress,
@@ -143,7 +133,7 @@ void PlayfabManager::SignWalletId(const std::string& accountAddress,
             if (successCallBack)
                 successCallBack(*url);
         },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+        QuitOnConnectionProblem);
 }
 
 void PlayfabManager::GetWalletCustomeUrl(
@@ -158,7 +148,7 @@ void PlayfabManager::GetWalletCustomeUrl(
             if (successCallBack)
                 successCallBack(TrueMember(*result, "linkedWallet"), url ? *url : std::string());
         },
-        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+        QuitOnConnectionProblem);
 }
 
 } // namespace game

@@ -69,6 +69,16 @@ void SaveLanguage(int index) {
         [](const BackendError& error) { Log::Error("The language was not saved: {}", error.message); });
 }
 
+// Moving a slider up switches the sound on without the switch's own handler, which would set both
+// volumes to 1 and undo the move.
+void SwitchOnFromSlider(engine::Toggle* soundOn, SoundManager* sound, float volume) {
+    if (volume > 0 && soundOn && !soundOn->isOn()) {
+        soundOn->SetIsOnWithoutNotify(true);
+        if (sound)
+            sound->UpdateSetting(true);
+    }
+}
+
 } // namespace
 
 bool& AccountInformation::displayWarning() {
@@ -171,28 +181,16 @@ void AccountInformation::ChangeMasterSound(bool state) {
         slider->SetValueWithoutNotify(volume);
 }
 
-// Moving a slider up switches the sound on without the switch's own handler, which would set both
-// volumes to 1 and undo the move.
 void AccountInformation::ChangeBGSound(float volume) {
     SoundManager* sound = SoundManager::Instance();
-    auto* toggle = view.soundButtonOn.Get();
-    if (volume > 0 && toggle && !toggle->isOn()) {
-        toggle->SetIsOnWithoutNotify(true);
-        if (sound)
-            sound->UpdateSetting(true);
-    }
+    SwitchOnFromSlider(view.soundButtonOn.Get(), sound, volume);
     if (sound)
         sound->UpdateBackgroundVolume(volume);
 }
 
 void AccountInformation::ChangeSFXSound(float volume) {
     SoundManager* sound = SoundManager::Instance();
-    auto* toggle = view.soundButtonOn.Get();
-    if (volume > 0 && toggle && !toggle->isOn()) {
-        toggle->SetIsOnWithoutNotify(true);
-        if (sound)
-            sound->UpdateSetting(true);
-    }
+    SwitchOnFromSlider(view.soundButtonOn.Get(), sound, volume);
     if (sound)
         sound->UpdateSFXVolume(volume);
 }

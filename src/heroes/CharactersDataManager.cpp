@@ -59,19 +59,6 @@ std::int32_t Clamp32(std::int64_t value) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-// The player's item whose instance id is instanceId; the equipment bonus counts only items still held.
-std::optional<protocol::InventoryItem> OwnedInstance(const std::string& instanceId) {
-    if (instanceId.empty())
-        return std::nullopt;
-    const auto items = PlayerInventory::GetOwnedItems();
-    if (!items)
-        return std::nullopt;
-    for (const protocol::InventoryItem& item : *items)
-        if (item.uniqueId && *item.uniqueId == instanceId)
-            return item;
-    return std::nullopt;
-}
-
 // Whether the last "LevelAll" achievement for threshold in list order is still untouched: not completed
 // and without progress.
 bool UntouchedLevelAchievement(const std::string& threshold) {
@@ -351,7 +338,7 @@ CharacterStats CharactersDataManager::GetShownStats(const std::string& heroName)
     if (const auto equipments = CharactersInventory::GetCharacterEquipments(heroName)) {
         for (const std::string* slot :
              {&equipments->weapon, &equipments->ring, &equipments->necklace, &equipments->rune}) {
-            if (const auto item = OwnedInstance(*slot)) {
+            if (const auto item = PlayerInventory::GetOwnedInstance(*slot)) {
                 attack += item->attack;
                 defence += item->defence;
                 health += item->health;

@@ -26,19 +26,6 @@ std::string HeroName(protocol::HeroClass hero) {
     return std::string(ItemEnumNames::Name(hero));
 }
 
-// The player's item whose instance id is instanceId.
-std::optional<InventoryItem> OwnedInstance(const std::string& instanceId) {
-    if (instanceId.empty())
-        return std::nullopt;
-    const auto items = PlayerInventory::GetOwnedItems();
-    if (!items)
-        return std::nullopt;
-    for (const InventoryItem& item : *items)
-        if (item.uniqueId && *item.uniqueId == instanceId)
-            return item;
-    return std::nullopt;
-}
-
 std::string GameSprite(const std::string& name) {
     const GameManager* game = GameManager::Instance();
     const auto sprite = game ? game->GetSprite(name) : std::nullopt;
@@ -140,7 +127,7 @@ void HeroViewHandler::UpdateView(protocol::HeroClass hero,
             const std::string lookId = heroEquipments->skin.empty()
                                            ? std::string()
                                            : PlayerInventory::GetItemId(heroEquipments->skin);
-            const auto look = OwnedInstance(heroEquipments->skin);
+            const auto look = PlayerInventory::GetOwnedInstance(heroEquipments->skin);
             if (look && look->itemCategory == protocol::InventoryItemCategory::Chroma)
                 skin->WearChroma(lookId);
             else
@@ -160,7 +147,7 @@ void HeroViewHandler::UpdateView(protocol::HeroClass hero,
 }
 
 void HeroViewHandler::UpdateEquipmentView(const EquipmentSlotView& slot, const std::string& itemID) {
-    const auto item = OwnedInstance(itemID);
+    const auto item = PlayerInventory::GetOwnedInstance(itemID);
     if (!item)
         return;
     engine::Picture(slot.image, GameSprite(item->iconName.value_or("")));

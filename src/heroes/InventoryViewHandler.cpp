@@ -58,18 +58,6 @@ std::string WornInstance(const std::optional<HeroEquipments>& equipments, Catego
     }
 }
 
-std::optional<InventoryItem> OwnedInstance(const std::string& instanceId) {
-    if (instanceId.empty())
-        return std::nullopt;
-    const auto items = PlayerInventory::GetOwnedItems();
-    if (!items)
-        return std::nullopt;
-    for (const InventoryItem& item : *items)
-        if (item.uniqueId && *item.uniqueId == instanceId)
-            return item;
-    return std::nullopt;
-}
-
 } // namespace
 
 const std::map<Category, std::string>& InventoryViewHandler::itemsKeys() {
@@ -139,7 +127,7 @@ void InventoryViewHandler::OpenItemInfo(const Item& item, bool equipped) {
     const std::string heroName = HeroName(selectedHero);
     const auto equipment = CharactersInventory::GetCharacterEquipments(heroName);
     selectedItem = item;
-    const auto current = OwnedInstance(WornInstance(equipment, item.itemCategory));
+    const auto current = PlayerInventory::GetOwnedInstance(WornInstance(equipment, item.itemCategory));
     const std::int32_t attack = current ? current->attack : 0;
     const std::int32_t defence = current ? current->defence : 0;
     const std::int32_t health = current ? current->health : 0;

@@ -361,6 +361,18 @@ std::optional<InventoryItem> PlayerInventory::GetItem(const std::string& id) {
     return std::nullopt;
 }
 
+std::optional<InventoryItem> PlayerInventory::GetOwnedInstance(const std::string& instanceId) {
+    if (instanceId.empty())
+        return std::nullopt;
+    const auto items = GetOwnedItems();
+    if (!items)
+        return std::nullopt;
+    for (const InventoryItem& item : *items)
+        if (item.uniqueId && *item.uniqueId == instanceId)
+            return item;
+    return std::nullopt;
+}
+
 std::string PlayerInventory::GetItemId(const std::string& instanceId) {
     InventoryState& s = *state;
     if (s.playfabItems)

@@ -45,6 +45,8 @@ public:
     static std::vector<ItemDB> GetItems(const std::string& category);
     // The player's item with this instance id, else the first with this catalogue id.
     static std::optional<protocol::InventoryItem> GetItem(const std::string& id);
+    // The player's item with this instance id only; none for "" or before the first rebuild.
+    static std::optional<protocol::InventoryItem> GetOwnedInstance(const std::string& instanceId);
     // The catalogue id of an instance id; "" when neither an instance nor an item has it.
     static std::string GetItemId(const std::string& instanceId);
     static std::optional<ItemInstance> GetPlayfabOwnedItem(const std::string& itemId);

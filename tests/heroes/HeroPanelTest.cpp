@@ -124,20 +124,12 @@ struct HeroPanelTest : CopiedAssets, ::testing::Test {
         Refresh();
     }
     std::string AddHero(const std::string& name, const std::string& level = "1") {
-        const auto hero = store().AddCharacter(playFabId, name, "Hero");
-        store().SetCharacterData(hero.CharacterId, sandbox::DataKind::ReadOnly, "Level", level,
-                                 sandbox::SandboxBackend::Now());
-        return hero.CharacterId;
+        return heroes_test::AddHero(store(), playFabId, name, level);
     }
     void Wear(const std::string& characterId, const std::string& key, const std::string& instanceId) {
-        store().SetCharacterData(characterId, sandbox::DataKind::User, key, instanceId,
-                                 sandbox::SandboxBackend::Now());
+        heroes_test::Wear(store(), characterId, key, instanceId);
     }
-    bool LoadRoster() {
-        bool done = false;
-        CharactersDataManager::UpdatePlayerCharacters("", [&] { done = true; });
-        return engine.RunUntil([&] { return done; }, 5.0);
-    }
+    bool LoadRoster() { return heroes_test::LoadRoster(engine); }
     // An item of the player's (made straight in the item model): instance id, name and copies.
     void Own(const Gear& gear, const std::string& instanceId, const std::string& name, int count = 1) {
         if (std::none_of(catalogue.begin(), catalogue.end(),

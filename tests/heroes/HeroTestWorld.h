@@ -31,6 +31,30 @@ using game::CharactersInventory;
 using game::PlayfabManager;
 using testing_support::TestWorld;
 
+// A hero of the player with its level text ("" for none stored); answers its character id.
+inline std::string AddHero(sandbox::SandboxStore& store, const std::string& playFabId,
+                           const std::string& name, const std::string& level = "1") {
+    const auto hero = store.AddCharacter(playFabId, name, "Hero");
+    if (!level.empty())
+        store.SetCharacterData(hero.CharacterId, sandbox::DataKind::ReadOnly, "Level", level,
+                               sandbox::SandboxBackend::Now());
+    return hero.CharacterId;
+}
+
+// Puts instanceId into the hero's equipment slot key.
+inline void Wear(sandbox::SandboxStore& store, const std::string& characterId, const std::string& key,
+                 const std::string& instanceId) {
+    store.SetCharacterData(characterId, sandbox::DataKind::User, key, instanceId,
+                           sandbox::SandboxBackend::Now());
+}
+
+// Lists the heroes again and loads them all; false when the load did not end.
+inline bool LoadRoster(engine::Engine& engine) {
+    bool done = false;
+    CharactersDataManager::UpdatePlayerCharacters("", [&] { done = true; });
+    return engine.RunUntil([&] { return done; }, 5.0);
+}
+
 struct HeroWorld {
     TestWorld world{{.gameScreens = true}};
     engine::Engine& engine = world.engine();
@@ -51,24 +75,13 @@ struct HeroWorld {
         return sandbox::PlayerInventoryStore(store(), world.sandbox().economy(), playFabId,
                                              sandbox::SandboxBackend::Now());
     }
-    // A hero of the player with its level text ("" for none stored); answers its character id.
     std::string AddHero(const std::string& name, const std::string& level = "1") {
-        const auto hero = store().AddCharacter(playFabId, name, "Hero");
-        if (!level.empty())
-            store().SetCharacterData(hero.CharacterId, sandbox::DataKind::ReadOnly, "Level", level,
-                                     sandbox::SandboxBackend::Now());
-        return hero.CharacterId;
+        return heroes_test::AddHero(store(), playFabId, name, level);
     }
     void Wear(const std::string& characterId, const std::string& key, const std::string& instanceId) {
-        store().SetCharacterData(characterId, sandbox::DataKind::User, key, instanceId,
-                                 sandbox::SandboxBackend::Now());
+        heroes_test::Wear(store(), characterId, key, instanceId);
     }
-    // Lists the heroes again and loads them all; false when the load did not end.
-    bool LoadRoster() {
-        bool done = false;
-        CharactersDataManager::UpdatePlayerCharacters("", [&] { done = true; });
-        return engine.RunUntil([&] { return done; }, 5.0);
-    }
+    bool LoadRoster() { return heroes_test::LoadRoster(engine); }
     // Gives the player one of each test item (the catalogue's weapons, dressed as four kinds of gear) and
     // builds the item model from the sandbox's inventory. Answers the instance ids by item id.
     std::map<std::string, std::string> GiveGear() {
