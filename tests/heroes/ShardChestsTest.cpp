@@ -208,6 +208,12 @@ TEST_F(ShardChestsTest, OpeningTakesTheShardsAndShowsTheGrantedItem) {
     EXPECT_FALSE(Owned(granted == "Iron Sword" ? "Sword_Common" : "Axe_Rare").empty());
     EXPECT_TRUE(View().animationPanel->activeSelf());
     EXPECT_THAT(View().chestAnimator->triggers(), ElementsAre("Chest_Wood"));
+    // The sandbox's stock of a limited drop (Axe_Rare: 38 left) loses the one granted.
+    const auto stock =
+        engine::ParseJson(store().GetTitleData({std::string(sandbox::kShardStockKey)}).front().second);
+    ASSERT_TRUE(stock);
+    EXPECT_EQ((*stock)["Items"][0]["itemID"], "Axe_Rare");
+    EXPECT_EQ((*stock)["Items"][0]["remainItems"], granted == "Raider's Axe" ? 37 : 38);
     // The new balance is on screen: 10 of 50 no longer opens.
     EXPECT_EQ(View().shardNumber->text, "10/50");
     EXPECT_FALSE(View().openButton->interactable);
@@ -253,6 +259,23 @@ TEST_F(ShardChestsTest, RefusedChestShowsItsMessageAndKeepsTheScreen) {
         EXPECT_EQ(View().itemName->text, "");
         game::PopupHandler::Instance()->view.popup->SetActive(false);
     }
+}
+
+// A catalogue that does not answer leaves its tab without chests: logged, nothing to open, browsing safe.
+TEST_F(ShardChestsTest, TabWithoutItsCatalogueHasNothingToOpen) {
+    SetShards("RS", 500);
+    world.backend().FailNext("GetCatalogItems");
+    Open();
+    EXPECT_TRUE(world.log().Contains("Could not load the shard chests of \"Weapons\""));
+    EXPECT_EQ(Screen()->craftingModel.GetChestsDataCount(0), 0u);
+    EXPECT_EQ(Screen()->craftingModel.GetChestsDataCount(1), 1u);
+    Press("ForwardButton");
+    Press("BackwardButton");
+    EXPECT_EQ(Screen()->currentChestIndex, 0);
+    EXPECT_FALSE(View().openButton->interactable);
+    EXPECT_FALSE(View().shardPanel->activeSelf());
+    EXPECT_EQ(View().chestName->text, "");
+    EXPECT_EQ(View().shardViews.front().shardText->text, "500");
 }
 
 } // namespace
