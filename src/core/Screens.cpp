@@ -37,6 +37,7 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "heroes/CraftingController.h"
 #include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
@@ -82,6 +83,7 @@ const std::vector<std::pair<std::string, engine::Template>> kWidgetTemplates{
     {Rotate::kTemplate, [](engine::Object& root) { Rotate::Build(root); }},
     {HPParticleScript::kTemplate, [](engine::Object& root) { HPParticleScript::Build(root); }},
     {HudTransition::kTemplate, [](engine::Object& root) { HudTransition::Build(root); }},
+    {CraftingView::kDropTileTemplate, CraftingView::BuildDropTile},
     {EquipmentManager::kTemplate, [](engine::Object& root) { EquipmentManager::Build(root); }},
     {SlashScript::kTemplate, [](engine::Object& root) { SlashScript::Build(root); }},
     {AnimationManager::kTemplate, [](engine::Object& root) { AnimationManager::Build(root); }},
@@ -111,6 +113,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
     scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
+    scenes.Register(CraftingController::kSceneName, CraftingController::Build);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,

@@ -1,6 +1,7 @@
 #include "world/HubScenes.h"
 
 #include "backend/Profile.h"
+#include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -50,6 +51,8 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "FormationButton", "Formation", "Formation");
     OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
+    OpenPanel(root, "ShardChestsButton", "Shard chests", "CraftingPanel");
+    CurrencyManager::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {
