@@ -37,6 +37,8 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "heroes/ArmoryManager.h"
+#include "heroes/HeroItemHandler.h"
 #include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
@@ -62,6 +64,7 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           ArenaView::kActiveRoomTemplate,
                                           InventoryHUB::kItemSlotTemplate,
                                           InventoryItemHandler::kTemplate,
+                                          HeroItemHandler::kTemplate,
                                           "Cards/Bronze",
                                           "Cards/Silver",
                                           "Cards/Gold",
@@ -109,6 +112,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
     scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
+    scenes.Register(ArmoryManager::kSceneName, ArmoryManager::Build);
     scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
     resources.RegisterTemplate("UI/popUpWindow",
@@ -127,6 +131,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
                                [](engine::Object& root) { InventoryHUB::BuildItemSlot(root); });
     resources.RegisterTemplate(InventoryItemHandler::kTemplate,
                                [](engine::Object& root) { InventoryItemHandler::Build(root); });
+    resources.RegisterTemplate(HeroItemHandler::kTemplate,
+                               [](engine::Object& root) { HeroItemHandler::Build(root); });
     // The three card templates differ only in their tier's title.
     for (const char* tier : {"Bronze", "Silver", "Gold"})
         resources.RegisterTemplate(std::string(CardView::kTemplatePrefix) + tier,
