@@ -131,7 +131,8 @@ struct ArmoryTest : ::testing::Test, HeroWorld {
     }
     // Confirms the smelt and waits for the reply and any refresh.
     void Smelt() {
-        ASSERT_TRUE(Armory()->gameObject().Find("SmeltPopup/SmeltConfirm")->GetComponent<engine::Button>()->Click());
+        ASSERT_TRUE(
+            Armory()->gameObject().Find("SmeltPopup/SmeltConfirm")->GetComponent<engine::Button>()->Click());
         engine.RunFor(5.0);
     }
 };
@@ -345,6 +346,37 @@ TEST_F(ArmoryTest, ARefusalShowsItsMessageAndRefreshesNothing) {
     EXPECT_EQ(Runes(), before);
     // No refresh: the client's items are as they were.
     EXPECT_EQ(game::PlayerInventory::GetItem("sword")->count, 2);
+}
+
+TEST_F(ArmoryTest, ALostOrEmptyReplyChangesNothing) {
+    struct Case {
+        const char* name;
+        bool transport; // else an answer without a result
+        std::string popup;
+    };
+    const Case cases[] = {{"no connection", true, PlayfabManager::kConnectionTimeOut},
+                          {"no result", false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().RemoveItem(playFabId, "sword");
+        Give("Sword_Common", "sword", 2);
+        Open();
+        if (c.transport)
+            world.backend().FailNext("SmeltItem");
+        else
+            world.backend().NoResultNext("SmeltItem");
+        const std::int32_t before = Runes();
+        Armory()->smeltButton->Click();
+        Smelt();
+        EXPECT_EQ(PopupText(), c.popup);
+        EXPECT_EQ(Runes(), before);
+        EXPECT_EQ(UsesLeft("sword"), 2);
+        EXPECT_FALSE(Loading());
+        if (auto* popup = game::PopupHandler::Instance())
+            popup->view.popup->SetActive(false);
+        Armory()->CloseArmory();
+        engine.RunFrames(5);
+    }
 }
 
 // The script itself, as another client could call it.
