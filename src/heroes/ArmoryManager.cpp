@@ -68,7 +68,8 @@ void ArmoryManager::Start() {
                     [this] {
                         SetupStorageTab();
                         engine::Show(equippedHeroesPanel, false);
-                        engine::Show(smeltButton, true);
+                        // Shown by the chosen tile when it may be smelted: with no tile it has no item.
+                        engine::Show(smeltButton, false);
                         ShowItemImage(true);
                     }},
                    {kEquippedTab,

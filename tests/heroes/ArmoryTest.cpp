@@ -194,6 +194,12 @@ TEST_F(ArmoryTest, AnEmptyTabLeavesTheDetailsAsTheyWere) {
     Tab(ArmoryManager::kEquippedTab);
     EXPECT_THAT(Tiles(), IsEmpty());
     EXPECT_EQ(Armory()->nameText->text, "Axe_Rare");
+    // An empty storage offers no smelting of an item it does not show.
+    store().RemoveItem(playFabId, "ring");
+    Sync();
+    Tab(ArmoryManager::kStorageTab);
+    EXPECT_THAT(Tiles(), IsEmpty());
+    EXPECT_FALSE(SmeltShown());
 }
 
 TEST_F(ArmoryTest, TheShowroomListsTheLimitedItemsInTheirOrder) {
