@@ -38,6 +38,7 @@
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
 #include "heroes/ArmoryManager.h"
+#include "heroes/CraftingController.h"
 #include "heroes/HeroItemHandler.h"
 #include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
@@ -85,6 +86,7 @@ const std::vector<std::pair<std::string, engine::Template>> kWidgetTemplates{
     {Rotate::kTemplate, [](engine::Object& root) { Rotate::Build(root); }},
     {HPParticleScript::kTemplate, [](engine::Object& root) { HPParticleScript::Build(root); }},
     {HudTransition::kTemplate, [](engine::Object& root) { HudTransition::Build(root); }},
+    {CraftingView::kDropTileTemplate, CraftingView::BuildDropTile},
     {EquipmentManager::kTemplate, [](engine::Object& root) { EquipmentManager::Build(root); }},
     {SlashScript::kTemplate, [](engine::Object& root) { SlashScript::Build(root); }},
     {AnimationManager::kTemplate, [](engine::Object& root) { AnimationManager::Build(root); }},
@@ -115,6 +117,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(ArmoryManager::kSceneName, ArmoryManager::Build);
     scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
+    scenes.Register(CraftingController::kSceneName, CraftingController::Build);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,

@@ -1,6 +1,7 @@
 #include "world/HubScenes.h"
 
 #include "backend/Profile.h"
+#include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -51,6 +52,8 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
     OpenPanel(root, "ArmoryButton", "Armory", "ArmoryPanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
+    OpenPanel(root, "ShardChestsButton", "Shard chests", "CraftingPanel");
+    CurrencyManager::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

@@ -16,6 +16,7 @@
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
+#include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
@@ -117,6 +118,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterVipFunctions(*this);
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
+    RegisterShardChestFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
