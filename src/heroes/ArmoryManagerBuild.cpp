@@ -1,3 +1,4 @@
+#include "core/CurrencyManager.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -30,6 +31,7 @@ void ArmoryManager::Build(engine::Scene& scene) {
     engine::Object& panel = engine::MakePanel(root, "Panel");
     armory.panel = &panel;
     engine::MakeText(panel, "Title", Term("Armory/Title"));
+    CurrencyManager::Build(panel);
     const engine::Handle<ArmoryManager> self(&armory);
 
     const char* tabs[] = {"Armory/Storage", "Armory/Equipped", "Armory/Showroom"};
