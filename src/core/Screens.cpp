@@ -37,7 +37,9 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "heroes/ArmoryManager.h"
 #include "heroes/CraftingController.h"
+#include "heroes/HeroItemHandler.h"
 #include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
@@ -63,6 +65,7 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           ArenaView::kActiveRoomTemplate,
                                           InventoryHUB::kItemSlotTemplate,
                                           InventoryItemHandler::kTemplate,
+                                          HeroItemHandler::kTemplate,
                                           "Cards/Bronze",
                                           "Cards/Silver",
                                           "Cards/Gold",
@@ -111,6 +114,7 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(RewardController::kPanelName, RewardController::BuildPanel);
     scenes.Register(TeamSelection::kSceneName, TeamSelection::Build);
     scenes.Register(SkinsManager::kSceneName, SkinsManager::Build);
+    scenes.Register(ArmoryManager::kSceneName, ArmoryManager::Build);
     scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
     scenes.Register(CraftingController::kSceneName, CraftingController::Build);
@@ -130,6 +134,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
                                [](engine::Object& root) { InventoryHUB::BuildItemSlot(root); });
     resources.RegisterTemplate(InventoryItemHandler::kTemplate,
                                [](engine::Object& root) { InventoryItemHandler::Build(root); });
+    resources.RegisterTemplate(HeroItemHandler::kTemplate,
+                               [](engine::Object& root) { HeroItemHandler::Build(root); });
     // The three card templates differ only in their tier's title.
     for (const char* tier : {"Bronze", "Silver", "Gold"})
         resources.RegisterTemplate(std::string(CardView::kTemplatePrefix) + tier,

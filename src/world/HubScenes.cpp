@@ -50,6 +50,7 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "HeroesButton", "Heroes", "HeroPanel");
     OpenPanel(root, "FormationButton", "Formation", "Formation");
     OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
+    OpenPanel(root, "ArmoryButton", "Armory", "ArmoryPanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
     OpenPanel(root, "ShardChestsButton", "Shard chests", "CraftingPanel");
     CurrencyManager::Build(root);

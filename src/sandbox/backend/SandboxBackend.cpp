@@ -11,6 +11,7 @@
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
+#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
@@ -107,6 +108,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterBattleSessionFunctions(*this);
     RegisterMissionFunctions(*this);
     RegisterHeroFunctions(*this);
+    RegisterSmeltFunctions(*this);
     RegisterFormationFunctions(*this);
     RegisterCampaignFunctions(*this);
     RegisterRedeemFunctions(*this);
