@@ -49,6 +49,7 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "HeroesButton", "Heroes", "HeroPanel");
     OpenPanel(root, "FormationButton", "Formation", "Formation");
     OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
+    OpenPanel(root, "ForgeButton", "Forge", "ForgePanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
 }
 

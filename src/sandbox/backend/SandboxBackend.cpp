@@ -10,6 +10,7 @@
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
@@ -115,6 +116,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterVipFunctions(*this);
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
+    RegisterForgeFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
