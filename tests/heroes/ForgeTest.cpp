@@ -14,6 +14,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace heroes_test {
 namespace {
 
@@ -443,10 +446,12 @@ TEST_F(ForgeTest, AMergeWithoutAnAnswerOrWithoutAConnectionEndsOnARebuiltForge) 
         Merge();
         if (!transport)
             EXPECT_EQ(PopupText(), MergeController::kErrorHappened);
-        else
+        else {
             EXPECT_NE(PopupText(), "");
+            EXPECT_TRUE(world.log().Contains("The merge did not reach the backend"));
+        }
         EXPECT_EQ(forge.GetAvailableSlots(), 4);
-        EXPECT_EQ(forge.mergeData.GetItemsCount(), transport ? 4 : 4);
+        EXPECT_EQ(forge.mergeData.GetItemsCount(), 4); // nothing was taken
         game::LoadingManager::Instance()->Close(MergeController::kSceneName);
         engine.RunFrames(5);
         for (auto& item : Inventory().Items())
@@ -482,6 +487,8 @@ TEST_F(ForgeTest, TheSandboxRefusesWrongFodderWornFodderAndTheHighestPrestige) {
          {"Axe_Rare_M", sword, {maxed, top, worn, sword}, "Weapons"},
          sandbox::kMergeWrongFodder},
     };
+    std::vector<std::string> journal;
+    engine.journal().SetSink([&](const std::string& line) { journal.push_back(line); });
     const auto before = Inventory().Items().size();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.why);
@@ -500,6 +507,14 @@ TEST_F(ForgeTest, TheSandboxRefusesWrongFodderWornFodderAndTheHighestPrestige) {
     }
     EXPECT_EQ(Inventory().Items().size(), before);
     EXPECT_EQ(Inventory().Balances()["GD"], 1000);
+    // Each call and its refusal stand in the journal.
+    const auto mentions = [&](std::string_view text) {
+        return std::ranges::count_if(
+            journal, [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_GE(mentions("MergeItem"), static_cast<long>(std::size(cases)));
+    EXPECT_GE(mentions("highest prestige"), 1);
+    engine.journal().SetSink({});
 }
 
 TEST_F(ForgeTest, LookupsPastTheHighestPrestigeOrOutsideTheListsAreRefused) {
