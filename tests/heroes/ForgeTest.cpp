@@ -360,6 +360,32 @@ TEST_F(ForgeTest, AStackOfFourFillsEverySlotAndListsItsInstanceFourTimes) {
     EXPECT_THAT(Owned("Sword_Common"), IsEmpty());
 }
 
+// Above prestige 0 a stack is not raised whole: one copy splits off one prestige up, three go as fodder.
+TEST_F(ForgeTest, AStackAbovePrestigeZeroGivesUpOneCopyToTheRaise) {
+    platform::backend::ItemInstance stack;
+    stack.ItemId = "Sword_Common_M";
+    stack.ItemInstanceId = "stack-2";
+    stack.CatalogVersion = "Weapons";
+    stack.RemainingUses = 5;
+    stack.CustomData = {{"ItemPrestige", "1"}};
+    store().AddItem(playFabId, stack);
+    MergeController& forge = Open();
+    TapTile(0);
+    forge.mergeView.stackInput->SetText("4");
+    ASSERT_TRUE(forge.mergeView.stackConfirm->Click());
+    const auto contract = forge.BuildContract();
+    ASSERT_TRUE(contract);
+    EXPECT_THAT(contract->itemsUsedIds, ElementsAre("stack-2", "stack-2", "stack-2"));
+    Merge();
+    EXPECT_EQ(PopupText(), "");
+    const auto left = Owned("Sword_Common_M");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].RemainingUses, 1); // five copies, four used
+    EXPECT_EQ(game::PlayerInventory::GetItemPrestige(left[0]), 1);
+    EXPECT_EQ(game::PlayerInventory::GetItemPrestige(left[1]), 2);
+    EXPECT_EQ(Inventory().Balances()["GD"], 1000 - 200);
+}
+
 TEST_F(ForgeTest, AMergeRaisesThePrestigeChargesTheGoldReportsItAndRebuildsTheForge) {
     const std::string main = Give("Sword_Common", 2);
     std::vector<std::string> fodder;

@@ -122,12 +122,17 @@ FunctionOutcome MergeItem(FunctionContext& context) {
     const std::size_t expected = kMergeFodderCount + (*prestige == 0 ? 1 : 0);
     if (usedIds.size() != expected || (*prestige == 0 && usedIds.back() != mainId))
         return Refuse(kMergeWrongFodder);
-    if (*prestige > 0 && std::ranges::find(usedIds, mainId) != usedIds.end())
-        return Refuse(kMergeWrongFodder); // the item being raised cannot also be its own fodder
+    // A main item that stands for several copies (a stack, or one whose copies are also fodder) gives
+    // up one copy, which becomes the raised item: raising the instance would raise every copy of it.
+    const bool split = *prestige == 0 || Copies(*main) > 1;
 
     std::map<std::string, std::int32_t> copiesTaken;
     for (const std::string& id : usedIds)
         ++copiesTaken[id];
+    if (*prestige > 0 && split)
+        ++copiesTaken[mainId];
+    else if (*prestige > 0 && copiesTaken.contains(mainId))
+        return Refuse(kMergeNotOwned); // its one copy cannot be both the item raised and fodder
     std::vector<std::pair<ItemInstance, std::int32_t>> takes;
     for (const auto& [id, copies] : copiesTaken) {
         const auto instance = inventory.FindItem(id);
@@ -156,9 +161,9 @@ FunctionOutcome MergeItem(FunctionContext& context) {
 
     const std::string newPrestige = std::to_string(*prestige + 1);
     std::string resultId = mainId;
-    if (*prestige == 0) {
+    if (split) {
         const bool hasMergeKind =
-            !mainKind->mergeItemID.empty() && context.economy &&
+            *prestige == 0 && !mainKind->mergeItemID.empty() && context.economy &&
             context.economy->FindItem(main->CatalogVersion, mainKind->mergeItemID) != nullptr;
         auto granted =
             inventory.GrantItem(main->CatalogVersion, hasMergeKind ? mainKind->mergeItemID : main->ItemId,
