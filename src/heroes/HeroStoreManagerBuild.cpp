@@ -1,5 +1,6 @@
 // The scene of the hero panel: the objects and widgets the editor would hold, and what each button is
 // wired to.
+#include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
 #include "core/SceneReferenceHandler.h"
 #include "engine/Button.h"
@@ -219,6 +220,7 @@ void HeroStoreManager::BuildPanel(engine::Scene& scene) {
     engine::MakePanel(root, "Background");
     MakeText(root, "Title", "Heroes");
     auto& store = root.AddComponent<HeroStoreManager>();
+    CurrencyManager::Build(root);
 
     auto& references = root.AddChild("SceneReferences").AddComponent<SceneReferenceHandler>();
     references.referenceObjects.push_back({kFormationAction, {[] {

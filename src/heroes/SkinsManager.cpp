@@ -1,6 +1,7 @@
 #include "heroes/SkinsManager.h"
 
 #include "battle/UnitSkin.h"
+#include "core/CurrencyManager.h"
 #include "core/GameManager.h"
 #include "core/LoadingManager.h"
 #include "core/SoundManager.h"
@@ -254,6 +255,7 @@ void SkinsManager::Build(engine::Scene& scene) {
     engine::MakePanel(root, "Background");
     engine::MakeText(root, "Title", Term("Skins/Title"));
     auto& panel = root.AddComponent<SkinsManager>();
+    CurrencyManager::Build(root);
     for (const bool owned : {true, false})
         engine::MakeButton(root, owned ? "OwnedTab" : "ShowroomTab",
                            Term(owned ? "Skins/Owned" : "Skins/Showroom"))

@@ -1,6 +1,7 @@
 #include "heroes/TeamSelection.h"
 
 #include "backend/PlayfabManager.h"
+#include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
 #include "core/SoundManager.h"
 #include "engine/Button.h"
@@ -198,6 +199,7 @@ void TeamSelection::Build(engine::Scene& scene) {
     engine::MakePanel(root, "Background");
     engine::MakeText(root, "Title", Term("Formation/Title"));
     auto& screen = root.AddComponent<TeamSelection>();
+    CurrencyManager::Build(root);
     engine::Object& slots = root.AddChild("Slots");
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
         engine::Object& holder = slots.AddChild("Slot" + std::to_string(slot + 1));

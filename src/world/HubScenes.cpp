@@ -1,6 +1,7 @@
 #include "world/HubScenes.h"
 
 #include "backend/Profile.h"
+#include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -51,6 +52,7 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
     OpenPanel(root, "ForgeButton", "Forge", "ForgePanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
+    CurrencyManager::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {
