@@ -1,4 +1,5 @@
 // The forge's scene: the objects and widgets the editor would hold, and what each button is wired to.
+#include "core/CurrencyManager.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -32,6 +33,7 @@ void MergeController::Build(engine::Scene& scene) {
     Object& root = scene.CreateObject(kSceneName);
     engine::MakePanel(root, "Background");
     auto& forge = root.AddComponent<MergeController>();
+    CurrencyManager::Build(root);
     MergeView& view = forge.mergeView;
     const Handle<MergeController> self(&forge);
 
