@@ -43,6 +43,8 @@
 #include "heroes/HeroStoreManager.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/InventoryItemHandler.h"
+#include "heroes/MergeController.h"
+#include "heroes/MergeView.h"
 #include "heroes/SkinsManager.h"
 #include "heroes/TeamSelection.h"
 #include "missions/RewardController.h"
@@ -73,7 +75,8 @@ const std::vector<std::string> kTemplates{"UI/popUpWindow",
                                           DropInfo::kTemplate,
                                           EquipmentInfo::kTemplate,
                                           UnitInfo::kTemplate,
-                                          DamageDoneIcon::kTemplate};
+                                          DamageDoneIcon::kTemplate,
+                                          MergeView::kTileTemplate};
 
 // The small widgets and prototype scripts that scenes attach to their objects.
 const std::vector<std::pair<std::string, engine::Template>> kWidgetTemplates{
@@ -118,6 +121,8 @@ void RegisterScreens(engine::SceneManager& scenes, engine::Resources& resources)
     scenes.Register(HeroStoreManager::kPanelName, HeroStoreManager::BuildPanel);
     scenes.Register(AccountInformation::kPanelName, AccountInformation::BuildPanel);
     scenes.Register(CraftingController::kSceneName, CraftingController::Build);
+    scenes.Register(MergeController::kSceneName, MergeController::Build);
+    resources.RegisterTemplate(MergeView::kTileTemplate, MergeView::BuildTile);
     resources.RegisterTemplate("UI/popUpWindow",
                                [](engine::Object& root) { popUpWindow::Build(root, "Notice"); });
     resources.RegisterTemplate(MainNetworkManager::kAgentTemplate,

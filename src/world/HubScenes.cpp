@@ -51,6 +51,7 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "FormationButton", "Formation", "Formation");
     OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
     OpenPanel(root, "ArmoryButton", "Armory", "ArmoryPanel");
+    OpenPanel(root, "ForgeButton", "Forge", "ForgePanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
     OpenPanel(root, "ShardChestsButton", "Shard chests", "CraftingPanel");
     CurrencyManager::Build(root);

@@ -10,6 +10,7 @@
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
@@ -119,6 +120,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);
+    RegisterForgeFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
