@@ -33,11 +33,6 @@ namespace {
 // The profile version the panel expects when it sets the language; the backend keeps the last word.
 constexpr std::int32_t kProfileVersion = 1;
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 void OpenLink(const std::string& url) {
     Engine::Current().application().OpenURL(url);
 }
@@ -156,7 +151,7 @@ void AccountInformation::ApplyLanguage(int index) {
 }
 
 void AccountInformation::SetLanguage(int index) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (index < 0 || index >= static_cast<int>(codes.size())) {
         Log::Error("There is no language {} in the list of {}", index, codes.size());
         return;
@@ -167,7 +162,7 @@ void AccountInformation::SetLanguage(int index) {
 }
 
 void AccountInformation::ChangeMasterSound(bool state) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     SoundManager* sound = SoundManager::Instance();
     const float volume = state ? 1.0f : 0.0f;
     if (sound) {
@@ -201,7 +196,7 @@ void AccountInformation::ShowLinked(bool linked) {
 }
 
 void AccountInformation::OpenLoginPanel() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     LoginManager* login = LoginManager::Instance();
     if (!login) {
         Log::Error("No login service to link the account with");
@@ -233,7 +228,7 @@ void AccountInformation::OpenLoginPanel() {
 }
 
 void AccountInformation::SendEmailToSupport() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     LoginManager* login = LoginManager::Instance();
     const std::string name = login ? login->thePlayerName : std::string();
     const std::string id = login ? login->GetPlayerID() : std::string();
@@ -246,29 +241,29 @@ void AccountInformation::SendEmailToSupport() {
 }
 
 void AccountInformation::ShowPrivacy() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     OpenLink(Settings::Current().privacyPageUrl);
 }
 
 void AccountInformation::OpenTwitter() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     OpenLink(Settings::Current().twitterUrl);
     CampaignManager::RaiseTaskEnded("Follow", "Twitter");
 }
 
 void AccountInformation::OpenDiscord() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     OpenLink(Settings::Current().discordUrl);
     CampaignManager::RaiseTaskEnded("Follow", "Discord");
 }
 
 void AccountInformation::OpenTelegram() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     OpenLink(Settings::Current().telegramUrl);
 }
 
 void AccountInformation::RedeemCode() {
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     PlayfabManager* playfab = PlayfabManager::Instance();
     if (!playfab) {
         Log::Error("No request layer to redeem the code with");
@@ -278,7 +273,7 @@ void AccountInformation::RedeemCode() {
 }
 
 void AccountInformation::ShowAchievments() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoginManager* login = LoginManager::Instance())
         login->ShowAchievments();
 }
@@ -296,7 +291,7 @@ void AccountInformation::ThrowNotification(const std::string& text) {
 }
 
 void AccountInformation::ClosePanel() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->Close(kPanelName);
 }
@@ -304,17 +299,17 @@ void AccountInformation::ClosePanel() {
 void AccountInformation::OnSettingsOpen(bool active) {
     if (!active)
         return;
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     CampaignManager::RaiseTaskEnded("Settings", "Open");
 }
 
 void AccountInformation::OnMinesOpen() {
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     CampaignManager::RaiseTaskEnded("Mines", "Open");
 }
 
 void AccountInformation::OnUnderworldOpen() {
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     CampaignManager::RaiseTaskEnded("Underworld", "Open");
 }
 

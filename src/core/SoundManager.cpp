@@ -32,6 +32,11 @@ void SoundManager::Start() {
     StartRoutine(CleanUp());
 }
 
+void SoundManager::PlayEffect(const std::string& clipName) {
+    if (SoundManager* sound = Instance())
+        sound->PlayVFXSound(clipName, false);
+}
+
 SoundManager::StopAction SoundManager::PlayVFXSound(const std::string& clipName, bool loop) {
     const AudioClip* clip = nullptr;
     for (const VFXClip& entry : vFXClips) {

@@ -44,6 +44,8 @@ public:
     void Start() override;
 
     StopAction PlayVFXSound(const std::string& clipName, bool loop);
+    // Plays the named effect once through the running sound service; nothing while there is none.
+    static void PlayEffect(const std::string& clipName);
     StopAction PlayVFXSound(const engine::AudioClip* clip, bool loop);
     void KillVFX(engine::Handle<engine::AudioSource> source);
     void ChangeBackgoundMusic(const engine::AudioClip* clip);

@@ -36,11 +36,6 @@ namespace {
 using protocol::InventoryItem;
 using protocol::InventoryItemCategory;
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 bool IsGear(const InventoryItem& item) {
     return item.itemCategory == InventoryItemCategory::Weapons ||
            item.itemCategory == InventoryItemCategory::Rings ||
@@ -123,7 +118,7 @@ void ArmoryManager::LoadDropRates() {
 }
 
 void ArmoryManager::OpenArmory() {
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     engine::Show(panel, true);
     OnTabClicked(kStorageTab);
 }
@@ -135,7 +130,7 @@ void ArmoryManager::CloseArmory() {
 }
 
 void ArmoryManager::OnTabClicked(int tabIndex) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     for (const auto& [key, tile] : itemsHistory)
         if (InventoryItemHandler* handler = tile.Get())
             engine::Destroy(handler->gameObject());
@@ -376,7 +371,7 @@ void ArmoryManager::OpenSmeltPopup(const InventoryItem& item) {
         return;
     }
     smeltAmount = 1;
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     engine::Show(smeltPopup, true);
     selectedItemForSmelt = item;
     UpdateSmeltTexts();
@@ -405,7 +400,7 @@ void ArmoryManager::UpdateSmeltTexts() {
 }
 
 void ArmoryManager::SmeltItem() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (!selectedItemForSmelt || !CanSmelt(*selectedItemForSmelt)) {
         engine::Log::Error("The armory has no item it may smelt");
         return;

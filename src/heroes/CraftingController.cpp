@@ -32,11 +32,6 @@ using engine::Log;
 using platform::backend::BackendError;
 using platform::backend::CatalogItem;
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 std::string Term(std::string_view term) {
     return engine::Engine::Current().localization().Translate(term);
 }
@@ -126,7 +121,7 @@ void CraftingController::SetupDrops() {
 void CraftingController::OpenCraftingPanel(bool active) {
     if (!active)
         return;
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     const auto balances = Profile::GetVirtualCurreny();
     craftingView.UpdateShardNumbers(balances ? *balances : Profile::CurrencyMap{});
     if (const CraftingModel::Chest* chest = craftingModel.GetChest(currentTabIndex, currentChestIndex)) {
@@ -146,7 +141,7 @@ void CraftingController::OpenCraftingPanel(bool active) {
 }
 
 void CraftingController::OpenWeaponsPanel(bool togglePanel) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (!togglePanel)
         return;
     currentTabIndex = CraftingModel::kWeaponsTab;
@@ -155,7 +150,7 @@ void CraftingController::OpenWeaponsPanel(bool togglePanel) {
 }
 
 void CraftingController::OpenAccessoriesPanel(bool togglePanel) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (!togglePanel)
         return;
     currentTabIndex = CraftingModel::kAccessoriesTab;
@@ -164,14 +159,14 @@ void CraftingController::OpenAccessoriesPanel(bool togglePanel) {
 }
 
 void CraftingController::ForwardChest() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     const auto count = static_cast<int>(craftingModel.GetChestsDataCount(currentTabIndex));
     currentChestIndex = count == 0 || currentChestIndex + 1 >= count ? 0 : currentChestIndex + 1;
     OpenCraftingPanel(true);
 }
 
 void CraftingController::BackwardChest() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     const auto count = static_cast<int>(craftingModel.GetChestsDataCount(currentTabIndex));
     currentChestIndex = currentChestIndex - 1 < 0 ? std::max(count - 1, 0) : currentChestIndex - 1;
     OpenCraftingPanel(true);
@@ -181,7 +176,7 @@ void CraftingController::OpenCurrentChest() {
     const CraftingModel::Chest* chest = craftingModel.GetChest(currentTabIndex, currentChestIndex);
     if (!chest)
         return;
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     CraftChest(chest->second.second, chest->second.first, chest->first.ItemId, chest->first.CatalogVersion);
 }
 
@@ -232,7 +227,7 @@ void CraftingController::OnChestOpened(const std::string& grantedItem, const std
 }
 
 void CraftingController::ClosePanel() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->Close(kSceneName);
 }

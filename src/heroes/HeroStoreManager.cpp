@@ -38,11 +38,6 @@ std::string HeroName(HeroClass hero) {
     return std::string(ItemEnumNames::Name(hero));
 }
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 void DisplayLoading(bool active) {
     if (PlayfabManager* playfab = PlayfabManager::Instance())
         playfab->DisplayLoading(active);
@@ -106,7 +101,7 @@ void HeroStoreManager::Start() {
     if (Instance() != this)
         return;
     CharactersDataManager::CheckHeroesLevelState(heroesItems);
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     CampaignManager::RaiseTaskEnded("Heroes", "Open");
     engine::Show(view.equipmentInfoPanel, false);
     UpdateStorePanel();
@@ -126,14 +121,14 @@ void HeroStoreManager::SelectHero(int heroIndex) {
         Log::Warning("The hero panel has no hero {}", heroIndex);
         return;
     }
-    PlaySound("Select");
+    SoundManager::PlayEffect("Select");
     selectedHero = static_cast<HeroClass>(heroIndex);
     inventoryItemCategory = protocol::InventoryItemCategory::None;
     UpdateStorePanel();
 }
 
 void HeroStoreManager::SelectCategory(protocol::InventoryItemCategory category) {
-    PlaySound("Select");
+    SoundManager::PlayEffect("Select");
     inventoryItemCategory = category;
     UpdateStorePanel();
 }
@@ -157,13 +152,13 @@ void HeroStoreManager::PreivousHero() {
 }
 
 void HeroStoreManager::BuyWithGems() {
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     if (gemItem)
         PurchaseToken(gemItem->ItemId);
 }
 
 void HeroStoreManager::BuyWithGoldAndRunes() {
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     if (goldAndRuneItem)
         PurchaseToken(goldAndRuneItem->ItemId);
 }
@@ -193,7 +188,7 @@ void HeroStoreManager::AfterPurchase(HeroClass hero) {
 }
 
 void HeroStoreManager::Upgrade() {
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     UpgradeHero();
 }
 
@@ -317,7 +312,7 @@ void HeroStoreManager::OpenFormation() {
 void HeroStoreManager::CloseStorePanel() {
     for (const std::string& entry : CharactersDataManager::GetFormation())
         CharactersDataManager::UpdateCharacterStats(entry);
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->Close(kPanelName);
     else

@@ -26,11 +26,6 @@ namespace {
 using protocol::InventoryItem;
 using protocol::InventoryItemCategory;
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 void Popup(const std::string& message) {
     PlayfabManager::ShowPopup(message);
 }
@@ -65,14 +60,14 @@ void MergeController::Start() {
 }
 
 void MergeController::SetupMergePanel() {
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     mergeView.OpenPanel(true);
     CampaignManager::RaiseTaskEnded("Forge", "Open");
     OpenMergePanel();
 }
 
 void MergeController::OpenMergePanel() {
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     FillData();
 }
 
@@ -200,7 +195,7 @@ void MergeController::DisableMismatches(bool withRarity) {
 }
 
 void MergeController::DeSelectItem(int id) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (id == MergeData::kMainSlot) {
         mergeData.FreeSlots();
         for (int slot = 0; slot < MergeData::kSlots; ++slot)
@@ -245,7 +240,7 @@ std::optional<MergeContractPlayfab> MergeController::BuildContract() const {
 }
 
 void MergeController::MergeItems() {
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     const auto contract = BuildContract();
     const InventoryItem* mainItem = mergeData.MainItem();
     // The button is only on with every slot filled below the highest prestige; anything else is ours.
@@ -311,7 +306,7 @@ void MergeController::RefreshThenRebuild() {
 }
 
 void MergeController::OnMerged(const InventoryItem& main) {
-    PlaySound("Buy");
+    SoundManager::PlayEffect("Buy");
     PlayfabManager* playfab = PlayfabManager::Instance();
     if (!playfab)
         return;
@@ -356,7 +351,7 @@ void MergeController::OnMerged(const InventoryItem& main) {
 }
 
 void MergeController::ChangeStack(bool add) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     mergeView.ChangeStack(add);
 }
 
@@ -365,7 +360,7 @@ void MergeController::SelectBlockChain(int /*id*/) {
 }
 
 void MergeController::Close() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->Close(kSceneName);
     else

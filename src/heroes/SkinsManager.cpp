@@ -30,11 +30,6 @@ namespace {
 using protocol::InventoryItem;
 using protocol::InventoryItemCategory;
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 std::string Term(const char* term) {
     return engine::Engine::Current().localization().Translate(term);
 }
@@ -63,7 +58,7 @@ void SkinsManager::Start() {
 }
 
 void SkinsManager::OnTabClicked(bool owned) {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     for (const engine::Handle<engine::Object>& tile : itemsHistory)
         if (engine::Object* object = tile.Get())
             engine::Destroy(*object);
@@ -190,7 +185,7 @@ void SkinsManager::EquipSkin() {
         engine::Log::Warning("The skins panel has no item of the player's to equip");
         return;
     }
-    PlaySound("Equip");
+    SoundManager::PlayEffect("Equip");
     CharactersInventory::CallEquipmentRequest(CharactersInventory::kSkinKey,
                                               selectedItem->uniqueId.value_or(""), HeroName(*selectedItem));
     // The hero's record changed at once, so the button offers taking it off straight away.
@@ -200,7 +195,7 @@ void SkinsManager::EquipSkin() {
 void SkinsManager::UnEquipSkin() {
     if (!selectedItem)
         return;
-    PlaySound("UnEquip");
+    SoundManager::PlayEffect("UnEquip");
     CharactersInventory::CallEquipmentRequest(CharactersInventory::kSkinKey, "", HeroName(*selectedItem));
     SetAction();
 }
@@ -208,8 +203,8 @@ void SkinsManager::UnEquipSkin() {
 void SkinsManager::OpenHeroPanel() {
     if (!selectedItem)
         return;
-    PlaySound("Popup");
-    PlaySound("Click");
+    SoundManager::PlayEffect("Popup");
+    SoundManager::PlayEffect("Click");
     LoadingManager* loading = LoadingManager::Instance();
     if (!loading) {
         engine::Log::Error("No loading service to open the hero panel with");
@@ -225,7 +220,7 @@ void SkinsManager::OpenHeroPanel() {
 }
 
 void SkinsManager::Close() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->Close(kSceneName);
     else

@@ -26,11 +26,6 @@ namespace {
 
 engine::Static<engine::Event<>> onFormationSaved;
 
-void PlaySound(const char* clip) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound(clip, false);
-}
-
 std::string Term(const char* term) {
     return engine::Engine::Current().localization().Translate(term);
 }
@@ -46,7 +41,7 @@ void TeamSelection::RemoveOnFormationSaved(engine::EventToken token) {
 }
 
 void TeamSelection::OnEnable() {
-    PlaySound("Popup");
+    SoundManager::PlayEffect("Popup");
     CheckTeam();
     // The stored formation replaces whatever was left unsaved the last time.
     engine::Handle<TeamSelection> self(this);
@@ -95,7 +90,7 @@ void TeamSelection::CheckTeam() {
         }
         placed[*entry] = true;
         PlaceInSlot(*heroObject, slot);
-        PlaySound("Select");
+        SoundManager::PlayEffect("Select");
         if (engine::Button* button = heroesItems[*entry].heroListItem.Get()) {
             button->onClick.RemoveAllListeners();
             button->onClick.AddListener([this, slot] { RemoveHero(slot); });
@@ -124,7 +119,7 @@ void TeamSelection::AddHero(std::size_t entry) {
     CharactersDataManager::SetFormation(std::move(formation));
     if (engine::Object* heroObject = item.heroObject.Get())
         PlaceInSlot(*heroObject, index);
-    PlaySound("Select");
+    SoundManager::PlayEffect("Select");
     CheckTeam();
 }
 
@@ -159,7 +154,7 @@ void TeamSelection::UpdateFormationStats() {
 }
 
 void TeamSelection::Close() {
-    PlaySound("Click");
+    SoundManager::PlayEffect("Click");
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->Close(kSceneName);
     else

@@ -7,6 +7,7 @@
 #include "protocol/ResponseBody.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -32,17 +33,6 @@ constexpr std::string_view kGoldAndRunesSuffix = "_GoldandRunes";
 
 using BaseStats = protocol::CharacterBaseStats;
 using HeroStats = protocol::CharacterStats;
-
-FunctionOutcome Answer(const protocol::ResponseBody& body) {
-    return FunctionOutcome::Value(engine::Json(engine::WriteRecord(body)));
-}
-
-FunctionOutcome Refused(std::string_view message) {
-    protocol::ResponseBody body;
-    body.error = true;
-    body.errorMessage = std::string(message);
-    return Answer(body);
-}
 
 std::optional<CharacterResult> OwnedHero(FunctionContext& context, std::string_view heroName) {
     for (CharacterResult& character : context.store.GetCharacters(context.playFabId))
@@ -137,15 +127,15 @@ FunctionOutcome BuyHero(FunctionContext& context) {
     const std::string heroName = HeroOfOffer(itemId);
     const CatalogItem* offer = StoreItem(context, itemId);
     if (heroName.empty() || !offer)
-        return Refused(kUnknownHeroOffer);
+        return ResponseRefusal(kUnknownHeroOffer);
     if (OwnedHero(context, heroName))
-        return Refused(kHeroAlreadyOwned);
+        return ResponseRefusal(kHeroAlreadyOwned);
     if (!Charge(context, offer->VirtualCurrencyPrices))
-        return Refused(kNotEnoughCurrency);
+        return ResponseRefusal(kNotEnoughCurrency);
     GiveHero(context, heroName);
     protocol::ResponseBody body;
     body.result = heroName;
-    return Answer(body);
+    return ResponseAnswer(body);
 }
 
 std::int32_t PlayerLevel(FunctionContext& context) {
@@ -160,28 +150,28 @@ FunctionOutcome UpgradeHero(FunctionContext& context) {
     const std::string heroName = context.argument->get<std::string>();
     const auto hero = OwnedHero(context, heroName);
     if (!hero)
-        return Refused(kHeroNotOwned);
+        return ResponseRefusal(kHeroNotOwned);
     const std::int32_t level = LevelOf(context, *hero);
     if (level >= kMaxHeroLevel)
-        return Refused(kHeroAtMaxLevel);
+        return ResponseRefusal(kHeroAtMaxLevel);
     if (level >= PlayerLevel(context))
-        return Refused(kHeroAtPlayerLevel);
+        return ResponseRefusal(kHeroAtPlayerLevel);
     const CatalogItem* token = StoreItem(context, kUpgradeTokenItem);
     if (!token)
-        return Refused(kUnknownHeroOffer);
+        return ResponseRefusal(kUnknownHeroOffer);
     Prices cost;
     for (const auto& [code, price] : token->VirtualCurrencyPrices) {
         const std::int64_t total = std::int64_t(price) * level;
         if (total > std::numeric_limits<std::int32_t>::max())
-            return Refused(kNotEnoughCurrency);
+            return ResponseRefusal(kNotEnoughCurrency);
         cost.emplace_back(code, static_cast<std::uint32_t>(total));
     }
     if (!Charge(context, cost))
-        return Refused(kNotEnoughCurrency);
+        return ResponseRefusal(kNotEnoughCurrency);
     SetLevel(context, *hero, level + 1);
     protocol::ResponseBody body;
     body.result = std::to_string(level + 1);
-    return Answer(body);
+    return ResponseAnswer(body);
 }
 
 FunctionOutcome SetDefaultHeroData(FunctionContext& context) {

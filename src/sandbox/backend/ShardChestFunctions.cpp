@@ -5,6 +5,7 @@
 #include "protocol/ResponseBody.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -23,17 +24,6 @@ using platform::backend::CatalogItem;
 constexpr const char* kInvalidArgument = "InvalidArgument";
 // Where a chest's drops are looked for when its own catalogue lacks them.
 constexpr std::string_view kDropCatalogs[] = {"Weapons", "Rings", "Necklaces", "Accessories"};
-
-FunctionOutcome Answer(const protocol::ResponseBody& body) {
-    return FunctionOutcome::Value(engine::Json(engine::WriteRecord(body)));
-}
-
-FunctionOutcome Refused(std::string_view message) {
-    protocol::ResponseBody body;
-    body.error = true;
-    body.errorMessage = std::string(message);
-    return Answer(body);
-}
 
 // The stock list of title data; an absent or unreadable one counts as no limits.
 engine::Json StockList(FunctionContext& context) {
@@ -82,11 +72,11 @@ FunctionOutcome OpenShardChest(FunctionContext& context) {
         context.economy ? context.economy->FindItem(request->CatalogVersion, request->ItemId) : nullptr;
     if (!chest || !chest->Bundle || chest->Bundle->BundledItems.empty() ||
         chest->VirtualCurrencyPrices.empty())
-        return Refused(kUnknownShardChest);
+        return ResponseRefusal(kUnknownShardChest);
     const auto& [code, price] = chest->VirtualCurrencyPrices.back();
     if (request->VirtualCurrency != code || request->Price < 0 ||
         static_cast<std::uint32_t>(request->Price) != price)
-        return Refused(kShardChestPriceChanged);
+        return ResponseRefusal(kShardChestPriceChanged);
 
     engine::Json stock = StockList(context);
     std::vector<std::string> inStock;
@@ -96,13 +86,13 @@ FunctionOutcome OpenShardChest(FunctionContext& context) {
             inStock.push_back(drop);
     }
     if (inStock.empty())
-        return Refused(kShardChestEmpty);
+        return ResponseRefusal(kShardChestEmpty);
 
     PlayerInventoryStore inventory = context.inventory();
     const auto balances = inventory.Balances();
     const auto balance = balances.find(code);
     if (balance == balances.end() || std::int64_t(balance->second) < std::int64_t(price))
-        return Refused(kNotEnoughShards);
+        return ResponseRefusal(kNotEnoughShards);
     if (price > 0 && !inventory.SubtractCurrency(code, static_cast<std::int32_t>(price)).ok())
         throw std::runtime_error("the balance of " + code + " changed while the chest opened");
 
@@ -117,7 +107,7 @@ FunctionOutcome OpenShardChest(FunctionContext& context) {
     }
     protocol::ResponseBody body;
     body.result = granted;
-    return Answer(body);
+    return ResponseAnswer(body);
 }
 
 } // namespace

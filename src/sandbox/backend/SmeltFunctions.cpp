@@ -5,6 +5,7 @@
 #include "protocol/SmeltRequest.h"
 #include "sandbox/backend/FunctionContext.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -21,17 +22,6 @@ constexpr const char* kInvalidArgument = "InvalidArgument";
 constexpr std::string_view kPrestigeKey = "ItemPrestige";
 // The slots whose copies are counted per hero (a skin is never smelted).
 constexpr const char* kGearSlots[] = {"Weapon", "Ring", "Necklace", "Rune"};
-
-FunctionOutcome Answer(const protocol::ResponseBody& body) {
-    return FunctionOutcome::Value(engine::Json(engine::WriteRecord(body)));
-}
-
-FunctionOutcome Refused(std::string_view message) {
-    protocol::ResponseBody body;
-    body.error = true;
-    body.errorMessage = std::string(message);
-    return Answer(body);
-}
 
 std::int32_t Prestige(const platform::backend::ItemInstance& instance) {
     for (const auto& [key, value] : instance.CustomData)
@@ -65,20 +55,20 @@ FunctionOutcome SmeltItem(FunctionContext& context) {
     if (!request)
         return FunctionOutcome::Fail(kInvalidArgument, std::string(kSmeltItem) + ": " + request.error());
     if (request->amount < 1)
-        return Refused(kSmeltBadAmount);
+        return ResponseRefusal(kSmeltBadAmount);
     PlayerInventoryStore inventory = context.inventory();
     const auto instance = inventory.FindItem(request->itemInstanceId);
     if (!instance)
-        return Refused(kSmeltNotOwned);
+        return ResponseRefusal(kSmeltNotOwned);
     const std::int32_t copies = instance->RemainingUses.value_or(1);
     if (request->amount > copies - WornCopies(context, request->itemInstanceId))
-        return Refused(kSmeltTooMany);
+        return ResponseRefusal(kSmeltTooMany);
     const auto perCopy = protocol::SmeltRunesPerCopy(Prestige(*instance));
     if (!perCopy)
-        return Refused(kSmeltNoValue);
+        return ResponseRefusal(kSmeltNoValue);
     const std::int64_t runes = std::int64_t(*perCopy) * request->amount;
     if (runes > std::numeric_limits<std::int32_t>::max())
-        return Refused(kSmeltTooMany);
+        return ResponseRefusal(kSmeltTooMany);
 
     const bool whole = request->amount >= copies;
     const bool taken = whole ? inventory.RevokeItem(request->itemInstanceId).ok()
@@ -90,7 +80,7 @@ FunctionOutcome SmeltItem(FunctionContext& context) {
         throw std::runtime_error("the magic runes could not be granted");
     protocol::ResponseBody body;
     body.result = std::to_string(runes);
-    return Answer(body);
+    return ResponseAnswer(body);
 }
 
 } // namespace
