@@ -2,6 +2,7 @@
 
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
+#include "battle/GameController.h"
 #include "core/LoadingManager.h"
 #include "core/SceneReferenceHandler.h"
 #include "core/Settings.h"
@@ -250,9 +251,9 @@ void HeroStoreManager::Redraw() {
 void HeroStoreManager::ShowSplash(HeroClass hero) {
     auto found = unitDetailsDic.find(hero);
     if (found == unitDetailsDic.end())
-        found = unitDetailsDic
-                    .emplace(hero, HeroViewHandler::LoadDetails(HeroViewHandler::PresentationName(hero)))
-                    .first;
+        found =
+            unitDetailsDic.emplace(hero, GameController::LoadDetails(HeroViewHandler::PresentationName(hero)))
+                .first;
     engine::Picture(view.previewHeroIcon, found->second ? found->second->splashImage : std::string());
 }
 

@@ -1,5 +1,6 @@
 #include "heroes/HeroViewHandler.h"
 
+#include "battle/GameController.h"
 #include "battle/UnitSkin.h"
 #include "core/GameManager.h"
 #include "engine/Engine.h"
@@ -48,19 +49,6 @@ std::string HeroViewHandler::PresentationName(protocol::HeroClass hero) {
         return heroName;
     const auto skin = PlayerInventory::GetItem(skinId);
     return skin && skin->itemRarity == protocol::InventoryItemRarity::Mystic ? skinId : heroName;
-}
-
-std::optional<protocol::UnitDetails> HeroViewHandler::LoadDetails(const std::string& name) {
-    auto& resources = engine::Engine::Current().resources();
-    const std::string path = kDetailsFolder + name;
-    if (name.empty() || !resources.Resolve(path))
-        return std::nullopt;
-    auto details = resources.Load<protocol::UnitDetails>(path);
-    if (!details) {
-        Log::Error("The hero details {} cannot be read: {}", path, details.error());
-        return std::nullopt;
-    }
-    return *details;
 }
 
 UnitSkin* HeroViewHandler::CreateModel(protocol::HeroClass hero) {
@@ -139,7 +127,7 @@ void HeroViewHandler::UpdateView(protocol::HeroClass hero,
         UpdateEquipmentView(rune, heroEquipments->rune);
     }
 
-    const auto details = LoadDetails(HeroName(hero));
+    const auto details = GameController::LoadDetails(HeroName(hero));
     engine::Write(skillName, details ? Translated(details->skill) : std::string());
     engine::Write(skillDescription, details ? Translated(details->skillDescription) : std::string());
     if (details && !details->skillImage.empty())

@@ -34,7 +34,6 @@ struct EquipmentSlotView {
 class HeroViewHandler : public engine::Behaviour {
 public:
     static constexpr const char* kModelsFolder = "Units/";
-    static constexpr const char* kDetailsFolder = "Characters Data/";
     static constexpr engine::Vector3 kModelPosition{0, -0.37f, 30};
 
     EquipmentSlotView weapon, ring, necklace, rune;
@@ -54,8 +53,6 @@ public:
     // What the hero's splash and model are named after: the item id of a Mystic skin it wears, else the
     // hero's own name.
     static std::string PresentationName(protocol::HeroClass hero);
-    // The presentation record "Characters Data/<name>"; none when there is none (a bad one is logged).
-    static std::optional<protocol::UnitDetails> LoadDetails(const std::string& name);
 
 private:
     UnitSkin* CreateModel(protocol::HeroClass hero);
