@@ -1,5 +1,7 @@
 #include "app/Client.h"
 
+#include "app/GameScreens.h"
+
 #include "backend/LoginScene.h"
 #include "core/MailSettings.h"
 #include "core/Screens.h"
@@ -97,7 +99,11 @@ Client::Client(const ClientOptions& options)
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
     engine_.localization().Load();
-    game::RegisterScreens(engine_.scenes(), engine_.resources());
+    app::RegisterGameScreens(screens_);
+    for (const std::string& duplicate : screens_.Duplicates()) {
+        engine::Log::Failure("The game's screens do not register cleanly: {}", duplicate);
+        startError_ = duplicate;
+    }
 
     auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
     gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);

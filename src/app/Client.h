@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Screens.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "platform/http/CurlHttpClient.h"
@@ -48,6 +49,10 @@ public:
     sandbox::LocalDocumentStore& documents() { return documents_; }
     // The battle server on a free loopback port, which the backend's battle sessions point to.
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
+    // Every scene and template the game's areas registered.
+    game::ScreenRegistry& screens() { return screens_; }
+    // Why the client cannot start (a scene registered twice); empty when it can.
+    const std::string& startError() const { return startError_; }
     // Loads the first scene.
     void Start();
 
@@ -60,6 +65,8 @@ private:
 
     std::FILE* log_ = nullptr;
     engine::Engine engine_;
+    game::ScreenRegistry screens_{engine_.scenes(), engine_.resources()};
+    std::string startError_;
     // After the engine, so both go before it does.
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;
