@@ -12,6 +12,7 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Object.h"
+#include "engine/Selectable.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
 #include "engine/Toggle.h"
@@ -132,7 +133,8 @@ private:
 
     void Describe(Object& object, engine::Component& component) {
         auto* behaviour = dynamic_cast<engine::Behaviour*>(&component);
-        if (!behaviour || !behaviour->enabled())
+        // A widget whose component is switched off is still drawn; it only takes no taps (IsInteractable).
+        if (!behaviour || (!behaviour->enabled() && !dynamic_cast<engine::Selectable*>(behaviour)))
             return;
         if (dynamic_cast<game::GameController*>(behaviour)) {
             const std::string board = ReadBoard();
