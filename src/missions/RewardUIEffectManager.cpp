@@ -18,15 +18,6 @@
 
 namespace game {
 
-namespace {
-
-void SetText(const engine::Handle<engine::Text>& label, std::string text) {
-    if (engine::Text* shown = label.Get())
-        shown->text = std::move(text);
-}
-
-} // namespace
-
 void RewardUIEffectManager::Awake() {
     if (!ClaimInstance(engine::InstancePolicy::KeepFirst, true))
         return;
@@ -149,11 +140,11 @@ void RewardUIEffectManager::ShowItemDescription(const std::optional<ItemDB>& ite
 }
 
 void RewardUIEffectManager::OpenDescription(const Description& description) {
-    SetText(attackFactor, std::to_string(description.attack));
-    SetText(defenceFactor, std::to_string(description.defence));
-    SetText(healthFactor, std::to_string(description.health));
-    SetText(effectValueFactor, std::to_string(description.effectValue));
-    SetText(itemName, description.name);
+    engine::Write(attackFactor, std::to_string(description.attack));
+    engine::Write(defenceFactor, std::to_string(description.defence));
+    engine::Write(healthFactor, std::to_string(description.health));
+    engine::Write(effectValueFactor, std::to_string(description.effectValue));
+    engine::Write(itemName, description.name);
     if (engine::Image* image = skillImage.Get()) {
         const GameManager* game = GameManager::Instance();
         const auto sprite = game ? game->GetSprite(description.skillIcon) : std::nullopt;
@@ -162,11 +153,11 @@ void RewardUIEffectManager::OpenDescription(const Description& description) {
     const std::string translated = engine::Engine::Current().localization().Translate(description.term);
     const protocol::PassiveEffectData* effect = description.passiveEffect;
     if (effect && effect->power != 0)
-        SetText(descriptionText, fmt::format("{} {}", translated, effect->power));
+        engine::Write(descriptionText, fmt::format("{} {}", translated, effect->power));
     else if (effect && effect->percentage != 0)
-        SetText(descriptionText, fmt::format("{} {}%", translated, effect->percentage));
+        engine::Write(descriptionText, fmt::format("{} {}%", translated, effect->percentage));
     else
-        SetText(descriptionText, translated);
+        engine::Write(descriptionText, translated);
     if (engine::Object* popUp = itemDescriptionObject.Get())
         popUp->SetActive(true);
 }
