@@ -67,7 +67,9 @@ std::string Client::DeviceId(const fs::path& dataDir) {
 Client::Client(const ClientOptions& options)
     : log_(std::fopen((options.dataDir / "client.log").string().c_str(), "w")),
       engine_(EngineOptionsFor(options)), sandbox_(SandboxOptionsFor(options)), backend_(sandbox_),
-      documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
+      documents_(engine_, sandbox_.store().database(),
+                 sandbox_.content().value("documents", engine::Json::object())) {
+    sandbox_.SetDocuments(&documents_);
     if (log_)
         engine_.logger().SetEcho(log_);
     auto& application = engine_.application();

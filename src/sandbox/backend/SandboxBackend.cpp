@@ -9,20 +9,21 @@
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
-#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
+#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
-#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
+#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
+#include "sandbox/docdb/DocumentTransaction.h"
 
 #include <algorithm>
 #include <cctype>
@@ -626,17 +627,17 @@ void SandboxBackend::RegisterFunction(std::string name, FunctionHandler handler)
 }
 
 template <class Result>
-Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::string& playFabId,
-                                const std::string& name, const std::optional<engine::Json>& argument) {
+Result SandboxBackend::Dispatch(const FunctionHandler* handler, const std::string& playFabId,
+                                const std::string& name, const std::optional<engine::Json>& argument,
+                                DocumentTransaction* documents) {
     Result result;
     result.FunctionName = name;
-    const FunctionHandler* handler = registry.Find(name);
     if (!handler) {
         result.Error = platform::backend::ScriptError{
             std::string(kFunctionNotFound), "No function named " + name + " was found to execute", ""};
         return result;
     }
-    FunctionContext context{playFabId, argument, *store_, Now(), &economy_};
+    FunctionContext context{playFabId, argument, *store_, Now(), &economy_, documents};
     try {
         FunctionOutcome outcome = (*handler)(context);
         result.FunctionResult = outcome.result();
@@ -650,6 +651,37 @@ Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::str
     return result;
 }
 
+std::unique_ptr<DocumentTransaction> SandboxBackend::OpenDocuments() {
+    return documents_ ? std::make_unique<DocumentTransaction>(*documents_) : nullptr;
+}
+
+namespace {
+
+// The documents of an operation whose store transaction has committed follow it.
+template <class T>
+void CommitDocuments(DocumentTransaction* documents, const Reply<T>& reply, std::string_view operation) {
+    if (!documents || !Keeps(reply) || documents->pending() == 0)
+        return;
+    if (!documents->Commit())
+        engine::Log::Failure("Sandbox backend: {} committed, but a document write of it failed", operation);
+}
+
+} // namespace
+
+FunctionOutcome SandboxBackend::RunAs(const std::string& playerId, const FunctionHandler& work) {
+    auto documents = OpenDocuments();
+    auto reply = Run<ExecuteFunctionResult>("RunAs", [&]() -> Reply<ExecuteFunctionResult> {
+        return Dispatch<ExecuteFunctionResult>(&work, playerId, "RunAs", std::nullopt, documents.get());
+    });
+    if (!reply.ok())
+        return FunctionOutcome::Fail(reply.error().name, reply.error().message);
+    CommitDocuments(documents.get(), reply, "RunAs");
+    if (reply.value().Error)
+        return FunctionOutcome::Fail(reply.value().Error->Error, reply.value().Error->Message);
+    return reply.value().FunctionResult ? FunctionOutcome::Value(*reply.value().FunctionResult)
+                                        : FunctionOutcome::NoResult();
+}
+
 void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string& name,
                                  const std::optional<engine::Json>& argument) {
     playStreamEvents_.push_back(PlayStreamEvent{playFabId, name, argument, Now()});
@@ -658,6 +690,7 @@ void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string
 Reply<SandboxBackend::ExecuteCloudScriptResult>
 SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudScriptRequest& request) {
     std::string player;
+    auto documents = OpenDocuments();
     auto reply =
         Run<ExecuteCloudScriptResult>("ExecuteCloudScript", [&]() -> Reply<ExecuteCloudScriptResult> {
             auto caller = Authenticate(ticket);
@@ -669,11 +702,13 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
                 return Refusal(ErrorName::CloudScriptNotFound, "Revision " +
                                                                    std::to_string(request.SpecificRevision) +
                                                                    " of the scripts does not exist");
-            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_, player, request.FunctionName,
-                                                             request.FunctionParameter);
+            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_.Find(request.FunctionName), player,
+                                                             request.FunctionName, request.FunctionParameter,
+                                                             documents.get());
             result.Revision = kCloudScriptRevision;
             return result;
         });
+    CommitDocuments(documents.get(), reply, request.FunctionName);
     if (reply.ok() && request.GeneratePlayStreamEvent)
         RecordEvent(player, request.FunctionName, request.FunctionParameter);
     return reply;
@@ -682,14 +717,17 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
 Reply<SandboxBackend::ExecuteFunctionResult>
 SandboxBackend::ExecuteFunction(std::string_view ticket, const ExecuteFunctionRequest& request) {
     std::string player;
+    auto documents = OpenDocuments();
     auto reply = Run<ExecuteFunctionResult>("ExecuteFunction", [&]() -> Reply<ExecuteFunctionResult> {
         auto caller = Authenticate(ticket);
         if (!caller)
             return caller.error();
         player = std::move(caller).value();
-        return Dispatch<ExecuteFunctionResult>(functions_, player, request.FunctionName,
-                                               request.FunctionParameter);
+        return Dispatch<ExecuteFunctionResult>(functions_.Find(request.FunctionName), player,
+                                               request.FunctionName, request.FunctionParameter,
+                                               documents.get());
     });
+    CommitDocuments(documents.get(), reply, request.FunctionName);
     if (reply.ok() && request.GeneratePlayStreamEvent)
         RecordEvent(player, request.FunctionName, request.FunctionParameter);
     return reply;
