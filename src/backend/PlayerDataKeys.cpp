@@ -57,9 +57,9 @@ void ApplyAdvertFlags(const std::string& key, const std::string& value) {
         return;
     const auto watched = ReadBool(value);
     if (!watched)
-        engine::Log::Error("Player data \"{}\" is \"{}\", not True or False; advert flag kept", key, value);
-    else if (daily)
-        daily->AdWatchedAlready = *watched;
+        engine::Log::Error("Player data \"{}\" is \"{}\", not True or False; read as False", key, value);
+    if (daily)
+        daily->AdWatchedAlready = watched.value_or(false);
 }
 
 void ApplyMapReward(const std::string& value) {

@@ -761,6 +761,34 @@ void SandboxBackend::ApplyContent() {
     }
 }
 
+// The items of the seed's "inventory" ([{"itemId", "catalog"}, ...]) granted in order, and the amounts
+// of its "currencies" ({code: amount}) added to the opening balances. What the economy refuses is logged
+// and left out; the rest of the account is kept.
+void SandboxBackend::SeedInventory(const engine::Json& seed, PlayerInventoryStore inventory,
+                                   const std::string& username) {
+    if (const auto items = seed.find("inventory"); items != seed.end()) {
+        for (const engine::Json& item : items->is_array() ? *items : engine::Json::array()) {
+            const std::string itemId = item.is_object() ? SeedText(item, "itemId") : std::string();
+            const std::string catalog = item.is_object() ? SeedText(item, "catalog") : std::string();
+            if (auto granted = inventory.GrantItem(catalog, itemId); !granted)
+                engine::Log::Warning(
+                    "Sandbox content: the account \"{}\" cannot be given \"{}\" of \"{}\" ({}); "
+                    "left out",
+                    username, itemId, catalog, granted.error().message);
+        }
+        if (!items->is_array())
+            engine::Log::Warning("Sandbox content: the inventory of \"{}\" is not an array; ignored",
+                                 username);
+    }
+    if (const auto currencies = seed.find("currencies"); currencies != seed.end() && currencies->is_object())
+        for (auto it = currencies->begin(); it != currencies->end(); ++it) {
+            const auto amount = Int32Of(it.value());
+            if (!amount || !inventory.AddCurrency(it.key(), *amount))
+                engine::Log::Warning("Sandbox content: the account \"{}\" cannot be given {} {}; left out",
+                                     username, engine::DumpJson(it.value()), it.key());
+        }
+}
+
 void SandboxBackend::SeedAccount(const engine::Json& seed) {
     if (!seed.is_object()) {
         engine::Log::Warning("Sandbox content: an entry of \"accounts\" is not an object; skipped");
@@ -815,6 +843,7 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
             for (auto it = statistics->begin(); it != statistics->end(); ++it)
                 if (const auto value = Int32Of(it.value()))
                     store_->SetStatistic(account.playFabId, it.key(), *value);
+        SeedInventory(seed, PlayerInventoryStore(*store_, economy_, account.playFabId, now), username);
         return Done{};
     });
 }

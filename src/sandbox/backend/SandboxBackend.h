@@ -20,6 +20,7 @@ namespace sandbox {
 
 class DocumentTransaction;
 class DocumentWriter;
+class PlayerInventoryStore;
 
 struct SandboxOptions {
     std::string path;                              // the SQLite file; empty keeps everything in memory
@@ -38,9 +39,10 @@ struct SandboxOptions {
 // session ticket a login answered and refuse with "NotAuthenticated" without a valid one.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
-// section are created when no account has their user name yet; "currencies", "catalogs" and "stores"
-// are the title's economy (EconomyContent), read at every start. The server clock is the current
-// engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
+// section are created when no account has their user name yet (with their user, read-only and statistic
+// data, the items of their "inventory" and the extra balances of their "currencies"); "currencies",
+// "catalogs" and "stores" are the title's economy (EconomyContent), read at every start. The server clock is
+// the current engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
 //
 // Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
 class SandboxBackend {
@@ -209,6 +211,7 @@ private:
                                                     const std::vector<std::string>& keys);
     void ApplyContent();
     void SeedAccount(const engine::Json& seed);
+    void SeedInventory(const engine::Json& seed, PlayerInventoryStore inventory, const std::string& username);
 
     std::unique_ptr<SandboxStore> store_;
     DocumentWriter* documents_ = nullptr;
