@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "heroes/TeamSelection.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/FunctionContext.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 
 #include <gmock/gmock.h>
@@ -220,6 +221,13 @@ TEST_F(FormationTest, ARefusedOrFailedSaveRaisesNothingAndKeepsTheLocalChange) {
     EXPECT_THAT(PopupText(), ::testing::HasSubstr("Witch"));
     EXPECT_THAT(CharactersDataManager::GetFormation(), ElementsAre("Witch", "Paladin", ""));
     game::PopupHandler::Instance()->view.popup->SetActive(false);
+
+    // Any answer other than true is no save either.
+    world.sandbox().RegisterCloudScript(
+        "SaveFormation", [](sandbox::FunctionContext&) { return sandbox::FunctionOutcome::Value(false); });
+    Save();
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(world.log().Contains("SaveFormation answered false, not true"));
 
     // The connection fails: the time-out pop-up, and still no event.
     world.backend().FailNext("SaveFormation");
