@@ -26,13 +26,7 @@ using game::LoadingManager;
 
 struct ResultlessWorld : HeroWorld {
     ResultlessWorld() {
-        // The item model from the title data, as the login builds it.
-        const auto data = store().GetTitleData({"WeaponsDataLive"});
-        std::vector<std::optional<game::ItemDB>> catalogue;
-        const engine::Json database = engine::Json::parse(data.front().second);
-        for (const engine::Json& entry : database["WeaponsData"])
-            catalogue.push_back(engine::ReadRecord<game::ItemDB>(entry).value());
-        game::PlayerInventory::UpdateItemsDB(catalogue, {}, {});
+        LoadTitleItems();
         CharactersDataManager::LoadStoreItems({});
         CharactersDataManager::LoadCharacterBaseData();
         engine.RunFor(1.0);
