@@ -69,8 +69,9 @@ public:
     // The script error of a name nobody registered.
     static constexpr std::string_view kFunctionNotFound = "FunctionNotFound";
 
-    // Opens the store at options.path (falling back to memory, with an error logged, when the file
-    // cannot be opened), applies the content and registers the built-in functions.
+    // Opens the store at options.path (falling back to memory, with one error logged that names the file
+    // and the cause, when the file cannot be opened, is not a database or may not be written; the file is
+    // left as it is), applies the content and registers the built-in functions.
     explicit SandboxBackend(SandboxOptions options);
     ~SandboxBackend();
     SandboxBackend(const SandboxBackend&) = delete;
