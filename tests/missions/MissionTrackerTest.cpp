@@ -131,6 +131,14 @@ struct MissionTrackerTest : ::testing::Test {
         auto* popup = game::PopupHandler::Instance();
         return popup->IsShowing() ? popup->view.errorMessage->text : std::string();
     }
+    // The achievements with "Code Breaker" reported finished, ready to claim.
+    std::shared_ptr<game::Mission> FinishedCodeBreaker() {
+        Create("Achievement");
+        auto mission = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
+        Report("Redeem", "1");
+        Settle();
+        return mission;
+    }
 };
 
 TEST_F(MissionTrackerTest, OutsideBattleAReportIsABatchOfOneThenTheListsAreReadAgain) {
@@ -263,10 +271,7 @@ TEST_F(MissionTrackerTest, CreatingTheListsStartsTheDailyAndWeeklyTimersOnly) {
 }
 
 TEST_F(MissionTrackerTest, AClaimPaysOnceThroughTheSandboxAndTheListsFollow) {
-    Create("Achievement");
-    const auto redeem = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
-    Report("Redeem", "1");
-    Settle();
+    const auto redeem = FinishedCodeBreaker();
     const std::int32_t gems = Balance("GM");
     std::vector<std::string> claimed;
     std::vector<std::string> updated;
@@ -303,10 +308,7 @@ TEST_F(MissionTrackerTest, AClaimPaysOnceThroughTheSandboxAndTheListsFollow) {
 }
 
 TEST_F(MissionTrackerTest, AClaimAnsweredWithoutAResultFailsWithoutAPopupAndStaysClaimable) {
-    Create("Achievement");
-    const auto redeem = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
-    Report("Redeem", "1");
-    Settle();
+    const auto redeem = FinishedCodeBreaker();
     const std::int32_t gems = Balance("GM");
     world.backend().NoResultNext("ClaimMissionReward");
     bool failed = false;
@@ -328,10 +330,7 @@ TEST_F(MissionTrackerTest, AClaimAnsweredWithoutAResultFailsWithoutAPopupAndStay
 }
 
 TEST_F(MissionTrackerTest, AClaimThatFailsInTransportLeavesTheMissionClaimable) {
-    Create("Achievement");
-    const auto redeem = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
-    Report("Redeem", "1");
-    Settle();
+    const auto redeem = FinishedCodeBreaker();
     world.backend().FailNext("ClaimMissionReward");
     bool failed = false;
     redeem->ClaimRewards({}, [&] { failed = true; });
