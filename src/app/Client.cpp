@@ -1,5 +1,7 @@
 #include "app/Client.h"
 
+#include "app/GameScreens.h"
+
 #include "backend/LoginScene.h"
 #include "core/MailSettings.h"
 #include "core/Screens.h"
@@ -195,7 +197,13 @@ Client::Client(const ClientOptions& options)
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
     engine_.localization().Load();
-    game::RegisterScreens(engine_.scenes(), engine_.resources());
+    app::RegisterGameScreens(screens_);
+    for (const std::string& duplicate : screens_.Duplicates()) {
+        startFailure_ = "the game's screens do not register cleanly: " + duplicate;
+        engine::Log::Failure("{}", startFailure_);
+    }
+    if (!startFailure_.empty())
+        return;
 
     auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
     gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Screens.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "platform/http/CurlHttpClient.h"
@@ -84,6 +85,8 @@ public:
     // Only with the gameServer option.
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     sandbox::gameserver::BattleSessions& battleSessions() { return gameServer_->sessions(); }
+    // Only with the gameScreens option: every scene and template the areas registered.
+    game::ScreenRegistry& screens() { return *screens_; }
 
     // Loads a scene and runs the frame that builds it.
     void Open(const std::string& scene);
@@ -110,6 +113,7 @@ private:
     sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    std::unique_ptr<game::ScreenRegistry> screens_;
     // Last, so it closes its links before the backend it checks tickets with goes.
     std::unique_ptr<sandbox::gameserver::SandboxGameServer> gameServer_;
 };
