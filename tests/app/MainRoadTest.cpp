@@ -255,7 +255,7 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         if (line.find("] ") == std::string::npos || line.find("  [") != 0)
             continue;
         ++buildings;
-        const bool map = line.find("] Map") != std::string::npos;
+        const bool map = line.find("] Campaign map") != std::string::npos;
         EXPECT_EQ(line.find("(blocked)") == std::string::npos, map) << line;
     }
     EXPECT_EQ(buildings, 16u) << last; // fifteen buildings and the boss's tag
@@ -298,7 +298,7 @@ quit
     double shown = -1;
     double gone = -1;
     for (const auto& [at, screen] : Screens(run.output)) {
-        const bool banner = screen.find("Code Breaker\n  1/1\n  Checkmark: Checkmark") != std::string::npos;
+        const bool banner = screen.find("Code Breaker: 1/1\n  Checkmark: Checkmark") != std::string::npos;
         if (banner && shown < 0)
             shown = at;
         if (!banner && shown >= 0 && gone < 0)

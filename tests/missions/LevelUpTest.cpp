@@ -17,11 +17,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,30 +24,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using game::RewardUIEffectManager;
 using testing_support::TestWorld;
 using Attribution = sandbox::RecordingAnalytics::AttributionEvent;
 
-// The repository's assets with the Barbarian's presentation record, whose square icon the panel shows.
-struct CopiedAssets {
-    std::string assets = Make();
-    ~CopiedAssets() { fs::remove_all(assets); }
-    static std::string Make() {
-        static std::atomic<int> count{0};
-        const fs::path dir = fs::temp_directory_path() /
-                             ("levelup-assets-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-        fs::remove_all(dir);
-        fs::copy(ORRINDALE_ASSETS_DIR, dir, fs::copy_options::recursive);
-        fs::create_directories(dir / "Characters Data");
-        std::ofstream(dir / "Characters Data" / "Barbarian.json")
-            << R"({"unitName":"Barbarian","squareIcon":"Barbarian_Square","rectIcon":"Barbarian_Rect"})";
-        return dir.string();
-    }
-};
-
-struct LevelUpTest : ::testing::Test, CopiedAssets {
-    TestWorld world{{.gameScreens = true, .assetsDir = assets}};
+struct LevelUpTest : ::testing::Test {
+    TestWorld world{{.gameScreens = true}};
     engine::Engine& engine = world.engine();
     RewardUIEffectManager* effects = nullptr;
     std::vector<std::string> calls;
@@ -104,7 +81,7 @@ struct LevelCase {
     std::int32_t known;
     std::int32_t reached;
     bool panel;
-    std::string heroIcon; // "" for a hidden hero entry
+    std::string heroIcon; // the square icon of "Characters Data/" + the hero; "" for a hidden hero entry
     std::string building; // "" for a hidden building entry
     std::vector<std::string> unlocks;
     std::vector<Attribution> events;
@@ -158,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LevelCase{
             "FiveToSix", 5, 6, true, "", "The Arena", {"\"noble.deal\""}, {Milestone("6"), LevelReached(6)}},
-        LevelCase{"TwoToThree", 2, 3, true, "Barbarian_Square", "", {}, {LevelReached(3)}},
+        LevelCase{"TwoToThree", 2, 3, true, "Barbarian_Icon", "", {}, {LevelReached(3)}},
         LevelCase{"FourToFiveUnlocksTheFirstResources",
                   4,
                   5,

@@ -83,13 +83,13 @@ TEST_F(HighlightHandlerTest, HighlightingScrollsLinearlyOverHalfASecondAndDimsEv
 
     // On the text front end every other building is behind the panel; the formation takes taps.
     EXPECT_EQ(ItemLine("Formation"), "Formation");
-    for (const char* label : {"Map", "Heroes", "Skins", "Settings", "Quests"})
+    for (const char* label : {"Campaign map", "Heroes", "Skins", "Settings", "Quests"})
         EXPECT_EQ(ItemLine(label), std::string("(blocked) ") + label) << label;
     EXPECT_EQ(ItemLine("Arena"), "(blocked) Arena (off)");
 
     highlight->HideHighlight();
     EXPECT_FALSE(Panel().activeSelf());
-    EXPECT_EQ(ItemLine("Map"), "Map");
+    EXPECT_EQ(ItemLine("Campaign map"), "Campaign map");
 }
 
 TEST_F(HighlightHandlerTest, ABuildingsOffsetCorrectsTheScroll) {
@@ -111,7 +111,7 @@ TEST_F(HighlightHandlerTest, AHighlightWithoutATargetLogsAndDimsNothing) {
     EXPECT_TRUE(world.log().Contains("Assign a scene target for the object Castle"));
     EXPECT_FALSE(Panel().activeSelf());
     EXPECT_EQ(At(), start);
-    EXPECT_EQ(ItemLine("Map"), "Map");
+    EXPECT_EQ(ItemLine("Campaign map"), "Campaign map");
 }
 
 TEST_F(HighlightHandlerTest, OpensTheFormationPanelAndASecondCopyGoes) {

@@ -1,4 +1,5 @@
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxBackendRun.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -8,25 +9,31 @@
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
+#include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
-#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
+#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
-#include "sandbox/backend/SmeltFunctions.h"
+#include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
+#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
+#include "sandbox/docdb/DocumentTransaction.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <functional>
 #include <limits>
 
 namespace sandbox {
@@ -55,37 +62,19 @@ BackendError AccountNotFound() {
     return Refusal(ErrorName::AccountNotFound, "User not found");
 }
 
-// A refusal, and a result whose script failed, leave the store as it was.
-template <class T> bool Keeps(const Reply<T>& reply) {
-    if (!reply.ok())
-        return false;
-    if constexpr (requires { reply.value().Error; })
-        return !reply.value().Error.has_value();
-    return true;
-}
-
-// Title data and seeded player data are texts; structured content is kept as its JSON text.
-std::string ContentText(const engine::Json& value) {
-    return value.is_string() ? value.get<std::string>() : engine::DumpJson(value);
-}
-
-std::string SeedText(const engine::Json& seed, const char* member) {
-    const auto found = seed.find(member);
-    return found != seed.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<std::int32_t> Int32Of(const engine::Json& value) {
-    using Limits = std::numeric_limits<std::int32_t>;
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>() <= std::uint64_t(Limits::max())
-                   ? std::optional<std::int32_t>(value.get<std::int32_t>())
-                   : std::nullopt;
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number >= Limits::min() && number <= Limits::max())
-            return static_cast<std::int32_t>(number);
-    }
+// An identity that is no valid UTF-8 could not have crossed a hosted service's JSON request.
+std::optional<BackendError> InvalidIdentity(std::string_view field, std::string_view identity) {
+    if (identity.empty())
+        return InvalidParams(std::string(field), "The " + std::string(field) + " is required.");
+    if (!AccountRules::ValidText(identity))
+        return InvalidParams(std::string(field), "The " + std::string(field) + " is not valid UTF-8.");
     return std::nullopt;
+}
+
+BackendError AccountLocked(std::int64_t seconds) {
+    return Refusal(
+        ErrorName::AccountLocked,
+        fmt::format("Too many wrong passwords for this account: try again in {} seconds", seconds));
 }
 
 } // namespace
@@ -96,8 +85,9 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
         store_ = std::make_unique<SandboxStore>(options.path);
         durable_ = !store_->database().inMemory();
     } catch (const std::exception& error) {
-        engine::Log::Failure("Sandbox backend: {}; its accounts are kept in memory for this run only",
-                             error.what());
+        engine::Log::Failure("the sandbox's accounts and data in {} cannot be used ({}): kept in memory for "
+                             "this run; the file is left as it is",
+                             options.path, error.what());
         store_ = std::make_unique<SandboxStore>("");
     }
     if (!content_.is_object())
@@ -129,19 +119,6 @@ engine::UtcTime SandboxBackend::Now() {
     if (engine::Engine* engine = engine::Engine::CurrentOrNull())
         return engine->clock().system().UtcNow();
     return engine::SystemClock::now();
-}
-
-template <class T, class Work> Reply<T> SandboxBackend::Run(std::string_view operation, Work&& work) {
-    try {
-        Database::Transaction transaction(store_->database());
-        Reply<T> reply = work();
-        if (Keeps(reply))
-            transaction.Commit();
-        return reply;
-    } catch (const std::exception& error) {
-        engine::Log::Failure("Sandbox backend: {} failed: {}", operation, error.what());
-        return Refusal(ErrorName::InternalServerError, "The backend could not complete the request");
-    }
 }
 
 Reply<std::string> SandboxBackend::Authenticate(std::string_view ticket) {
@@ -207,29 +184,29 @@ Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithIdentity(IdentityKin
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithAndroidDeviceID(std::string_view deviceId,
                                                                             bool createAccount) {
-    if (deviceId.empty())
-        return InvalidParams("AndroidDeviceId", "The device id is required.");
+    if (auto refused = InvalidIdentity("AndroidDeviceId", deviceId))
+        return *refused;
     return LoginWithIdentity(IdentityKind::Device, deviceId, createAccount);
 }
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithCustomID(std::string_view customId,
                                                                      bool createAccount) {
-    if (customId.empty())
-        return InvalidParams("CustomId", "The custom id is required.");
+    if (auto refused = InvalidIdentity("CustomId", customId))
+        return *refused;
     return LoginWithIdentity(IdentityKind::Custom, customId, createAccount);
 }
 
 Reply<SandboxBackend::LoginResult>
 SandboxBackend::LoginWithGoogleAccount(std::string_view serverAuthCode, bool createAccount,
                                        const LoginInfoRequest& infoRequest) {
-    if (serverAuthCode.empty())
-        return InvalidParams("ServerAuthCode", "The server authorisation code is required.");
+    if (auto refused = InvalidIdentity("ServerAuthCode", serverAuthCode))
+        return *refused;
     return LoginWithIdentity(IdentityKind::Google, serverAuthCode, createAccount,
                              infoRequest.GetUserAccountInfo);
 }
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithApple(std::string_view identityToken) {
-    if (identityToken.empty())
+    if (identityToken.empty() || !AccountRules::ValidText(identityToken))
         return Refusal(ErrorName::InvalidIdentityToken, "The identity token is missing or not valid");
     // The stand-in has no sign-in of its own to ask, so a token is the identity and a new one makes an
     // account, as the games-service route does.
@@ -240,23 +217,57 @@ Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithTwitch(bool) {
     return Refusal(ErrorName::NotImplemented, "Twitch sign-in is not available for this title");
 }
 
+Reply<SandboxBackend::LoginResult>
+SandboxBackend::LoginWithPassword(std::string_view operation,
+                                  const std::function<std::optional<Account>()>& findAccount,
+                                  std::string_view password, BackendError wrongPassword) {
+    struct Found {
+        Account account;
+        std::int64_t lockedSeconds = 0;
+    };
+    auto found = Run<Found>(operation, [&]() -> Reply<Found> {
+        auto account = findAccount();
+        if (!account)
+            return AccountNotFound();
+        const std::int64_t seconds = LoginLockout::SecondsLeft(*store_, account->playFabId, Now());
+        return Found{std::move(*account), seconds};
+    });
+    if (!found)
+        return found.error();
+    const Account& account = found.value().account;
+    if (found.value().lockedSeconds > 0)
+        return AccountLocked(found.value().lockedSeconds);
+    // Verified outside any transaction: the hash takes a while, and holds no lock meanwhile.
+    if (!PasswordHash::Verify(account.passwordHash, password)) {
+        // Counted in a transaction of its own, which the refusal does not roll back.
+        Run<Done>(operation, [&]() -> Reply<Done> {
+            LoginLockout::RecordFailure(*store_, account.playFabId, Now());
+            return Done{};
+        });
+        return wrongPassword;
+    }
+    return Run<LoginResult>(operation, [&]() -> Reply<LoginResult> {
+        LoginLockout::RecordSuccess(*store_, account.playFabId);
+        return StartSession(account, false, false);
+    });
+}
+
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithPlayFab(std::string_view username,
                                                                     std::string_view password) {
     ErrorDetails missing;
     if (username.empty())
         missing.push_back({"Username", {"The user name is required."}});
+    else if (!AccountRules::ValidText(username))
+        missing.push_back({"Username", {"The user name is not valid UTF-8."}});
     if (password.empty())
         missing.push_back({"Password", {"The password is required."}});
+    else if (!AccountRules::ValidText(password))
+        missing.push_back({"Password", {"The password is not valid UTF-8."}});
     if (!missing.empty())
         return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(missing));
-    return Run<LoginResult>("LoginWithPlayFab", [&]() -> Reply<LoginResult> {
-        const auto account = store_->FindAccountByUsername(username);
-        if (!account)
-            return AccountNotFound();
-        if (!PasswordHash::Verify(account->passwordHash, password))
-            return Refusal(ErrorName::InvalidUsernameOrPassword, "Invalid username or password");
-        return StartSession(*account, false, false);
-    });
+    return LoginWithPassword(
+        "LoginWithPlayFab", [&] { return store_->FindAccountByUsername(username); }, password,
+        Refusal(ErrorName::InvalidUsernameOrPassword, "Invalid username or password"));
 }
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithEmailAddress(std::string_view email,
@@ -266,16 +277,13 @@ Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithEmailAddress(std::st
         missing.push_back({"Email", {"Email address is not valid."}});
     if (password.empty())
         missing.push_back({"Password", {"The password is required."}});
+    else if (!AccountRules::ValidText(password))
+        missing.push_back({"Password", {"The password is not valid UTF-8."}});
     if (!missing.empty())
         return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(missing));
-    return Run<LoginResult>("LoginWithEmailAddress", [&]() -> Reply<LoginResult> {
-        const auto account = store_->FindAccountByEmail(email);
-        if (!account)
-            return AccountNotFound();
-        if (!PasswordHash::Verify(account->passwordHash, password))
-            return Refusal(ErrorName::InvalidEmailOrPassword, "Invalid email address or password");
-        return StartSession(*account, false, false);
-    });
+    return LoginWithPassword(
+        "LoginWithEmailAddress", [&] { return store_->FindAccountByEmail(email); }, password,
+        Refusal(ErrorName::InvalidEmailOrPassword, "Invalid email address or password"));
 }
 
 // ---- Registration and linking ----
@@ -381,6 +389,8 @@ SandboxBackend::UpdateUserTitleDisplayName(std::string_view ticket, std::string_
         const auto player = Authenticate(ticket);
         if (!player)
             return player.error();
+        if (!AccountRules::ValidText(displayName))
+            return InvalidParams("DisplayName", "Display name is not valid UTF-8.");
         if (!AccountRules::ValidDisplayName(displayName))
             return InvalidParams("DisplayName",
                                  "Display name must be 3 to 25 characters, with no control characters "
@@ -453,9 +463,9 @@ Reply<Done> SandboxBackend::UpdateUserData(std::string_view ticket,
         const auto player = Authenticate(ticket);
         if (!player)
             return player.error();
-        for (const auto& [key, value] : data)
-            if (key.empty())
-                return InvalidParams("Data", "A key must not be empty.");
+        if (auto refused =
+                DataLimits::CheckWrite(store_->GetData(player.value(), DataKind::User), data, true))
+            return *refused;
         const engine::UtcTime now = Now();
         for (const auto& [key, value] : data) {
             if (value.empty())
@@ -605,9 +615,9 @@ SandboxBackend::UpdateCharacterData(std::string_view ticket, std::string_view ch
             return player.error();
         if (!store_->FindCharacter(player.value(), characterId))
             return CharacterNotFound(characterId);
-        for (const auto& [key, value] : data)
-            if (key.empty())
-                return InvalidParams("Data", "A key must not be empty.");
+        if (auto refused =
+                DataLimits::CheckWrite(store_->GetCharacterData(characterId, DataKind::User), data, false))
+            return *refused;
         const engine::UtcTime now = Now();
         for (const auto& [key, value] : data)
             store_->SetCharacterData(characterId, DataKind::User, key, value, now);
@@ -626,17 +636,17 @@ void SandboxBackend::RegisterFunction(std::string name, FunctionHandler handler)
 }
 
 template <class Result>
-Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::string& playFabId,
-                                const std::string& name, const std::optional<engine::Json>& argument) {
+Result SandboxBackend::Dispatch(const FunctionHandler* handler, const std::string& playFabId,
+                                const std::string& name, const std::optional<engine::Json>& argument,
+                                DocumentTransaction* documents) {
     Result result;
     result.FunctionName = name;
-    const FunctionHandler* handler = registry.Find(name);
     if (!handler) {
         result.Error = platform::backend::ScriptError{
             std::string(kFunctionNotFound), "No function named " + name + " was found to execute", ""};
         return result;
     }
-    FunctionContext context{playFabId, argument, *store_, Now(), &economy_};
+    FunctionContext context{playFabId, argument, *store_, Now(), &economy_, documents};
     try {
         FunctionOutcome outcome = (*handler)(context);
         result.FunctionResult = outcome.result();
@@ -650,6 +660,47 @@ Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::str
     return result;
 }
 
+std::unique_ptr<DocumentTransaction> SandboxBackend::OpenDocuments() {
+    return documents_ ? std::make_unique<DocumentTransaction>(*documents_) : nullptr;
+}
+
+namespace {
+
+// The documents of an operation whose store transaction has committed follow it.
+template <class T>
+void CommitDocuments(DocumentTransaction* documents, const Reply<T>& reply, std::string_view operation) {
+    if (!documents || !Keeps(reply) || documents->pending() == 0)
+        return;
+    if (!documents->Commit())
+        engine::Log::Failure("Sandbox backend: {} committed, but a document write of it failed", operation);
+}
+
+// A call whose name or argument holds a text that is not UTF-8 is refused before it is run.
+std::optional<BackendError> InvalidCall(const std::string& name,
+                                        const std::optional<engine::Json>& argument) {
+    if (!AccountRules::ValidText(name))
+        return InvalidParams("FunctionName", "The function name is not valid UTF-8.");
+    if (argument && !DataLimits::ValidTexts(*argument))
+        return InvalidParams("FunctionParameter", "The argument holds a text that is not valid UTF-8.");
+    return std::nullopt;
+}
+
+} // namespace
+
+FunctionOutcome SandboxBackend::RunAs(const std::string& playerId, const FunctionHandler& work) {
+    auto documents = OpenDocuments();
+    auto reply = Run<ExecuteFunctionResult>("RunAs", [&]() -> Reply<ExecuteFunctionResult> {
+        return Dispatch<ExecuteFunctionResult>(&work, playerId, "RunAs", std::nullopt, documents.get());
+    });
+    if (!reply.ok())
+        return FunctionOutcome::Fail(reply.error().name, reply.error().message);
+    CommitDocuments(documents.get(), reply, "RunAs");
+    if (reply.value().Error)
+        return FunctionOutcome::Fail(reply.value().Error->Error, reply.value().Error->Message);
+    return reply.value().FunctionResult ? FunctionOutcome::Value(*reply.value().FunctionResult)
+                                        : FunctionOutcome::NoResult();
+}
+
 void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string& name,
                                  const std::optional<engine::Json>& argument) {
     playStreamEvents_.push_back(PlayStreamEvent{playFabId, name, argument, Now()});
@@ -657,7 +708,10 @@ void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string
 
 Reply<SandboxBackend::ExecuteCloudScriptResult>
 SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudScriptRequest& request) {
+    if (auto refused = InvalidCall(request.FunctionName, request.FunctionParameter))
+        return *refused;
     std::string player;
+    auto documents = OpenDocuments();
     auto reply =
         Run<ExecuteCloudScriptResult>("ExecuteCloudScript", [&]() -> Reply<ExecuteCloudScriptResult> {
             auto caller = Authenticate(ticket);
@@ -669,11 +723,13 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
                 return Refusal(ErrorName::CloudScriptNotFound, "Revision " +
                                                                    std::to_string(request.SpecificRevision) +
                                                                    " of the scripts does not exist");
-            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_, player, request.FunctionName,
-                                                             request.FunctionParameter);
+            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_.Find(request.FunctionName), player,
+                                                             request.FunctionName, request.FunctionParameter,
+                                                             documents.get());
             result.Revision = kCloudScriptRevision;
             return result;
         });
+    CommitDocuments(documents.get(), reply, request.FunctionName);
     if (reply.ok() && request.GeneratePlayStreamEvent)
         RecordEvent(player, request.FunctionName, request.FunctionParameter);
     return reply;
@@ -681,104 +737,23 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
 
 Reply<SandboxBackend::ExecuteFunctionResult>
 SandboxBackend::ExecuteFunction(std::string_view ticket, const ExecuteFunctionRequest& request) {
+    if (auto refused = InvalidCall(request.FunctionName, request.FunctionParameter))
+        return *refused;
     std::string player;
+    auto documents = OpenDocuments();
     auto reply = Run<ExecuteFunctionResult>("ExecuteFunction", [&]() -> Reply<ExecuteFunctionResult> {
         auto caller = Authenticate(ticket);
         if (!caller)
             return caller.error();
         player = std::move(caller).value();
-        return Dispatch<ExecuteFunctionResult>(functions_, player, request.FunctionName,
-                                               request.FunctionParameter);
+        return Dispatch<ExecuteFunctionResult>(functions_.Find(request.FunctionName), player,
+                                               request.FunctionName, request.FunctionParameter,
+                                               documents.get());
     });
+    CommitDocuments(documents.get(), reply, request.FunctionName);
     if (reply.ok() && request.GeneratePlayStreamEvent)
         RecordEvent(player, request.FunctionName, request.FunctionParameter);
     return reply;
-}
-
-// ---- Content ----
-
-void SandboxBackend::ApplyContent() {
-    const auto titleData = content_.find("titleData");
-    if (titleData != content_.end()) {
-        if (titleData->is_object()) {
-            TitleData data;
-            for (auto it = titleData->begin(); it != titleData->end(); ++it)
-                data.emplace_back(it.key(), ContentText(it.value()));
-            Run<Done>("the title data of the content", [&] {
-                store_->ReplaceTitleData(data);
-                return Reply<Done>(Done{});
-            });
-        } else {
-            engine::Log::Warning("Sandbox content: \"titleData\" is not an object of key and text; ignored");
-        }
-    }
-    const auto accounts = content_.find("accounts");
-    if (accounts != content_.end()) {
-        if (accounts->is_array()) {
-            for (const engine::Json& seed : *accounts)
-                SeedAccount(seed);
-        } else {
-            engine::Log::Warning("Sandbox content: \"accounts\" is not an array of accounts; ignored");
-        }
-    }
-}
-
-void SandboxBackend::SeedAccount(const engine::Json& seed) {
-    if (!seed.is_object()) {
-        engine::Log::Warning("Sandbox content: an entry of \"accounts\" is not an object; skipped");
-        return;
-    }
-    const std::string username = SeedText(seed, "username");
-    const std::string password = SeedText(seed, "password");
-    const std::string email = SeedText(seed, "email");
-    const bool validEmail = email.empty() || AccountRules::PlausibleEmail(email);
-    if (!AccountRules::ValidUsername(username) || !AccountRules::ValidPassword(password) || !validEmail) {
-        engine::Log::Warning(
-            "Sandbox content: the account \"{}\" breaks the rules of user name, password or email; "
-            "skipped",
-            username);
-        return;
-    }
-    Run<Done>("seeding an account", [&]() -> Reply<Done> {
-        if (store_->FindAccountByUsername(username))
-            return Done{}; // seeded by an earlier start, and perhaps played since: left as it is
-        if (!email.empty() && store_->FindAccountByEmail(email)) {
-            engine::Log::Warning("Sandbox content: the address of the account \"{}\" is taken; skipped",
-                                 username);
-            return Done{};
-        }
-        const auto hash = PasswordHash::Hash(password, hashCost_);
-        if (!hash)
-            return Refusal(ErrorName::InternalServerError, "cannot hash a password");
-        const engine::UtcTime now = Now();
-        const Account account = store_->CreateAccount(now);
-        store_->SetCredentials(account.playFabId, username, email, *hash);
-        store_->SetDisplayName(account.playFabId, SeedText(seed, "displayName"));
-
-        const auto seedData = [&](const char* member, DataKind kind) {
-            const auto data = seed.find(member);
-            if (data == seed.end() || !data->is_object())
-                return;
-            for (auto it = data->begin(); it != data->end(); ++it) {
-                // A value may be a text, structured JSON, or {"Value": ..., "Permission": "Public"}.
-                const engine::Json& entry = it.value();
-                const bool withPermission = entry.is_object() && entry.contains("Value");
-                const std::string value = ContentText(withPermission ? entry["Value"] : entry);
-                const std::string permission =
-                    withPermission && SeedText(entry, "Permission") == "Public" ? "Public" : "Private";
-                store_->SetData(account.playFabId, kind, it.key(), value, permission, now);
-            }
-        };
-        seedData("userData", DataKind::User);
-        seedData("readOnlyData", DataKind::ReadOnly);
-
-        if (const auto statistics = seed.find("statistics");
-            statistics != seed.end() && statistics->is_object())
-            for (auto it = statistics->begin(); it != statistics->end(); ++it)
-                if (const auto value = Int32Of(it.value()))
-                    store_->SetStatistic(account.playFabId, it.key(), *value);
-        return Done{};
-    });
 }
 
 } // namespace sandbox

@@ -2,12 +2,14 @@
 
 #include "engine/Json.h"
 #include "platform/backend/BackendTypes.h"
+#include "sandbox/backend/BattleAdmission.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/FunctionRegistry.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "sandbox/backend/SandboxTypes.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,10 @@
 #include <vector>
 
 namespace sandbox {
+
+class DocumentTransaction;
+class DocumentWriter;
+class PlayerInventoryStore;
 
 struct SandboxOptions {
     std::string path;                              // the SQLite file; empty keeps everything in memory
@@ -31,12 +37,16 @@ struct SandboxOptions {
 // ErrorTable.h. Bad input is a refusal, never a crash; a failure of the SQLite file answers
 // "InternalServerError". Each operation is one transaction, so a refused operation leaves nothing
 // behind and two processes may share one file. The operations that need a signed-in player take the
-// session ticket a login answered and refuse with "NotAuthenticated" without a valid one.
+// session ticket a login answered and refuse with "NotAuthenticated" without a valid one. Every text a
+// call carries (names, passwords, addresses, display names, data keys and values, function names and
+// arguments) must be valid UTF-8, else "InvalidParams"; the password logins slow guessing down
+// (LoginLockout.h) and the writes of player and character data keep to the caps of DataLimits.h.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
-// section are created when no account has their user name yet; "currencies", "catalogs" and "stores"
-// are the title's economy (EconomyContent), read at every start. The server clock is the current
-// engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
+// section are created when no account has their user name yet (with their user, read-only and statistic
+// data, the items of their "inventory" and the extra balances of their "currencies"); "currencies",
+// "catalogs" and "stores" are the title's economy (EconomyContent), read at every start. The server clock is
+// the current engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
 //
 // Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
 class SandboxBackend {
@@ -65,8 +75,9 @@ public:
     // The script error of a name nobody registered.
     static constexpr std::string_view kFunctionNotFound = "FunctionNotFound";
 
-    // Opens the store at options.path (falling back to memory, with an error logged, when the file
-    // cannot be opened), applies the content and registers the built-in functions.
+    // Opens the store at options.path (falling back to memory, with one error logged that names the file
+    // and the cause, when the file cannot be opened, is not a database or may not be written; the file is
+    // left as it is), applies the content and registers the built-in functions.
     explicit SandboxBackend(SandboxOptions options);
     ~SandboxBackend();
     SandboxBackend(const SandboxBackend&) = delete;
@@ -109,6 +120,7 @@ public:
                                 const std::optional<std::string>& playFabId);
     Reply<UserData> GetUserReadOnlyData(std::string_view ticket, const std::vector<std::string>& keys);
     // Writes the player's own data; an empty value removes the key. Read-only data is out of its reach.
+    // Refused, writing nothing, past the caps of DataLimits.h.
     Reply<Done> UpdateUserData(std::string_view ticket,
                                const std::vector<std::pair<std::string, std::string>>& data);
     Reply<TitleData> GetTitleData(std::string_view ticket, const std::vector<std::string>& keys);
@@ -159,6 +171,18 @@ public:
     // The player of a valid session ticket (the game-server stand-in checks tickets with it).
     std::optional<std::string> PlayerOfSession(std::string_view ticket);
 
+    // The shared documents, handed over by the composition root (which owns them and keeps them for the
+    // backend's life); null until then. The functions write them through their FunctionContext.
+    void SetDocuments(DocumentWriter* documents) { documents_ = documents; }
+    // The admission table of battles ("StartGameDev" and the game server's next levels); later areas
+    // and tests add their game modes' rows here.
+    BattleAdmission& admission() { return admission_; }
+    DocumentWriter* documents() const { return documents_; }
+    // Runs work for playerId as a function of theirs runs (the other stand-ins' writes, such as the game
+    // server's): one transaction of the store and the documents, kept only when work answers without a
+    // script error. A failing store answers a script error.
+    FunctionOutcome RunAs(const std::string& playerId, const FunctionHandler& work);
+
     // Direct access for tests and the other stand-ins; use outside of an operation.
     SandboxStore& store() { return *store_; }
     const std::vector<RecoveryMail>& recoveryMails() const { return recoveryMails_; }
@@ -178,11 +202,17 @@ private:
     Reply<std::string> Authenticate(std::string_view ticket);
     Reply<LoginResult> LoginWithIdentity(IdentityKind kind, std::string_view identity, bool createAccount,
                                          bool withAccountInfo = false);
+    // A password login to the account findAccount names, under the lock-out of LoginLockout.h.
+    Reply<LoginResult> LoginWithPassword(std::string_view operation,
+                                         const std::function<std::optional<Account>()>& findAccount,
+                                         std::string_view password, BackendError wrongPassword);
     LoginResult StartSession(const Account& account, bool newlyCreated, bool withAccountInfo);
     UserAccountInfo AccountInfoOf(const Account& account);
     template <class Result>
-    Result Dispatch(const FunctionRegistry& registry, const std::string& playFabId, const std::string& name,
-                    const std::optional<engine::Json>& argument);
+    Result Dispatch(const FunctionHandler* handler, const std::string& playFabId, const std::string& name,
+                    const std::optional<engine::Json>& argument, DocumentTransaction* documents);
+    // The documents of one operation; none without a document store.
+    std::unique_ptr<DocumentTransaction> OpenDocuments();
     void RecordEvent(const std::string& playFabId, const std::string& name,
                      const std::optional<engine::Json>& argument);
 
@@ -191,8 +221,11 @@ private:
                                                     const std::vector<std::string>& keys);
     void ApplyContent();
     void SeedAccount(const engine::Json& seed);
+    void SeedInventory(const engine::Json& seed, PlayerInventoryStore inventory, const std::string& username);
 
     std::unique_ptr<SandboxStore> store_;
+    DocumentWriter* documents_ = nullptr;
+    BattleAdmission admission_;
     HashCost hashCost_;
     bool durable_ = false;
     engine::Json content_;
