@@ -112,20 +112,25 @@ void Core::GetUserData(Loaded onLoaded, Failed onFailed) {
         return;
     }
     const Handle<Core> self(this);
-    playfab->SetDefaultHeroData([self] {
-        PlayfabManager* playfab = PlayfabManager::Instance();
-        if (!playfab || !self.Get())
-            return;
-        playfab->UpdatePlayerInventory(
-            [self](const auto&) {
-                if (Core* core = self.Get())
-                    core->UpdateLocalData();
-            },
-            [self] {
-                if (Core* core = self.Get())
-                    core->Fail("the inventory could not be read");
-            });
-    });
+    playfab->SetDefaultHeroData(
+        [self] {
+            PlayfabManager* playfab = PlayfabManager::Instance();
+            if (!playfab || !self.Get())
+                return;
+            playfab->UpdatePlayerInventory(
+                [self](const auto&) {
+                    if (Core* core = self.Get())
+                        core->UpdateLocalData();
+                },
+                [self] {
+                    if (Core* core = self.Get())
+                        core->Fail("the inventory could not be read");
+                });
+        },
+        [self] {
+            if (Core* core = self.Get())
+                core->Fail("the starting heroes could not be set up");
+        });
 }
 
 void Core::UpdateLocalData() {
@@ -210,10 +215,15 @@ void Core::ConvertParty() {
                 return;
             // The scene choice may start as soon as the hero store's catalogue is in; the rest of the
             // roster goes on loading behind it.
-            CharactersDataManager::LoadData([self] {
-                if (Core* core = self.Get(); core && core->onLoaded_)
-                    core->onLoaded_(core->answer_);
-            });
+            CharactersDataManager::LoadData(
+                [self] {
+                    if (Core* core = self.Get(); core && core->onLoaded_)
+                        core->onLoaded_(core->answer_);
+                },
+                [self] {
+                    if (Core* core = self.Get())
+                        core->Fail("the heroes' store could not be read");
+                });
         },
         [self](const BackendError& error) {
             Log::Error("Couldn't load data due {}", error.name);

@@ -69,8 +69,31 @@ bool LoginManager::BeginRoute() {
 void LoginManager::StartupFailed(const std::string& message, std::function<void()> retry) {
     Log::Error("The start-up stopped: {}", message);
     SetMessage(message);
-    if (PopupHandler* popup = PopupHandler::Instance())
-        popup->DisplayPopup(message + " Tap OK to try again.", std::move(retry));
+    pendingRetry_ = std::move(retry);
+    retryMessage_ = message + " Tap OK to try again.";
+    OfferRetry();
+}
+
+void LoginManager::OfferRetry() {
+    PopupHandler* popup = PopupHandler::Instance();
+    if (!popup)
+        return;
+    const Handle<LoginManager> self(this);
+    popup->DisplayPopup(retryMessage_, [self] {
+        LoginManager* login = self.Get();
+        if (!login || !login->pendingRetry_)
+            return;
+        auto retry = std::move(login->pendingRetry_);
+        login->pendingRetry_ = nullptr;
+        retry();
+    });
+}
+
+void LoginManager::Update() {
+    if (!pendingRetry_)
+        return;
+    if (const PopupHandler* popup = PopupHandler::Instance(); popup && !popup->IsShowing())
+        OfferRetry();
 }
 
 // ---- The wallet step and the loading that follows the greeting ----
@@ -201,20 +224,38 @@ void LoginManager::GetTitleData(std::function<void()> OnDone) {
 }
 
 // False when a required key is missing or does not read; the version gate ends the chain on its own.
+// The gate comes before every other key: an outdated build facing newer title data is what it is for, so
+// a record it cannot read must not hide the update pop-up behind a read error.
 bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<void()>& OnDone) {
-    auto powers = ReadItems<SkillPowerMap>(data, "SkillPowerMap", true);
-    auto vips = ReadItems<protocol::VIP>(data, "Vip", true);
-    if (!powers || !vips)
-        return false;
+    auto& table = titleData();
+    table.clear();
+    for (const auto& [key, value] : data)
+        table.emplace(key, value);
     const std::string* versions = platform::backend::FindValue(data, "ServerVersionControll");
     if (!versions) {
         Log::Error("The title data has no \"ServerVersionControll\"");
         return false;
     }
-    auto& table = titleData();
-    table.clear();
-    for (const auto& [key, value] : data)
-        table.emplace(key, value);
+    const std::string versionText = "Version " + engine::Engine::Current().application().version;
+    if (!VersionAccepted(*versions, versionText)) {
+        const std::size_t lastComma = versions->rfind(',');
+        const std::string last = lastComma == std::string::npos ? *versions : versions->substr(lastComma + 1);
+        if (last == "Maintenance") {
+            SetMessage(
+                "Servers are currently under Maintenance. Orrindale's gates are closed. Please come back "
+                "later");
+            engine::Show(view.maintenancePopUp, true);
+        } else {
+            SetMessage("There is a new version available, Knight. Please download it from the store first.");
+            engine::Show(view.updatePopUp, true);
+        }
+        return true;
+    }
+
+    auto powers = ReadItems<SkillPowerMap>(data, "SkillPowerMap", true);
+    auto vips = ReadItems<protocol::VIP>(data, "Vip", true);
+    if (!powers || !vips)
+        return false;
     skillPowerMaps() = std::move(*powers);
     GameManager* game = GameManager::Instance();
     if (const std::string* theme = platform::backend::FindValue(data, "Theme")) {
@@ -237,24 +278,10 @@ bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<voi
         InMemoryDataBase::CreateEventStages(std::move(*levels));
         SetMessage("Drawing the event map...");
     }
-    if (auto informations = ReadItems<UnderworldInformation>(data, "UnderworldInformation", false))
-        InMemoryDataBase::CreateUnderworldInformation(std::move(*informations));
-
-    const std::string versionText = "Version " + engine::Engine::Current().application().version;
-    if (!VersionAccepted(*versions, versionText)) {
-        const std::size_t lastComma = versions->rfind(',');
-        const std::string last = lastComma == std::string::npos ? *versions : versions->substr(lastComma + 1);
-        if (last == "Maintenance") {
-            SetMessage(
-                "Servers are currently under Maintenance. Orrindale's gates are closed. Please come back "
-                "later");
-            engine::Show(view.maintenancePopUp, true);
-        } else {
-            SetMessage("There is a new version available, Knight. Please download it from the store first.");
-            engine::Show(view.updatePopUp, true);
-        }
-        return true;
-    }
+    // The descriptions belong to the underworld's levels: without "Underworld" they are not read.
+    if (platform::backend::FindValue(data, "Underworld"))
+        if (auto informations = ReadItems<UnderworldInformation>(data, "UnderworldInformation", false))
+            InMemoryDataBase::CreateUnderworldInformation(std::move(*informations));
 
     auto drops = ReadItems<EventStageDrop>(data, "EventDrops", true);
     auto shop = ReadItems<ShopItemData>(data, "EventShop", true);

@@ -246,7 +246,12 @@ void PlayfabManager::IsValidAccess(std::function<void()> OnValidAccess, std::fun
                                  engine::DumpJson(*result.FunctionResult));
                 ShowPopup(kErrorHappened);
             } else if (!result.FunctionResult->get<bool>()) {
+                // The caller is freed first: the pop-up whose button ends the app is the last word, not
+                // a retry offer a caller might show.
+                if (onNotValid)
+                    onNotValid();
                 ShowPopup(kLoggedFromAnotherDevice, [] { engine::Engine::Current().application().Quit(); });
+                return;
             } else {
                 if (OnValidAccess)
                     OnValidAccess();

@@ -84,8 +84,9 @@ public:
     bool IsLoading() const;
 
     // Runs OnValidAccess when this device still holds the account. When the check does not pass (another
-    // device, no answer, no connection) it shows the pop-up for that case and then runs onNotValid, so
-    // a caller can take down its overlay or free its queue.
+    // device, no answer, no connection) it shows the pop-up for that case and runs onNotValid, so a caller
+    // can take down its overlay or free its queue: after the pop-up for no answer or no connection (a
+    // caller may offer a retry over it), before the other-device pop-up that ends the app (which stays).
     void IsValidAccess(std::function<void()> OnValidAccess, std::function<void()> onNotValid = {});
     // Claims the account for this device; successAction runs after every answer (not on a transport
     // failure, which stops the login).
@@ -99,7 +100,8 @@ public:
 
     // The one refresh after a backend change: reads the inventory (currencies to the player-data store,
     // items to the item hub), then all player data, applies its refresh keys and tells SuccessAction and
-    // then every refresh listener. Access-checked; either callback may be empty.
+    // then every refresh listener. Access-checked; either callback may be empty. FailedAction runs when a
+    // read fails and when the access check does not pass, so a caller waiting on the refresh is freed.
     void UpdatePlayerInventory(InventoryCallback SuccessAction = {}, FailureCallback FailedAction = {},
                                bool showLoading = false);
     // The lighter refresh: the inventory's currencies only; no listeners.
@@ -132,7 +134,9 @@ public:
     void CreateMissions(const std::string& missionType);
     // Has the backend create the campaign and stores its chapters.
     void CreateCampain();
-    void SetDefaultHeroData(std::function<void()> SuccessAction = {});
+    // SuccessAction after any reply, with or without a result; FailedAction when the script could not be
+    // sent (a transport failure, or an access check that did not pass), after that case's pop-up.
+    void SetDefaultHeroData(std::function<void()> SuccessAction = {}, FailureCallback FailedAction = {});
     // Redeems a code and shows what it granted in the reward panel.
     void RedeemCode(const std::string& redeemCode);
     // Spends amount of a currency; onSuccess runs only when the backend took it.

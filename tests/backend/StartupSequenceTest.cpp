@@ -5,6 +5,7 @@
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
+#include "core/InMemoryDataBase.h"
 #include "core/LoadingManager.h"
 #include "core/PopupHandler.h"
 #include "core/Settings.h"
@@ -184,6 +185,42 @@ TEST_F(StartupSequenceTest, AnUnlistedBuildIsSentToTheStore) {
     EXPECT_EQ(engine.application().openedUrls().back(), game::Settings::Current().storePageUrl);
 }
 
+TEST_F(StartupSequenceTest, TheGateComesBeforeEveryOtherKey) {
+    // An old build facing newer records it cannot read is sent to the store, not told of a read error.
+    auto& store = world.sandbox().store();
+    store.SetTitleData("ServerVersionControll", "Version 9.9");
+    store.SetTitleData("SkillPowerMap", R"({"Items":{"not":"a list"}})");
+    LogIn(3);
+    EXPECT_TRUE(login->view.updatePopUp->activeSelf());
+    EXPECT_FALSE(game::PopupHandler::Instance()->IsShowing());
+    EXPECT_TRUE(world.log().Of(engine::LogType::Error, "SkillPowerMap").empty());
+    // Nothing of the chain after the gate is sent: no launch caches, no player data, no heroes.
+    ASSERT_TRUE(Called("GetTitleData"));
+    for (const char* call : {"SetDefaultHeroData", "GetUserInventory", "GetUserData", "ConvertParty"})
+        EXPECT_FALSE(Called(call)) << call;
+}
+
+TEST_F(StartupSequenceTest, UnderworldDescriptionsAreReadOnlyWithTheUnderworld) {
+    ReturningPlayer();
+    auto& store = world.sandbox().store();
+    store.SetTitleData("UnderworldInformation",
+                       R"({"Items":[{"levelDescription":"Dark","levelName":"Pit","levelCost":3}]})");
+    auto data = store.GetTitleData();
+    std::erase_if(data, [](const auto& entry) { return entry.first == "Underworld"; });
+    store.ReplaceTitleData(data);
+    LogIn();
+    ASSERT_EQ(Scene(), "Town");
+    EXPECT_FALSE(game::InMemoryDataBase::GetUnderworldLevelInfo(1));
+    // The answer is still kept whole for its later readers.
+    EXPECT_TRUE(LoginManager::titleData().contains("UnderworldInformation"));
+
+    store.SetTitleData("Underworld", R"({"Items":[]})");
+    login->GetTitleData({});
+    engine.RunFor(1);
+    ASSERT_TRUE(game::InMemoryDataBase::GetUnderworldLevelInfo(1));
+    EXPECT_EQ(game::InMemoryDataBase::GetUnderworldLevelInfo(1)->levelName, "Pit");
+}
+
 TEST_F(StartupSequenceTest, AFailedStepTellsThePlayerAndItsRetryGoesOn) {
     ReturningPlayer();
     world.backend().FailNext("GetTitleData");
@@ -196,6 +233,67 @@ TEST_F(StartupSequenceTest, AFailedStepTellsThePlayerAndItsRetryGoesOn) {
     engine.RunUntil([&] { return Scene() == "Town"; }, 10);
     EXPECT_EQ(Scene(), "Town");
 }
+
+// A step of the player-data load that is dropped or refused: once the call named after has been sent,
+// the next calls of call fail in transport or answer without a result.
+struct StalledStep {
+    const char* name;
+    const char* after; // null: from the start
+    const char* call;
+    bool transport;
+};
+
+class StartupStepFailureTest : public StartupSequenceTest, public testing::WithParamInterface<StalledStep> {};
+
+TEST_P(StartupStepFailureTest, EndsInARetryThatReachesTheTownOnceTheBackendRecovers) {
+    const StalledStep& step = GetParam();
+    ReturningPlayer();
+    const auto stall = [&](int times) {
+        if (step.transport)
+            world.backend().FailNext(step.call, times);
+        else
+            world.backend().NoResultNext(step.call, times);
+    };
+    if (!step.after)
+        stall(100);
+    world.Open("Login");
+    engine.RunFrames(1);
+    login = LoginManager::Instance();
+    login->LoginWithDeviceID();
+    if (step.after) {
+        ASSERT_TRUE(engine.RunUntil([&] { return Called(step.after); }, 10));
+        stall(100);
+    }
+    game::PopupHandler* popup = game::PopupHandler::Instance();
+    const auto offersRetry = [&] {
+        return popup->IsShowing() && popup->view.errorMessage->text.find("try again") != std::string::npos &&
+               popup->view.errorMessage->text.find("Tap OK") != std::string::npos;
+    };
+    ASSERT_TRUE(engine.RunUntil(offersRetry, 10)) << popup->view.errorMessage->text;
+    engine.RunFor(1);
+    // Side calls failing meanwhile may show their own messages over it; once they are closed, the offer
+    // is back.
+    for (int closed = 0; !offersRetry() && closed < 10; ++closed) {
+        ASSERT_TRUE(popup->view.button->Click());
+        engine.RunFrames(1);
+    }
+    ASSERT_TRUE(offersRetry()) << popup->view.errorMessage->text;
+    EXPECT_EQ(Scene(), "Login");
+    stall(0); // the backend recovers
+    ASSERT_TRUE(popup->view.button->Click());
+    engine.RunUntil([&] { return Scene() == "Town"; }, 10);
+    EXPECT_EQ(Scene(), "Town");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, StartupStepFailureTest,
+    testing::Values(StalledStep{"DefaultHeroesLost", nullptr, "SetDefaultHeroData", true},
+                    StalledStep{"DefaultHeroesCheckUnanswered", "GetTitleData", "IsValidAccess", false},
+                    StalledStep{"DefaultHeroesCheckLost", "GetTitleData", "IsValidAccess", true},
+                    StalledStep{"RefreshCheckUnanswered", "SetDefaultHeroData", "IsValidAccess", false},
+                    StalledStep{"RefreshCheckLost", "SetDefaultHeroData", "IsValidAccess", true},
+                    StalledStep{"HeroStoreLost", "ConvertParty", "GetCatalogItems", true}),
+    [](const testing::TestParamInfo<StalledStep>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, ASecondTapOnARouteWhileOneIsOnItsWaySendsNothing) {
     world.Open("Login");
