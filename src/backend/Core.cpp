@@ -54,6 +54,13 @@ std::int32_t IntOrZero(const std::string& value) {
     return engine::ParseInt32(value).value_or(0);
 }
 
+// A "Units" value names the legacy unit shop's flag of a unit: the unit's name followed by "Unlocked".
+// Player data is outside input: any other name could switch on an unrelated preference ("Privacy").
+bool IsUnitUnlockKey(std::string_view name) {
+    constexpr std::string_view kSuffix = "Unlocked";
+    return name.size() > kSuffix.size() && name.ends_with(kSuffix);
+}
+
 } // namespace
 
 std::int32_t& Core::languageCode() {
@@ -257,8 +264,12 @@ void Core::ApplyUserData(const UserData& data, std::int32_t level, std::int32_t 
             player_data::ApplyExperience(key, value);
         if (Contains(key, "LevelProgress"))
             player_data::ApplyLevelProgress(value);
-        if (Contains(key, "Units"))
-            prefs.SetInt(value, 1);
+        if (Contains(key, "Units")) {
+            if (IsUnitUnlockKey(value))
+                prefs.SetInt(value, 1);
+            else
+                Log::Error("Player data \"{}\" is \"{}\", not a unit's unlock flag; passed over", key, value);
+        }
         if (Contains(key, "PlayerName"))
             if (auto* login = LoginManager::Instance())
                 login->thePlayerName = value;

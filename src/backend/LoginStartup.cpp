@@ -99,7 +99,6 @@ void LoginManager::Update() {
 // ---- The wallet step and the loading that follows the greeting ----
 
 void LoginManager::GetWalletItems(bool newlyCreated) {
-    auto* backend = PlayfabManager::Backend();
     const Handle<LoginManager> self(this);
     const auto next = [self, newlyCreated] {
         if (LoginManager* login = self.Get()) {
@@ -107,20 +106,16 @@ void LoginManager::GetWalletItems(bool newlyCreated) {
             login->StartLoading(newlyCreated, false);
         }
     };
-    if (!backend) {
+    PlayfabManager* playfab = PlayfabManager::Instance();
+    if (!playfab) {
+        Log::Failure("No request layer for the wallet step");
         next();
         return;
     }
-    platform::backend::ExecuteCloudScriptRequest request;
-    request.FunctionName = "GetAllWalletNFTs";
-    // Its answer is not used; an answer without a result leads on as well.
-    backend->ExecuteCloudScript(
-        request, [next](const platform::backend::ExecuteCloudScriptResult&) { next(); },
-        [next](const BackendError& error) {
-            Log::Error("GetAllWalletNFTs failed: {}", error.message);
-            PlayfabManager::ShowPopup(error.message);
-            next();
-        });
+    // Its answer is not used: a result, a reply without one and a failure (after the request layer's
+    // time-out pop-up) all lead on.
+    playfab->ExecuteCloudScript(
+        "GetAllWalletNFTs", std::nullopt, [next](const engine::Json&) { next(); }, next, next);
 }
 
 void LoginManager::StartLoading(bool newPlayer, bool registered) {
@@ -363,7 +358,8 @@ void LoginManager::ApplyReadOnlyData(const UserData& data) {
             else
                 Log::Error("Read-only data \"Booster\" could not be read: {}", booster.error());
         } else if (key == "WalletImages") {
-            auto images = engine::ReadRecord<std::vector<protocol::Icon>>(value);
+            // Either form of a stored array: bare or {"Items":[...]}.
+            auto images = engine::JsonHelper::FromJson<protocol::Icon>(value);
             if (images && GameManager::Instance())
                 GameManager::Instance()->SetWalletImages(std::move(*images));
             else if (!images)

@@ -83,7 +83,8 @@ bool PlayfabManager::IsLoading() const {
 }
 
 void PlayfabManager::ExecuteCloudScript(const std::string& functionName, std::optional<Json> param,
-                                        SuccessCallback onSuccess, FailureCallback onFailed) {
+                                        SuccessCallback onSuccess, FailureCallback onFailed,
+                                        FailureCallback onNoResult) {
     auto* backend = Backend();
     if (!backend) {
         ShowPopup(kConnectionTimeOut);
@@ -93,9 +94,11 @@ void PlayfabManager::ExecuteCloudScript(const std::string& functionName, std::op
     }
     backend->ExecuteCloudScript(
         ScriptRequest(functionName, param),
-        [onSuccess](const ExecuteCloudScriptResult& result) {
+        [onSuccess, onNoResult](const ExecuteCloudScriptResult& result) {
             if (result.FunctionResult && onSuccess)
                 onSuccess(*result.FunctionResult);
+            else if (!result.FunctionResult && onNoResult)
+                onNoResult();
         },
         [onFailed](const BackendError& error) {
             Log::Exception("{}", error.message);

@@ -66,8 +66,10 @@ public:
     void Start() override;
 
     // A legacy script at once. param: nothing, a text, a number, or a record's JSON text as a text.
+    // onNoResult, for the callers that must go on either way, runs on a reply without a result.
     void ExecuteCloudScript(const std::string& functionName, std::optional<engine::Json> param,
-                            SuccessCallback onSuccess = {}, FailureCallback onFailed = {});
+                            SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
+                            FailureCallback onNoResult = {});
     // The same through the request queue; a reply without a result is queued again while numOfTries lasts.
     void ExecuteCloudScriptQueue(const std::string& functionName, std::optional<engine::Json> param,
                                  SuccessCallback onSuccess = {}, FailureCallback onFailed = {},

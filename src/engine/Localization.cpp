@@ -82,12 +82,34 @@ void Localization::AddTerm(std::string language, std::string term, std::string t
 }
 
 bool Localization::SetLanguage(std::string_view language) {
-    if (!Find(language)) {
-        Log::Warning("Unknown language '{}'; staying with '{}'", language, current_);
-        return false;
+    if (Find(language)) {
+        SetCurrent(std::string(language));
+        return true;
     }
-    SetCurrent(std::string(language));
-    return true;
+    for (const Table& table : tables_)
+        if (CodeOf(table.language) == language) {
+            SetCurrent(table.language);
+            return true;
+        }
+    Log::Warning("Unknown language '{}'; staying with '{}'", language, current_);
+    return false;
+}
+
+std::string Localization::CodeOf(std::string_view language) const {
+    const Table* table = Find(language);
+    if (!table)
+        return std::string(language);
+    const auto code = table->terms.find(kCodeTerm);
+    return code == table->terms.end() || code->second.empty() ? table->language : code->second;
+}
+
+std::string Localization::LanguageOf(std::string_view code) const {
+    if (Find(code))
+        return std::string(code);
+    for (const Table& table : tables_)
+        if (CodeOf(table.language) == code)
+            return table.language;
+    return std::string(code);
 }
 
 std::vector<std::string> Localization::Languages() const {

@@ -5,6 +5,7 @@
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
+#include "core/GameManager.h"
 #include "core/InMemoryDataBase.h"
 #include "core/LoadingManager.h"
 #include "core/PopupHandler.h"
@@ -131,6 +132,30 @@ TEST_F(StartupSequenceTest, ARegistrationUnlocksTheWelcomeDealAndSkipsTheWalletS
     EXPECT_FALSE(Called("GetAllWalletNFTs"));
     EXPECT_TRUE(Called("GetTitleData"));
 }
+
+// true: the wallet script fails in transport; false: it answers without a result.
+class WalletStepTest : public StartupSequenceTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WalletStepTest, LeadsOnWhateverItsScriptAnswers) {
+    ReturningPlayer();
+    if (GetParam())
+        world.backend().FailNext("GetAllWalletNFTs");
+    else
+        world.backend().NoResultNext("GetAllWalletNFTs");
+    LogIn();
+    EXPECT_EQ(Scene(), "Town");
+    std::vector<std::string> popups;
+    for (const Json& line : journal)
+        if (line.value("kind", "") == "popup")
+            popups.push_back(line.value("text", ""));
+    // A failure shows the request layer's own pop-up, not the backend's message; no result shows nothing.
+    if (GetParam())
+        EXPECT_THAT(popups, ElementsAre(game::PlayfabManager::kConnectionTimeOut));
+    else
+        EXPECT_THAT(popups, testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedOrEmpty, WalletStepTest, testing::Bool());
 
 TEST_F(StartupSequenceTest, ANewPlayerIsSentToTheFirstBattle) {
     LogIn(5);
@@ -330,10 +355,15 @@ TEST_F(StartupSequenceTest, TheUserDataWalkAppliesEveryRuleAKeyMeets) {
         {"Profile", UserDataRecord{engine::WriteRecord(stored)}},
         {"Language", UserDataRecord{"fr"}},
         {"UnitsBought", UserDataRecord{"KnightUnlocked"}},
+        {"UnitsOld", UserDataRecord{"Privacy"}},
+        {"UnitsSound", UserDataRecord{"SoundSetting"}},
+        {"UnitsBare", UserDataRecord{"Unlocked"}},
         {"Tracker", UserDataRecord{"x"}},
         {"bossAttempts", UserDataRecord{"4"}},
         {"XP", UserDataRecord{"not a number"}},
     };
+    engine.prefs().SetInt("Privacy", 0);
+    engine.prefs().SetInt("SoundSetting", 0);
     game::Core::ApplyUserData(data, 9, 120);
     const protocol::ProfileData profile = game::Profile::GetProfileData();
     EXPECT_EQ(profile.playerName, std::optional<std::string>("Bea"));
@@ -341,9 +371,35 @@ TEST_F(StartupSequenceTest, TheUserDataWalkAppliesEveryRuleAKeyMeets) {
     EXPECT_EQ(profile.trophies, 120);
     EXPECT_EQ(game::Core::languageCode(), 0); // not a number: 0, not -1
     EXPECT_EQ(engine.prefs().GetInt("KnightUnlocked", 0), 1);
+    // Only a unit's unlock flag: player data turns no other preference on.
+    EXPECT_EQ(engine.prefs().GetInt("Privacy", 7), 0);
+    EXPECT_EQ(engine.prefs().GetInt("SoundSetting", 7), 0);
+    EXPECT_FALSE(engine.prefs().HasKey("Unlocked"));
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "not a unit's unlock flag").size(), 3u);
     EXPECT_EQ(engine.prefs().GetInt("Tracker", -1), 0);
     EXPECT_EQ(game::Profile::GetBossAttempts(), 4);
     EXPECT_EQ(world.log().Of(engine::LogType::Error, "experience kept").size(), 1u);
+}
+
+
+TEST_F(StartupSequenceTest, WalletPicturesAreReadInEitherFormOfAStoredArray) {
+    world.Open("Login");
+    engine.RunFrames(1);
+    using platform::backend::UserDataRecord;
+    game::GameManager* game = game::GameManager::Instance();
+    ASSERT_NE(game, nullptr);
+    for (const char* text : {R"([{"desc":"Dragon","iconImage":"DragonIcon"}])",
+                             R"({"Items":[{"desc":"Dragon","iconImage":"DragonIcon"}]})"}) {
+        SCOPED_TRACE(text);
+        game->SetWalletImages({});
+        LoginManager::ApplyReadOnlyData({{"WalletImages", UserDataRecord{text}}});
+        ASSERT_EQ(game->GetWalletImages().size(), 1u);
+        EXPECT_EQ(game->GetWalletImages()[0].iconImage, "DragonIcon");
+    }
+    // Anything else is logged and changes nothing.
+    LoginManager::ApplyReadOnlyData({{"WalletImages", UserDataRecord{R"({"Items":{}})"}}});
+    EXPECT_EQ(game->GetWalletImages().size(), 1u);
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "WalletImages").size(), 1u);
 }
 
 } // namespace
