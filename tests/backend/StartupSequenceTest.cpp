@@ -381,7 +381,6 @@ TEST_F(StartupSequenceTest, TheUserDataWalkAppliesEveryRuleAKeyMeets) {
     EXPECT_EQ(world.log().Of(engine::LogType::Error, "experience kept").size(), 1u);
 }
 
-
 TEST_F(StartupSequenceTest, WalletPicturesAreReadInEitherFormOfAStoredArray) {
     world.Open("Login");
     engine.RunFrames(1);
