@@ -9,20 +9,21 @@
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
-#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
+#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
-#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
+#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
+#include "sandbox/gamesvc/LocalGamesService.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,7 +166,11 @@ SandboxBackend::UserAccountInfo SandboxBackend::AccountInfoOf(const Account& acc
     info.PlayFabId = account.playFabId;
     info.Username = account.username;
     info.Email = account.email;
-    info.googleLinked = store_->IdentityOf(account.playFabId, IdentityKind::Google).has_value();
+    const auto google = store_->IdentityOf(account.playFabId, IdentityKind::Google);
+    info.googleLinked = google.has_value();
+    // As a hosted backend reports them: the device of a device login, the name of the games account.
+    info.GoogleName = google ? LocalGamesService::AccountOfCode(*google) : std::string();
+    info.AndroidDeviceId = store_->IdentityOf(account.playFabId, IdentityKind::Device).value_or("");
     info.TitleInfo.DisplayName = account.displayName;
     info.TitleInfo.Created = account.created;
     return info;
