@@ -121,15 +121,25 @@ std::vector<std::string> Localization::Languages() const {
 }
 
 std::string Localization::Translate(std::string_view term) const {
+    const std::string* text = Lookup(term);
+    return text ? *text : std::string(term);
+}
+
+std::string Localization::TranslateOrEmpty(std::string_view term) const {
+    const std::string* text = Lookup(term);
+    return text ? *text : std::string();
+}
+
+const std::string* Localization::Lookup(std::string_view term) const {
     if (const Table* table = Find(current_))
         if (auto found = table->terms.find(term); found != table->terms.end())
-            return found->second;
+            return &found->second;
     if (!tables_.empty())
         if (auto found = tables_.front().terms.find(term); found != tables_.front().terms.end())
-            return found->second;
+            return &found->second;
     if (warned_.insert(std::string(term)).second)
         Log::Warning("No text for term '{}' in '{}'", term, current_);
-    return std::string(term);
+    return nullptr;
 }
 
 Localization::Table* Localization::Find(std::string_view language) {

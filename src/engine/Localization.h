@@ -47,6 +47,9 @@ public:
     // The current language's text for term; else the default language's; else the term itself, with one
     // warning per such term.
     std::string Translate(std::string_view term) const;
+    // The same, but an empty text (and the one warning) where no language has the term: for the places
+    // that show nothing rather than a bare term.
+    std::string TranslateOrEmpty(std::string_view term) const;
 
     // Raised whenever currentLanguage() changes, so screens can redraw their texts.
     Event<> languageChanged;
@@ -60,6 +63,8 @@ private:
 
     Table* Find(std::string_view language);
     const Table* Find(std::string_view language) const;
+    // The current language's text for term, else the default language's; null (warned once) for none.
+    const std::string* Lookup(std::string_view term) const;
     void SetCurrent(std::string language);
 
     Resources& resources_;

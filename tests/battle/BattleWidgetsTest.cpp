@@ -333,6 +333,12 @@ TEST_F(BattleWidgetsTest, AnItemCardShowsOnlyTheTranslatedDescriptionAndItsItemO
     EXPECT_EQ(effects.defenceFactor->text, "12");
     card.itemButton->Click();
     EXPECT_FALSE(effects.ItemDescriptionShown());
+
+    // An item card whose description has no translation shows nothing, not the term.
+    CardView& untranslated = Copy<CardView>(CardView::TemplateFor(protocol::CardTier::Silver));
+    data.cardDesc = "No_Such_Card_Term";
+    untranslated.Setup(data, {}, nullptr);
+    EXPECT_EQ(untranslated.cardText->text, "");
 }
 
 TEST(CardViewTest, EachTierHasItsTemplateAndAnUnknownTierTheBronzeOne) {
