@@ -214,6 +214,35 @@ TEST_F(ArmoryTest, TheShowroomListsTheLimitedItemsInTheirOrder) {
     EXPECT_FALSE(SmeltShown());
 }
 
+TEST_F(ArmoryTest, TheDescriptionCarriesTheEffectsPowerOrPercentageOrNeither) {
+    Open();
+    struct Case {
+        int power;
+        int percentage;
+        bool effect;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {5, 15, true, "Attack of your heroes + 5"}, // the power wins over the percentage
+        {0, 15, true, "Attack of your heroes + 15%"},
+        {0, 0, true, "Attack of your heroes +"},
+        {0, 0, false, "Attack of your heroes +"}, // no effect at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        protocol::InventoryItem item;
+        item.itemName = "Sword";
+        item.desc = "Card_Attack_Desc";
+        if (c.effect) {
+            item.passiveEffect = std::make_shared<protocol::PassiveEffectData>();
+            item.passiveEffect->power = c.power;
+            item.passiveEffect->percentage = c.percentage;
+        }
+        Armory()->SetupDetailsScreen(item);
+        EXPECT_EQ(Armory()->descriptionText->text, c.shown);
+    }
+}
+
 TEST_F(ArmoryTest, OnlyItemsThatMayBeSmeltedOfferTheButton) {
     struct Case {
         const char* itemId;
