@@ -138,15 +138,17 @@ TEST_F(RequestHandlerTest, FollowsUpToThirtyTwoRedirects) {
     ASSERT_TRUE(outcome.json);
     EXPECT_EQ(*outcome.json, engine::Json::parse(R"({"hops":0})"));
 
-    // One more is a failure of the transfer, tried again like any other before it is given up.
+    // One more fails the transfer (which, like any transfer failure, is then tried again).
     outcome = {};
+    world.log().Clear();
     RequestHandler::RequestAPIBody(server.Url("/hop/33"), "GET", {}, {}, engine::Json::object(), OnSuccess(),
                                    OnFailure());
-    ASSERT_TRUE(testing_support::StepUntil(
-        world.engine(), [this] { return outcome.done(); }, 3000));
-    EXPECT_FALSE(outcome.json);
-    ASSERT_TRUE(outcome.failure);
-    EXPECT_THAT(*outcome.failure, HasSubstr("edirect"));
+    const auto failedOnce = [this] { return world.log().Contains("trying again"); };
+    ASSERT_TRUE(testing_support::AwaitPeer(world.engine(), failedOnce));
+    EXPECT_FALSE(outcome.done());
+    const auto tries = world.log().Of(engine::LogType::Log, "trying again");
+    ASSERT_EQ(tries.size(), 1u);
+    EXPECT_THAT(tries[0].message, HasSubstr("edirect"));
 }
 
 TEST_F(RequestHandlerTest, NetworkErrorsAreRetriedThreeTimesTwoSecondsApartOnTheEngineClock) {
