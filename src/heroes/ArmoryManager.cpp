@@ -451,7 +451,7 @@ void ArmoryManager::SmeltItem() {
 // did not do) is what the player then sees. A refusal also shows its message.
 void ArmoryManager::OnSmeltReply(const std::optional<engine::Json>& result) {
     if (!result)
-        engine::Log::Error("{} answered nothing", kSmeltScript);
+        PlayfabManager::LogNoResult(kSmeltScript, std::nullopt);
     else
         PlayfabManager::ReadResponse(*result);
     PlayfabManager* manager = PlayfabManager::Instance();
