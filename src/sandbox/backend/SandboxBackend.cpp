@@ -9,16 +9,16 @@
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
-#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
+#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
-#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
+#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
@@ -729,10 +729,15 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
         return;
     }
     const std::string username = SeedText(seed, "username");
+    // The password as text, hashed here at the sandbox's cost, or as a ready hash kept as it is: a
+    // ready hash costs a start nothing, and the content then holds no password in the clear.
     const std::string password = SeedText(seed, "password");
+    const std::string readyHash = SeedText(seed, "passwordHash");
+    const bool validPassword = readyHash.empty() ? AccountRules::ValidPassword(password)
+                                                 : password.empty() && PasswordHash::IsHash(readyHash);
     const std::string email = SeedText(seed, "email");
     const bool validEmail = email.empty() || AccountRules::PlausibleEmail(email);
-    if (!AccountRules::ValidUsername(username) || !AccountRules::ValidPassword(password) || !validEmail) {
+    if (!AccountRules::ValidUsername(username) || !validPassword || !validEmail) {
         engine::Log::Warning(
             "Sandbox content: the account \"{}\" breaks the rules of user name, password or email; "
             "skipped",
@@ -747,7 +752,7 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
                                  username);
             return Done{};
         }
-        const auto hash = PasswordHash::Hash(password, hashCost_);
+        const auto hash = readyHash.empty() ? PasswordHash::Hash(password, hashCost_) : readyHash;
         if (!hash)
             return Refusal(ErrorName::InternalServerError, "cannot hash a password");
         const engine::UtcTime now = Now();

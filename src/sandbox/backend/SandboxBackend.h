@@ -34,7 +34,8 @@ struct SandboxOptions {
 // session ticket a login answered and refuse with "NotAuthenticated" without a valid one.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
-// section are created when no account has their user name yet; "currencies", "catalogs" and "stores"
+// section are created when no account has their user name yet (each with a "password", hashed then, or
+// a ready "passwordHash", a crypto_pwhash_str text); "currencies", "catalogs" and "stores"
 // are the title's economy (EconomyContent), read at every start. The server clock is the current
 // engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
 //
