@@ -22,6 +22,10 @@ public:
     static void Setup();
     // Takes one entry: output and stack always; the kept log only for errors, assertions and exceptions.
     static void AddLog(const std::string& message, const std::string& stackTrace, engine::LogType type);
+    // The same with a trace as the log captured it: its frames are named only once log() or stack()
+    // is read, so an entry nobody reads costs no symbol lookups.
+    static void AddLog(const std::string& message, const engine::StackTrace& stackTrace,
+                       engine::LogType type);
 
     // The kept entries, newest first: each its message, a line break and its stack trace, one line
     // break between entries.
