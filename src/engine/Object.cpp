@@ -123,8 +123,10 @@ Object* Object::Find(std::string_view path) const {
     return current == this ? nullptr : const_cast<Object*>(current);
 }
 
-void Object::Attach(std::unique_ptr<Component> component, Behaviour* behaviour, BehaviourTraits traits) {
+void Object::Attach(std::unique_ptr<Component> component, const ComponentType& type, Behaviour* behaviour,
+                    BehaviourTraits traits) {
     component->object_ = this;
+    component->type_ = &type;
     component->behaviour_ = behaviour;
     components_.push_back(std::move(component));
     if (behaviour)

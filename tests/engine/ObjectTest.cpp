@@ -221,6 +221,44 @@ TEST_F(ObjectTest, DestroyedComponentLeavesItsObject) {
     EXPECT_EQ(object.GetComponent<Plain>(), &plain);
 }
 
+// A small tree of component classes, with an interface beside it.
+class Unit : public Behaviour {};
+class Archer : public Unit {};
+class Tappable {
+public:
+    virtual ~Tappable() = default;
+};
+class TappableArcher : public Archer, public Tappable {};
+
+TEST_F(ObjectTest, ComponentsAreFoundByTheirClassAndEveryClassTheyDeriveFrom) {
+    Object& first = Object::Create("First");
+    Plain& plain = first.AddComponent<Plain>();
+    Archer& archer = first.AddComponent<Archer>();
+    TappableArcher& tappable = first.AddComponent<TappableArcher>();
+    Object& second = Object::Create("Second");
+    Unit& unit = second.AddComponent<Unit>();
+    // Asked twice: the second answer comes from what the first one learnt.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(first.GetComponent<Archer>(), &archer);
+        EXPECT_EQ(first.GetComponent<Unit>(), &archer);
+        EXPECT_EQ(first.GetComponent<TappableArcher>(), &tappable);
+        EXPECT_EQ(first.GetComponent<Tappable>(), static_cast<Tappable*>(&tappable));
+        EXPECT_EQ(first.GetComponent<Behaviour>(), &plain);
+        EXPECT_EQ(first.GetComponents<Unit>(), (std::vector<Unit*>{&archer, &tappable}));
+        EXPECT_EQ(second.GetComponent<Unit>(), &unit);
+        EXPECT_EQ(second.GetComponent<Archer>(), nullptr);
+        EXPECT_EQ(second.GetComponent<Plain>(), nullptr);
+    }
+    EXPECT_EQ(&tappable.type(), &engine::ComponentType::Of<TappableArcher>());
+    EXPECT_NE(&archer.type(), &tappable.type());
+
+    std::vector<Behaviour*> found{&unit};
+    first.GetComponents(found); // emptied first
+    EXPECT_EQ(found, (std::vector<Behaviour*>{&plain, &archer, &tappable}));
+    second.GetComponents(found);
+    EXPECT_EQ(found, (std::vector<Behaviour*>{&unit}));
+}
+
 class Throwing : public Behaviour {
 public:
     void Start() override { throw std::runtime_error("start failed"); }
