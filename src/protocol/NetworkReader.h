@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -17,33 +18,74 @@ namespace protocol {
 // one thread at a time, usually the main thread inside a handler.
 class NetworkReader {
 public:
-    explicit NetworkReader(ByteView bytes) : bytes_(bytes) {}
+    explicit NetworkReader(ByteView bytes)
+        : begin_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
-    bool ReadBool(bool& value);
-    bool ReadByte(std::uint8_t& value);
-    bool ReadInt(std::int32_t& value);
-    bool ReadUInt16(std::uint16_t& value);
-    bool ReadUInt32(std::uint32_t& value);
-    bool ReadFloat(float& value);
-    bool ReadVector2(Vector2& value);
-    bool ReadColor(Color& value);
+    // The fixed-size reads are inline: a check of the bytes left and a load, no call.
+    bool ReadBool(bool& value) {
+        std::uint8_t byte = 0;
+        if (!Take<1>(&byte, "bool"))
+            return false;
+        value = byte != 0;
+        return true;
+    }
+    bool ReadByte(std::uint8_t& value) { return Take<1>(&value, "byte"); }
+    bool ReadInt(std::int32_t& value) { return Take<4>(&value, "int"); }
+    bool ReadUInt16(std::uint16_t& value) { return Take<2>(&value, "16-bit number"); }
+    bool ReadUInt32(std::uint32_t& value) { return Take<4>(&value, "32-bit number"); }
+    bool ReadFloat(float& value) { return Take<4>(&value, "float"); }
+    bool ReadVector2(Vector2& value) {
+        Vector2 read;
+        if (!ReadFloat(read.x) || !ReadFloat(read.y))
+            return false;
+        value = read;
+        return true;
+    }
+    bool ReadColor(Color& value) {
+        Color read;
+        if (!ReadFloat(read.r) || !ReadFloat(read.g) || !ReadFloat(read.b) || !ReadFloat(read.a))
+            return false;
+        value = read;
+        return true;
+    }
     bool ReadText(Text& value);
+    // size bytes as they stand, into out.
+    bool ReadBytes(void* out, std::size_t size) {
+        if (size == 0)
+            return true; // out may be null then
+        if (Remaining() < size) [[unlikely]]
+            return Truncated(size, "bytes");
+        std::memcpy(out, at_, size);
+        at_ += size;
+        return true;
+    }
     // A list count: absent for any negative count. Refuses a count above the bytes left, since every
     // element takes at least one byte.
     bool ReadCount(std::optional<std::size_t>& count);
 
-    std::size_t Remaining() const { return ok() ? bytes_.size() - position_ : 0; }
-    std::size_t position() const { return position_; }
+    // Nothing remains once the reader failed.
+    std::size_t Remaining() const { return static_cast<std::size_t>(end_ - at_); }
+    std::size_t position() const { return static_cast<std::size_t>(at_ - begin_); }
     bool ok() const { return error_.empty(); }
     // Why the reader failed; empty while it is ok.
     const std::string& error() const { return error_; }
     bool Fail(std::string reason);
 
 private:
-    bool Take(void* out, std::size_t size, const char* what);
+    // Reads size bytes into out (a value of that size: the link is little-endian, like the machines
+    // that run it).
+    template <std::size_t size> bool Take(void* out, const char* what) {
+        if (Remaining() < size) [[unlikely]]
+            return Truncated(size, what);
+        std::memcpy(out, at_, size);
+        at_ += size;
+        return true;
+    }
+    [[gnu::cold, gnu::noinline]] bool Truncated(std::size_t size, const char* what);
 
-    ByteView bytes_;
-    std::size_t position_ = 0;
+    const std::uint8_t* begin_;
+    const std::uint8_t* at_;
+    const std::uint8_t* end_; // brought back to at_ when the reader fails
     std::string error_;
 };
 
