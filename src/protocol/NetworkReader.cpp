@@ -22,7 +22,7 @@ bool NetworkReader::Truncated(std::size_t size, const char* what) {
     return Fail(fmt::format("truncated {}: {} bytes needed, {} left", what, size, Remaining()));
 }
 
-bool NetworkReader::ReadText(Text& value) {
+bool NetworkReader::ReadTextSlowly(Text& value) {
     std::uint16_t field = 0;
     if (!ReadUInt16(field))
         return false;

@@ -48,7 +48,24 @@ public:
         value = read;
         return true;
     }
-    bool ReadText(Text& value);
+    // Inline for the common text: present, within the bytes left and ASCII; the rest goes the long way.
+    bool ReadText(Text& value) {
+        std::uint16_t field = 0;
+        if (Remaining() >= 2)
+            std::memcpy(&field, at_, 2);
+        const std::size_t size = field - 1u;
+        if (field == 0 || size > kShortText || Remaining() - 2 < size) [[unlikely]]
+            return ReadTextSlowly(value);
+        const char* text = reinterpret_cast<const char*>(at_ + 2);
+        if (!IsAscii(text, size)) [[unlikely]]
+            return ReadTextSlowly(value);
+        if (value)
+            value->assign(text, size);
+        else
+            value.emplace(text, size);
+        at_ += 2 + size;
+        return true;
+    }
     // size bytes as they stand, into out.
     bool ReadBytes(void* out, std::size_t size) {
         if (size == 0)
@@ -82,6 +99,21 @@ private:
         return true;
     }
     [[gnu::cold, gnu::noinline]] bool Truncated(std::size_t size, const char* what);
+    bool ReadTextSlowly(Text& value);
+
+    // Texts up to this long are checked inline, eight bytes at a time.
+    static constexpr std::size_t kShortText = 64;
+    static bool IsAscii(const char* text, std::size_t size) {
+        std::uint64_t bits = 0;
+        std::size_t at = 0;
+        for (std::uint64_t word = 0; at + sizeof word <= size; at += sizeof word) {
+            std::memcpy(&word, text + at, sizeof word);
+            bits |= word;
+        }
+        for (; at < size; ++at)
+            bits |= static_cast<std::uint8_t>(text[at]);
+        return (bits & 0x8080808080808080u) == 0;
+    }
 
     const std::uint8_t* begin_;
     const std::uint8_t* at_;

@@ -84,7 +84,8 @@ struct WireWriteStream {
 // The fields of a record being read are read in place: the record is new, and dropped on a failure.
 struct WireReadStream {
     NetworkReader& reader;
-    template <class T> bool operator()(T& field) { return ReadInPlace(reader, field); }
+    // Inline, so that a record's fixed-size fields read one after another with no call between them.
+    template <class T> [[gnu::always_inline]] bool operator()(T& field) { return ReadInPlace(reader, field); }
 };
 
 namespace wire_detail {
