@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 engine::EngineOptions Client::EngineOptionsFor(const ClientOptions& options) {
     engine::EngineOptions engineOptions;
-    engineOptions.prefsPath = (options.dataDir / "prefs.sqlite3").string();
+    if (!options.inMemory)
+        engineOptions.prefsPath = (options.dataDir / "prefs.sqlite3").string();
     engineOptions.assetsDir = options.assetsDir;
     return engineOptions;
 }
@@ -40,7 +41,8 @@ engine::EngineOptions Client::EngineOptionsFor(const ClientOptions& options) {
 sandbox::SandboxOptions Client::SandboxOptionsFor(const ClientOptions& options) {
     sandbox::SandboxOptions sandboxOptions;
     const fs::path folder = options.sandboxDir.empty() ? options.dataDir / "sandbox" : options.sandboxDir;
-    sandboxOptions.path = (folder / "backend.sqlite3").string();
+    if (!options.inMemory)
+        sandboxOptions.path = (folder / "backend.sqlite3").string();
     sandboxOptions.hashCost = sandbox::HashCost::Interactive;
     if (options.sandboxContent) {
         sandboxOptions.content = *options.sandboxContent;

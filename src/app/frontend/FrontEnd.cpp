@@ -87,8 +87,10 @@ const char* kHelp =
 
 } // namespace
 
-FrontEnd::FrontEnd(engine::Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
-    frameToken_ = engine_.frameEnded.Add([this] { Refresh(); });
+FrontEnd::FrontEnd(engine::Engine& engine, std::ostream& out, bool readEveryFrame)
+    : engine_(engine), out_(out) {
+    if (readEveryFrame)
+        frameToken_ = engine_.frameEnded.Add([this] { Refresh(); });
 }
 
 FrontEnd::~FrontEnd() {

@@ -35,7 +35,9 @@ struct Outcome {
 //   help, quit
 class FrontEnd {
 public:
-    FrontEnd(engine::Engine& engine, std::ostream& out);
+    // readEveryFrame false reads the screen only when a command comes (or Refresh is called): what a
+    // frame shows between commands is not printed.
+    FrontEnd(engine::Engine& engine, std::ostream& out, bool readEveryFrame = true);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -49,7 +51,6 @@ public:
     const Screen& screen() const { return screen_; }
     // The item numbered number, or labelled label (letter case ignored), on the current screen.
     const Item* Find(std::string_view numberOrLabel) const;
-
 
 private:
     Outcome Tap(std::string_view argument);
