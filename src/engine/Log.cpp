@@ -30,6 +30,14 @@ void Print(std::FILE* stream, const LogEntry& entry) {
     std::fflush(stream);
 }
 
+void PrintOneLine(std::FILE* stream, const LogEntry& entry) {
+    std::string message = entry.message;
+    for (char& c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    Print(stream, LogEntry{entry.type, std::move(message), {}, {}});
+}
+
 } // namespace
 
 void Log::Write(LogType type, std::string message, std::string tag) {
@@ -54,6 +62,8 @@ void Log::Write(LogType type, std::string message, std::string tag) {
 void Logger::Deliver(const LogEntry& entry) {
     if (echo_)
         Print(echo_, entry);
+    if (alertEcho_ && entry.type != LogType::Log)
+        PrintOneLine(alertEcho_, entry);
     // What a listener logs is delivered after the entry it was given, so every listener sees it; what
     // is logged while delivering those is only echoed, or a listener that logs would never end.
     if (delivering_) {
