@@ -31,7 +31,7 @@ public:
     Object& AddChild(std::string name) { return Create(std::move(name), this); }
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

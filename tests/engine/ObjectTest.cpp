@@ -1,9 +1,11 @@
 #include "engine/Object.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -257,6 +259,53 @@ TEST_F(ObjectTest, ComponentsAreFoundByTheirClassAndEveryClassTheyDeriveFrom) {
     EXPECT_EQ(found, (std::vector<Behaviour*>{&plain, &archer, &tappable}));
     second.GetComponents(found);
     EXPECT_EQ(found, (std::vector<Behaviour*>{&unit}));
+}
+
+// What a screen shows can change only where the change count steps, or in a widget's plain fields.
+TEST_F(ObjectTest, EveryChangeToObjectsComponentsAndScenesStepsTheChangeCount) {
+    Object& root = Object::Create("Root");
+    Object& child = root.AddChild("Child");
+    Plain& plain = child.AddComponent<Plain>();
+    engine.scenes().Register("Other", [](engine::Scene& scene) { scene.CreateObject("Thing"); });
+    struct Step {
+        const char* label;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"an object made", [&] { root.AddChild("Second"); }},
+        {"an object switched off", [&] { child.SetActive(false); }},
+        {"an object switched on", [&] { child.SetActive(true); }},
+        {"an object renamed", [&] { child.SetName("Renamed"); }},
+        {"an object moved", [&] { child.SetParent(nullptr); }},
+        {"a component added", [&] { child.AddComponent<Unit>(); }},
+        {"a component disabled", [&] { plain.SetEnabled(false); }},
+        {"a component destroyed",
+         [&] {
+             engine::Destroy(plain);
+             engine.RunFrames(1);
+         }},
+        {"an object marked for destruction", [&] { engine::Destroy(root); }},
+        {"a scene loaded",
+         [&] {
+             engine.scenes().LoadScene("Other");
+             engine.RunFrames(1);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        const auto before = engine.changeCount();
+        step.apply();
+        EXPECT_GT(engine.changeCount(), before);
+    }
+    // Reading changes nothing.
+    engine.RunFrames(1);
+    const auto settled = engine.changeCount();
+    Object* thing = engine.scenes().activeScene().FindRoot("Thing");
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(thing->Find("Nothing"), nullptr);
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.changeCount(), settled);
 }
 
 class Throwing : public Behaviour {

@@ -47,7 +47,8 @@ public:
     // plain (not a password) field on the screen.
     std::string Masked(std::string_view command) const;
 
-    // Reads the screen and prints it when it changed.
+    // Reads the screen (unless nothing on it can have changed since the last reading) and prints it
+    // when it changed.
     void Refresh();
     const Screen& screen() const { return screen_; }
     // The item numbered number, or labelled label (letter case ignored), on the current screen.
@@ -65,6 +66,7 @@ private:
     std::ostream& out_;
     engine::EventToken frameToken_;
     Screen screen_;
+    ScreenWatch watch_; // what screen_ was read from
     std::string printed_;
     std::size_t urlsShown_ = 0;
 };

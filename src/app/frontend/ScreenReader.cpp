@@ -21,12 +21,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 
 namespace frontend {
 
 using engine::Object;
 
+// Decided once per component class.
+enum class ComponentKind : std::uint8_t {
+    Other,
+    Board, // the battle's game controller: the board is drawn in its place
+    Text,
+    Image,
+    AnimatedImage,
+    Button,
+    Toggle,
+    Slider,
+    Dropdown,
+    Input,
+    CanvasGroup,
+    Canvas,
+    Unit, // drawn with the board, not as loose bars and names
+};
+
 namespace {
+
+using Kind = ComponentKind;
 
 // A printed line: a text, or the line of an item whose blocked mark is known only at the end.
 struct Line {
@@ -44,6 +65,56 @@ struct Layer {
     std::size_t rootIndex;
 };
 
+// In the order the reader tells them apart: a class that is two of these is the first.
+Kind Classify(const engine::Component& component) {
+    const engine::ComponentType& type = component.type();
+    if (type.Is<game::GameController>(component))
+        return Kind::Board;
+    if (type.Is<engine::Text>(component))
+        return Kind::Text;
+    if (type.Is<engine::Image>(component))
+        return Kind::Image;
+    if (type.Is<engine::AnimatedImage>(component))
+        return Kind::AnimatedImage;
+    if (type.Is<engine::Button>(component))
+        return Kind::Button;
+    if (type.Is<engine::Toggle>(component))
+        return Kind::Toggle;
+    if (type.Is<engine::Slider>(component))
+        return Kind::Slider;
+    if (type.Is<engine::Dropdown>(component))
+        return Kind::Dropdown;
+    if (type.Is<engine::InputField>(component))
+        return Kind::Input;
+    if (type.Is<engine::CanvasGroup>(component))
+        return Kind::CanvasGroup;
+    if (type.Is<engine::Canvas>(component))
+        return Kind::Canvas;
+    if (type.Is<game::UnitView>(component))
+        return Kind::Unit;
+    return Kind::Other;
+}
+
+// The kind of each component class, by its id (nothing for a class not met yet).
+Kind KindOf(const engine::Component& component) {
+    static std::vector<std::optional<Kind>> kinds;
+    const std::uint32_t id = component.type().id();
+    if (id >= kinds.size())
+        kinds.resize(id + 1);
+    if (!kinds[id])
+        kinds[id] = Classify(component);
+    return *kinds[id];
+}
+
+bool IsItem(Kind kind) {
+    return kind == Kind::Button || kind == Kind::Toggle || kind == Kind::Slider || kind == Kind::Dropdown ||
+           kind == Kind::Input;
+}
+
+template <class T> const T& As(const engine::Component& component) {
+    return static_cast<const T&>(component);
+}
+
 std::string SceneTitle(const engine::Scene& scene, const Object& root, bool active) {
     if (scene.isPersistent())
         return "overlay " + root.name();
@@ -57,9 +128,12 @@ std::string Value(float value) {
 }
 
 bool HasWidget(const Object& object) {
-    return object.GetComponent<engine::Button>() || object.GetComponent<engine::Toggle>() ||
-           object.GetComponent<engine::Slider>() || object.GetComponent<engine::Dropdown>() ||
-           object.GetComponent<engine::InputField>();
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const engine::Component& component = object.component(i);
+        if (IsItem(KindOf(component)) && !component.IsDestroyed())
+            return true;
+    }
+    return false;
 }
 
 // A Text that only labels its parent widget is printed on the widget's line.
@@ -68,15 +142,43 @@ bool IsLabel(const Object& object) {
            HasWidget(*object.parent());
 }
 
-class Reader {
+// Whether a live, enabled canvas group on object hides it and what lies below it.
+bool HiddenByGroup(const engine::CanvasGroup& group) {
+    return !group.IsDestroyed() && group.enabled() && !(group.alpha > 0);
+}
+
+void Append(std::string& state, const void* bytes, std::size_t size) {
+    state.append(static_cast<const char*>(bytes), size);
+}
+
+template <class T> void AppendValue(std::string& state, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Append(state, &value, sizeof value);
+}
+
+void AppendText(std::string& state, const std::string& text) {
+    AppendValue(state, text.size());
+    state += text;
+}
+
+} // namespace
+
+// Reads one screen; with a watch, notes what it read.
+class ScreenReading {
 public:
+    explicit ScreenReading(ScreenWatch* watch) : watch_(watch) {}
+
     Screen Read(engine::Engine& engine) {
+        if (watch_)
+            watch_->Start(engine);
         auto& scenes = engine.scenes();
         std::vector<Layer> layers;
         auto addScene = [&](const engine::Scene& scene, std::size_t sceneIndex) {
             for (std::size_t i = 0; i < scene.rootCount(); ++i) {
                 Object& root = scene.root(i);
                 const auto* canvas = root.GetComponent<engine::Canvas>();
+                if (canvas)
+                    Watch(*canvas, Kind::Canvas);
                 layers.push_back({&scene, &root, canvas ? canvas->sortingOrder : 0, sceneIndex, i});
             }
         };
@@ -114,15 +216,30 @@ public:
             screen_.text += fmt::format("  [{}] {}{}{}{}\n", item.number, item.blocked ? "(blocked) " : "",
                                         line.text, line.suffix, item.interactable ? "" : " (off)");
         }
+        if (watch_)
+            watch_->Finish();
         return std::move(screen_);
     }
 
 private:
+    // Objects are visited from the roots down, so the canvas groups above an object have been passed
+    // (and would have stopped the walk) before it is reached: only its own groups are checked here.
     void Visit(Object& object) {
-        if (!object.activeInHierarchy() || !engine::GroupsVisible(object))
+        if (!object.activeInHierarchy())
             return;
-        // Units are drawn with the board, not as loose bars and names.
-        if (object.GetComponent<game::UnitView>())
+        bool hidden = false;
+        bool unit = false;
+        for (std::size_t i = 0; i < object.componentCount(); ++i) {
+            const engine::Component& component = object.component(i);
+            const Kind kind = KindOf(component);
+            if (kind == Kind::CanvasGroup) {
+                Watch(component, kind);
+                hidden = hidden || HiddenByGroup(As<engine::CanvasGroup>(component));
+            } else if (kind == Kind::Unit) {
+                unit = true;
+            }
+        }
+        if (hidden || unit)
             return;
         for (std::size_t i = 0; i < object.componentCount(); ++i)
             Describe(object, object.component(i));
@@ -131,61 +248,99 @@ private:
     }
 
     void Describe(Object& object, engine::Component& component) {
-        auto* behaviour = dynamic_cast<engine::Behaviour*>(&component);
-        if (!behaviour || !behaviour->enabled())
+        const Kind kind = KindOf(component);
+        if (kind == Kind::Other || kind == Kind::CanvasGroup || kind == Kind::Canvas)
             return;
-        if (dynamic_cast<game::GameController*>(behaviour)) {
+        auto& behaviour = static_cast<engine::Behaviour&>(component);
+        if (!behaviour.enabled())
+            return;
+        Watch(component, kind);
+        switch (kind) {
+        case Kind::Board: {
             const std::string board = ReadBoard();
             if (!board.empty())
                 AddLines(board.substr(0, board.size() - 1));
-        } else if (auto* text = dynamic_cast<engine::Text*>(behaviour)) {
-            if (!text->text.empty() && !IsLabel(object))
-                AddLines(text->text);
-        } else if (auto* image = dynamic_cast<engine::Image*>(behaviour)) {
-            if (image->fullScreen && image->raycastTarget)
+            break;
+        }
+        case Kind::Text: {
+            const auto& text = As<engine::Text>(component);
+            if (!text.text.empty() && !IsLabel(object))
+                AddLines(text.text);
+            break;
+        }
+        case Kind::Image: {
+            const auto& image = As<engine::Image>(component);
+            if (image.fullScreen && image.raycastTarget)
                 for (Item& item : screen_.items)
                     item.blocked = true;
-            if (image->type == engine::Image::Type::Filled)
+            if (image.type == engine::Image::Type::Filled)
                 lines_.push_back(
-                    {fmt::format("{}: {}%", object.name(), std::lround(image->fillAmount * 100))});
-            else if (image->described && !image->sprite.empty())
-                lines_.push_back({fmt::format("{}: {}", object.name(), image->sprite)});
-        } else if (auto* player = dynamic_cast<engine::AnimatedImage*>(behaviour)) {
+                    {fmt::format("{}: {}%", object.name(), std::lround(image.fillAmount * 100))});
+            else if (image.described && !image.sprite.empty())
+                lines_.push_back({fmt::format("{}: {}", object.name(), image.sprite)});
+            break;
+        }
+        case Kind::AnimatedImage: {
             // A still surface is scenery, like a plain image; an animation playing is content.
-            if (player->playing)
-                lines_.push_back({fmt::format("{}: playing {}", object.name(), player->address)});
-        } else if (auto* button = dynamic_cast<engine::Button*>(behaviour)) {
-            AddItem(ItemKind::Button, *behaviour, engine::LabelOf(object), button->IsInteractable(), "");
-        } else if (auto* toggle = dynamic_cast<engine::Toggle*>(behaviour)) {
-            AddItem(ItemKind::Toggle, *behaviour, engine::LabelOf(object), toggle->IsInteractable(),
-                    toggle->isOn() ? "[x] " : "[ ] ");
-        } else if (auto* slider = dynamic_cast<engine::Slider*>(behaviour)) {
-            AddItem(ItemKind::Slider, *behaviour, engine::LabelOf(object), slider->IsInteractable(), "",
-                    fmt::format(" <{}> ({}..{})", Value(slider->value()), Value(slider->minValue),
-                                Value(slider->maxValue)));
-        } else if (auto* dropdown = dynamic_cast<engine::Dropdown*>(behaviour)) {
+            const auto& player = As<engine::AnimatedImage>(component);
+            if (player.playing)
+                lines_.push_back({fmt::format("{}: playing {}", object.name(), player.address)});
+            break;
+        }
+        case Kind::Button: {
+            const auto& button = As<engine::Button>(component);
+            AddItem(ItemKind::Button, behaviour, object, button.IsInteractable(), "");
+            break;
+        }
+        case Kind::Toggle: {
+            const auto& toggle = As<engine::Toggle>(component);
+            AddItem(ItemKind::Toggle, behaviour, object, toggle.IsInteractable(),
+                    toggle.isOn() ? "[x] " : "[ ] ");
+            break;
+        }
+        case Kind::Slider: {
+            const auto& slider = As<engine::Slider>(component);
+            AddItem(ItemKind::Slider, behaviour, object, slider.IsInteractable(), "",
+                    fmt::format(" <{}> ({}..{})", Value(slider.value()), Value(slider.minValue),
+                                Value(slider.maxValue)));
+            break;
+        }
+        case Kind::Dropdown: {
+            const auto& dropdown = As<engine::Dropdown>(component);
             std::string options;
-            for (const auto& option : dropdown->options)
+            for (const auto& option : dropdown.options)
                 options += (options.empty() ? "" : " | ") + option.text;
-            AddItem(ItemKind::Dropdown, *behaviour, engine::LabelOf(object), dropdown->IsInteractable(), "",
-                    fmt::format(": {} ({})", dropdown->captionText(), options));
-        } else if (auto* input = dynamic_cast<engine::InputField*>(behaviour)) {
+            AddItem(ItemKind::Dropdown, behaviour, object, dropdown.IsInteractable(), "",
+                    fmt::format(": {} ({})", dropdown.captionText(), options));
+            break;
+        }
+        case Kind::Input: {
+            const auto& input = As<engine::InputField>(component);
             const std::string shown =
-                input->text().empty()
-                    ? "(" + (input->placeholder.empty() ? std::string("empty") : input->placeholder) + ")"
-                    : "\"" + input->displayedText() + "\"";
-            AddItem(ItemKind::Input, *behaviour, engine::LabelOf(object), input->IsInteractable(), "",
-                    ": " + shown);
+                input.text().empty()
+                    ? "(" + (input.placeholder.empty() ? std::string("empty") : input.placeholder) + ")"
+                    : "\"" + input.displayedText() + "\"";
+            AddItem(ItemKind::Input, behaviour, object, input.IsInteractable(), "", ": " + shown);
+            break;
+        }
+        case Kind::Other:
+        case Kind::CanvasGroup:
+        case Kind::Canvas:
+        case Kind::Unit:
+            break;
         }
     }
 
-    void AddItem(ItemKind kind, engine::Behaviour& widget, std::string label, bool interactable,
+    void AddItem(ItemKind kind, engine::Behaviour& widget, const Object& object, bool interactable,
                  const std::string& prefix, const std::string& suffix = {}) {
+        // The label may come from a child the walk does not reach (one switched off).
+        if (const engine::Text* label = engine::LabelTextOf(object))
+            Watch(*label, Kind::Text);
         Item item;
         item.number = static_cast<int>(screen_.items.size()) + 1;
         item.kind = kind;
         item.widget = engine::Handle<engine::Behaviour>(&widget);
-        item.label = std::move(label);
+        item.label = engine::LabelOf(object);
         item.interactable = interactable;
         lines_.push_back({prefix + item.label, static_cast<int>(screen_.items.size()), suffix});
         screen_.items.push_back(std::move(item));
@@ -203,15 +358,116 @@ private:
         }
     }
 
+    void Watch(const engine::Component& component, Kind kind) {
+        if (watch_)
+            watch_->Add(component, kind);
+    }
+
+    ScreenWatch* watch_;
     Screen screen_;
     std::vector<Line> lines_;   // of the layer being read
     std::vector<Line> printed_; // of every layer so far
 };
 
-} // namespace
+void ScreenWatch::Start(engine::Engine& engine) {
+    read_ = false;
+    changeCount_ = engine.changeCount();
+    watched_.clear();
+}
 
-Screen ReadScreen(engine::Engine& engine) {
-    return Reader().Read(engine);
+void ScreenWatch::Finish() {
+    state_.clear();
+    Write(state_);
+    read_ = true;
+}
+
+bool ScreenWatch::Unchanged(engine::Engine& engine) {
+    // With the count unchanged no object or component went away, so every one watched is still there.
+    if (!read_ || engine.changeCount() != changeCount_)
+        return false;
+    current_.clear();
+    Write(current_);
+    return current_ == state_;
+}
+
+// The fields of each watched component that the screen's text depends on and that the game may write
+// without a setter; what setters change steps the count as well.
+void ScreenWatch::Write(std::string& state) const {
+    for (const Watched& watched : watched_) {
+        const engine::Component& component = *watched.component;
+        switch (watched.kind) {
+        case Kind::Board:
+            AppendText(state, ReadBoard());
+            break;
+        case Kind::Text:
+            AppendText(state, As<engine::Text>(component).text);
+            break;
+        case Kind::Image: {
+            const auto& image = As<engine::Image>(component);
+            AppendValue(state, image.fullScreen);
+            AppendValue(state, image.raycastTarget);
+            AppendValue(state, image.type);
+            AppendValue(state, image.fillAmount);
+            AppendValue(state, image.described);
+            AppendText(state, image.sprite);
+            break;
+        }
+        case Kind::AnimatedImage: {
+            const auto& player = As<engine::AnimatedImage>(component);
+            AppendValue(state, player.playing);
+            AppendText(state, player.address);
+            break;
+        }
+        case Kind::Button:
+            AppendValue(state, As<engine::Button>(component).interactable);
+            break;
+        case Kind::Toggle:
+            AppendValue(state, As<engine::Toggle>(component).interactable);
+            AppendValue(state, As<engine::Toggle>(component).isOn());
+            break;
+        case Kind::Slider: {
+            const auto& slider = As<engine::Slider>(component);
+            AppendValue(state, slider.interactable);
+            AppendValue(state, slider.value());
+            AppendValue(state, slider.minValue);
+            AppendValue(state, slider.maxValue);
+            break;
+        }
+        case Kind::Dropdown: {
+            const auto& dropdown = As<engine::Dropdown>(component);
+            AppendValue(state, dropdown.interactable);
+            AppendText(state, dropdown.captionText());
+            AppendValue(state, dropdown.options.size());
+            for (const auto& option : dropdown.options)
+                AppendText(state, option.text);
+            break;
+        }
+        case Kind::Input: {
+            const auto& input = As<engine::InputField>(component);
+            AppendValue(state, input.interactable);
+            AppendValue(state, input.contentType());
+            AppendText(state, input.text());
+            AppendText(state, input.placeholder);
+            break;
+        }
+        case Kind::CanvasGroup: {
+            const auto& group = As<engine::CanvasGroup>(component);
+            AppendValue(state, group.alpha);
+            AppendValue(state, group.interactable);
+            break;
+        }
+        case Kind::Canvas:
+            AppendValue(state, As<engine::Canvas>(component).sortingOrder);
+            break;
+        case Kind::Other:
+        case Kind::Unit:
+            break;
+        }
+    }
+}
+
+Screen ReadScreen(engine::Engine& engine, ScreenWatch* watch) {
+    return ScreenReading(watch).Read(engine);
 }
 
 } // namespace frontend
