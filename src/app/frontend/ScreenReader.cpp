@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -147,21 +148,48 @@ bool HiddenByGroup(const engine::CanvasGroup& group) {
     return !group.IsDestroyed() && group.enabled() && !(group.alpha > 0);
 }
 
-void Append(std::string& state, const void* bytes, std::size_t size) {
-    state.append(static_cast<const char*>(bytes), size);
-}
-
-template <class T> void AppendValue(std::string& state, const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    Append(state, &value, sizeof value);
-}
-
-void AppendText(std::string& state, const std::string& text) {
-    AppendValue(state, text.size());
-    state += text;
-}
-
 } // namespace
+
+// The watched fields as bytes, one value after another: written once after a reading, then compared
+// in place at each check, which stops at the first difference.
+class WatchedState {
+public:
+    static WatchedState Writing(std::string& state) { return WatchedState(&state, nullptr); }
+    static WatchedState Checking(const std::string& state) { return WatchedState(nullptr, &state); }
+
+    // Nothing more to compare: a difference was found.
+    bool differs() const { return differs_; }
+    // Checked to the end with no difference.
+    bool same() const { return !differs_ && kept_ && at_ == kept_->size(); }
+
+    void Bytes(const void* bytes, std::size_t size) {
+        if (written_) {
+            written_->append(static_cast<const char*>(bytes), size);
+            return;
+        }
+        if (differs_ || kept_->size() - at_ < size || std::memcmp(kept_->data() + at_, bytes, size) != 0) {
+            differs_ = true;
+            return;
+        }
+        at_ += size;
+    }
+    template <class T> void Value(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Text(const std::string& text) {
+        Value(text.size());
+        Bytes(text.data(), text.size());
+    }
+
+private:
+    WatchedState(std::string* written, const std::string* kept) : written_(written), kept_(kept) {}
+
+    std::string* written_;
+    const std::string* kept_;
+    std::size_t at_ = 0;
+    bool differs_ = false;
+};
 
 // Reads one screen; with a watch, notes what it read.
 class ScreenReading {
@@ -377,7 +405,8 @@ void ScreenWatch::Start(engine::Engine& engine) {
 
 void ScreenWatch::Finish() {
     state_.clear();
-    Write(state_);
+    WatchedState state = WatchedState::Writing(state_);
+    Write(state);
     read_ = true;
 }
 
@@ -385,79 +414,81 @@ bool ScreenWatch::Unchanged(engine::Engine& engine) {
     // With the count unchanged no object or component went away, so every one watched is still there.
     if (!read_ || engine.changeCount() != changeCount_)
         return false;
-    current_.clear();
-    Write(current_);
-    return current_ == state_;
+    WatchedState state = WatchedState::Checking(state_);
+    Write(state);
+    return state.same();
 }
 
 // The fields of each watched component that the screen's text depends on and that the game may write
 // without a setter; what setters change steps the count as well.
-void ScreenWatch::Write(std::string& state) const {
+void ScreenWatch::Write(WatchedState& state) const {
     for (const Watched& watched : watched_) {
+        if (state.differs())
+            return;
         const engine::Component& component = *watched.component;
         switch (watched.kind) {
         case Kind::Board:
-            AppendText(state, ReadBoard());
+            state.Text(ReadBoard());
             break;
         case Kind::Text:
-            AppendText(state, As<engine::Text>(component).text);
+            state.Text(As<engine::Text>(component).text);
             break;
         case Kind::Image: {
             const auto& image = As<engine::Image>(component);
-            AppendValue(state, image.fullScreen);
-            AppendValue(state, image.raycastTarget);
-            AppendValue(state, image.type);
-            AppendValue(state, image.fillAmount);
-            AppendValue(state, image.described);
-            AppendText(state, image.sprite);
+            state.Value(image.fullScreen);
+            state.Value(image.raycastTarget);
+            state.Value(image.type);
+            state.Value(image.fillAmount);
+            state.Value(image.described);
+            state.Text(image.sprite);
             break;
         }
         case Kind::AnimatedImage: {
             const auto& player = As<engine::AnimatedImage>(component);
-            AppendValue(state, player.playing);
-            AppendText(state, player.address);
+            state.Value(player.playing);
+            state.Text(player.address);
             break;
         }
         case Kind::Button:
-            AppendValue(state, As<engine::Button>(component).interactable);
+            state.Value(As<engine::Button>(component).interactable);
             break;
         case Kind::Toggle:
-            AppendValue(state, As<engine::Toggle>(component).interactable);
-            AppendValue(state, As<engine::Toggle>(component).isOn());
+            state.Value(As<engine::Toggle>(component).interactable);
+            state.Value(As<engine::Toggle>(component).isOn());
             break;
         case Kind::Slider: {
             const auto& slider = As<engine::Slider>(component);
-            AppendValue(state, slider.interactable);
-            AppendValue(state, slider.value());
-            AppendValue(state, slider.minValue);
-            AppendValue(state, slider.maxValue);
+            state.Value(slider.interactable);
+            state.Value(slider.value());
+            state.Value(slider.minValue);
+            state.Value(slider.maxValue);
             break;
         }
         case Kind::Dropdown: {
             const auto& dropdown = As<engine::Dropdown>(component);
-            AppendValue(state, dropdown.interactable);
-            AppendText(state, dropdown.captionText());
-            AppendValue(state, dropdown.options.size());
+            state.Value(dropdown.interactable);
+            state.Text(dropdown.captionText());
+            state.Value(dropdown.options.size());
             for (const auto& option : dropdown.options)
-                AppendText(state, option.text);
+                state.Text(option.text);
             break;
         }
         case Kind::Input: {
             const auto& input = As<engine::InputField>(component);
-            AppendValue(state, input.interactable);
-            AppendValue(state, input.contentType());
-            AppendText(state, input.text());
-            AppendText(state, input.placeholder);
+            state.Value(input.interactable);
+            state.Value(input.contentType());
+            state.Text(input.text());
+            state.Text(input.placeholder);
             break;
         }
         case Kind::CanvasGroup: {
             const auto& group = As<engine::CanvasGroup>(component);
-            AppendValue(state, group.alpha);
-            AppendValue(state, group.interactable);
+            state.Value(group.alpha);
+            state.Value(group.interactable);
             break;
         }
         case Kind::Canvas:
-            AppendValue(state, As<engine::Canvas>(component).sortingOrder);
+            state.Value(As<engine::Canvas>(component).sortingOrder);
             break;
         case Kind::Other:
         case Kind::Unit:

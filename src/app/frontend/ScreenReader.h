@@ -36,8 +36,9 @@ struct Screen {
 // would give the same screen: the engine's change count (objects, components, scenes, widget setters)
 // and the plain fields of every widget, canvas and canvas group the reading met (texts, sprites, fill
 // amounts, alphas, the board of a battle), which the game writes without a setter. Main thread only.
-// What the reader makes of a component class (ScreenReader.cpp).
+// What the reader makes of a component class, and how the watch keeps state (ScreenReader.cpp).
 enum class ComponentKind : std::uint8_t;
+class WatchedState;
 
 class ScreenWatch {
 public:
@@ -55,13 +56,12 @@ private:
         watched_.push_back({&component, kind});
     }
     void Finish();
-    void Write(std::string& state) const;
+    void Write(WatchedState& state) const;
 
     bool read_ = false;
     std::uint64_t changeCount_ = 0;
     std::vector<Watched> watched_;
-    std::string state_;   // of the watched fields at the last reading
-    std::string current_; // of them now, rebuilt at each check
+    std::string state_; // of the watched fields at the last reading
 };
 
 // Reads the visible widgets of the active scene, its added panels and the persistent overlays, in
