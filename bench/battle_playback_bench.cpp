@@ -3,6 +3,7 @@
 // them. Each benchmark iteration is one engine frame; a new round is sent whenever the last has played.
 // The views are full ones: effects show icons with their visual objects, hits and gains raise floating
 // numbers that count on.
+#include "app/GameScreens.h"
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "battle/GridController.h"
@@ -97,7 +98,8 @@ bool Idle(const game::GameController& controller) {
 void BM_BattlePlayback(benchmark::State& state) {
     const fs::path assets = BenchAssets();
     engine::Engine engine({.assetsDir = assets});
-    game::RegisterScreens(engine.scenes(), engine.resources());
+    game::ScreenRegistry screens(engine.scenes(), engine.resources());
+    app::RegisterGameScreens(screens);
     engine.resources().RegisterTemplate("Bench/Cloud", [](engine::Object&) {});
     engine.resources().RegisterTemplate("Bench/Drip", [](engine::Object&) {});
     engine.scenes().LoadScene(std::string(game::kStageBattleScene));

@@ -1,5 +1,7 @@
 #include "app/Client.h"
 
+#include "app/GameScreens.h"
+
 #include "backend/LoginScene.h"
 #include "core/MailSettings.h"
 #include "core/Screens.h"
@@ -162,7 +164,9 @@ engine::Result<std::string> Client::DeviceId(const fs::path& dataDir) {
 Client::Client(const ClientOptions& options)
     : log_(OpenLog(options.dataDir)), engine_(EngineOptionsFor(options, log_)),
       sandbox_(SandboxOptionsFor(options)), backend_(sandbox_),
-      documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
+      documents_(engine_, sandbox_.store().database(),
+                 sandbox_.content().value("documents", engine::Json::object())) {
+    sandbox_.SetDocuments(&documents_);
     auto deviceId = options.deviceId.empty() ? DeviceId(options.dataDir) : engine::Result(options.deviceId);
     if (!deviceId) {
         startFailure_ = deviceId.error();
@@ -195,7 +199,13 @@ Client::Client(const ClientOptions& options)
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
     engine_.localization().Load();
-    game::RegisterScreens(engine_.scenes(), engine_.resources());
+    app::RegisterGameScreens(screens_);
+    for (const std::string& duplicate : screens_.Duplicates()) {
+        startFailure_ = "the game's screens do not register cleanly: " + duplicate;
+        engine::Log::Failure("{}", startFailure_);
+    }
+    if (!startFailure_.empty())
+        return;
 
     auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
     gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Screens.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/Result.h"
@@ -52,7 +53,10 @@ public:
     sandbox::LocalDocumentStore& documents() { return documents_; }
     // The battle server on a free loopback port, which the backend's battle sessions point to.
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
-    // Why the client cannot start (the device identifier cannot be read or written), already logged;
+    // Every scene and template the game's areas registered.
+    game::ScreenRegistry& screens() { return screens_; }
+    // Why the client cannot start (the device identifier cannot be read or written, a
+    // screen registered twice), already logged;
     // empty when it can. A client that cannot start is not to be started.
     const std::string& startFailure() const { return startFailure_; }
     // Loads the first scene. Until then every warning and error also goes to standard error, one line
@@ -71,6 +75,7 @@ private:
 
     std::FILE* log_ = nullptr;
     engine::Engine engine_;
+    game::ScreenRegistry screens_{engine_.scenes(), engine_.resources()};
     std::string startFailure_;
     // After the engine, so both go before it does.
     sandbox::SandboxBackend sandbox_;
@@ -81,7 +86,7 @@ private:
     platform::http::CurlHttpClient http_{engine_};
     // The support report's mail; its server and account come from DATA_DIR/mail.json or the environment.
     platform::mail::CurlMailClient mail_{engine_};
-    // Seeded from the content's "documents" section; kept in memory for the run only.
+    // In the sandbox's file; the content's "documents" section seeds the ones it does not hold yet.
     sandbox::LocalDocumentStore documents_;
     // Made once the device identifier is known; declared after the engine, so they go first.
     std::unique_ptr<sandbox::LocalGamesService> games_;

@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
         "--sandbox-dir", sandboxDir,
         "Folder of the sandbox backend's accounts and data (default: DATA_DIR/sandbox); two clients "
         "with their own data folders may share one");
-    cli.add_option(
-           "--sandbox", sandboxFile,
-           "Seed the sandbox (title data, accounts, currencies, catalogues, stores, documents) from this JSON file instead of assets/sandbox/")
+    cli.add_option("--sandbox", sandboxFile,
+                   "Seed the sandbox (title data, accounts, currencies, catalogues, stores, documents) from "
+                   "this JSON file instead of assets/sandbox/")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(cli, argc, argv);
 

@@ -4,6 +4,7 @@
 #include "battle/UnitSkinSprite.h"
 #include "battle/UnitSkinSpriteMesh.h"
 #include "battle/UnitSkinTransform.h"
+#include "core/Screens.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
@@ -120,41 +121,28 @@ void BuildPlainUnit(engine::Object& root, const std::string& name, bool animated
     picture.sortingLayerName = "Units";
 }
 
-const std::vector<std::string> kPlainHeroes{"Paladin", "Priest"};
+const std::vector<std::string> kPlainHeroes{"Paladin", "Priest", "Witch", "Assassin", "ElfArcher"};
 const std::vector<std::string> kEnemies{"Goblin", "Orc", "Wolf"};
 const std::vector<std::string> kObstacles{"Rock"};
 
 } // namespace
 
-void RegisterUnitModels(engine::Resources& resources) {
-    resources.RegisterTemplate("Units/Tamberlow", BuildTamberlow);
-    resources.RegisterTemplate("Units/Barbarian", BuildBarbarian);
-    resources.RegisterTemplate("Units/Thief", BuildThief);
-    resources.RegisterTemplate("Units/Mage", BuildMage);
+void RegisterUnitModels(ScreenRegistry& registry) {
+    constexpr std::string_view kArea = "battle";
+    registry.RegisterTemplate(kArea, "Units/Tamberlow", BuildTamberlow);
+    registry.RegisterTemplate(kArea, "Units/Barbarian", BuildBarbarian);
+    registry.RegisterTemplate(kArea, "Units/Thief", BuildThief);
+    registry.RegisterTemplate(kArea, "Units/Mage", BuildMage);
     for (const std::string& hero : kPlainHeroes)
-        resources.RegisterTemplate("Units/" + hero,
-                                   [hero](engine::Object& root) { BuildPlainHero(root, hero); });
+        registry.RegisterTemplate(kArea, "Units/" + hero,
+                                  [hero](engine::Object& root) { BuildPlainHero(root, hero); });
     for (const std::string& enemy : kEnemies)
-        resources.RegisterTemplate("Units/" + enemy,
-                                   [enemy](engine::Object& root) { BuildPlainUnit(root, enemy, true); });
+        registry.RegisterTemplate(kArea, "Units/" + enemy,
+                                  [enemy](engine::Object& root) { BuildPlainUnit(root, enemy, true); });
     for (const std::string& obstacle : kObstacles)
-        resources.RegisterTemplate("Obstacles/" + obstacle, [obstacle](engine::Object& root) {
+        registry.RegisterTemplate(kArea, "Obstacles/" + obstacle, [obstacle](engine::Object& root) {
             BuildPlainUnit(root, obstacle, false);
         });
-}
-
-const std::vector<std::string>& UnitModelTemplates() {
-    static const std::vector<std::string> templates = [] {
-        std::vector<std::string> all{"Units/Tamberlow", "Units/Barbarian", "Units/Thief", "Units/Mage"};
-        for (const std::string& hero : kPlainHeroes)
-            all.push_back("Units/" + hero);
-        for (const std::string& enemy : kEnemies)
-            all.push_back("Units/" + enemy);
-        for (const std::string& obstacle : kObstacles)
-            all.push_back("Obstacles/" + obstacle);
-        return all;
-    }();
-    return templates;
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "platform/gamesvc/GamesServiceClient.h"
 #include "platform/push/PushClient.h"
 
+#include "app/GameScreens.h"
 #include "core/Screens.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -88,7 +89,9 @@ sandbox::SandboxOptions TestWorld::SandboxOptionsFrom(engine::Engine& engine,
 
 TestWorld::TestWorld(TestWorldOptions options)
     : engine_(EngineOptionsFrom(options)), log_(engine_), sandbox_(SandboxOptionsFrom(engine_, options)),
-      backend_(sandbox_), documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
+      backend_(sandbox_), documents_(engine_, sandbox_.store().database(),
+                                     sandbox_.content().value("documents", engine::Json::object())) {
+    sandbox_.SetDocuments(&documents_);
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);
@@ -101,8 +104,12 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::gamesvc::SetCurrentGamesService(games_.get());
     push_ = std::make_unique<sandbox::LocalPush>(engine_, options.deviceId);
     platform::push::SetCurrentPush(push_.get());
-    if (options.gameScreens)
-        game::RegisterScreens(engine_.scenes(), engine_.resources());
+    if (options.gameScreens) {
+        screens_ = std::make_unique<game::ScreenRegistry>(engine_.scenes(), engine_.resources());
+        app::RegisterGameScreens(*screens_);
+        for (const std::string& duplicate : screens_->Duplicates())
+            engine::Log::Failure("TestWorld: {}", duplicate);
+    }
     if (options.gameServer) {
         auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
         gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Screens.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "platform/http/CurlHttpClient.h"
@@ -76,13 +77,16 @@ public:
     sandbox::RecordingStore& iap() { return iap_; }
     // The real HTTP client, for tests against a loopback server.
     platform::http::CurlHttpClient& http() { return http_; }
-    // Seeded from the content's "documents" section (the repository's, unless sandboxContent is given).
+    // In the sandbox's database, seeded from the content's "documents" section (the repository's, unless
+    // sandboxContent is given); the sandbox backend writes through it.
     sandbox::LocalDocumentStore& documents() { return documents_; }
     sandbox::LocalGamesService& games() { return *games_; }
     sandbox::LocalPush& push() { return *push_; }
     // Only with the gameServer option.
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     sandbox::gameserver::BattleSessions& battleSessions() { return gameServer_->sessions(); }
+    // Only with the gameScreens option: every scene and template the areas registered.
+    game::ScreenRegistry& screens() { return *screens_; }
 
     // Loads a scene and runs the frame that builds it.
     void Open(const std::string& scene);
@@ -109,6 +113,7 @@ private:
     sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    std::unique_ptr<game::ScreenRegistry> screens_;
     // Last, so it closes its links before the backend it checks tickets with goes.
     std::unique_ptr<sandbox::gameserver::SandboxGameServer> gameServer_;
 };

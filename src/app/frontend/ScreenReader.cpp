@@ -2,6 +2,7 @@
 
 #include "app/frontend/BoardReader.h"
 #include "battle/GameController.h"
+#include "battle/UnitSkin.h"
 #include "battle/UnitView.h"
 #include "engine/AnimatedImage.h"
 #include "engine/Button.h"
@@ -20,9 +21,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <type_traits>
 
 namespace frontend {
@@ -34,6 +37,7 @@ enum class ComponentKind : std::uint8_t {
     Other,
     Board, // the battle's game controller: the board is drawn in its place
     Text,
+    Skin, // what a model wears
     Image,
     AnimatedImage,
     Button,
@@ -73,6 +77,8 @@ Kind Classify(const engine::Component& component) {
         return Kind::Board;
     if (type.Is<engine::Text>(component))
         return Kind::Text;
+    if (type.Is<game::UnitSkin>(component))
+        return Kind::Skin;
     if (type.Is<engine::Image>(component))
         return Kind::Image;
     if (type.Is<engine::AnimatedImage>(component))
@@ -141,6 +147,57 @@ bool HasWidget(const Object& object) {
 bool IsLabel(const Object& object) {
     return (object.name() == "Label" || object.name() == "Text") && object.parent() &&
            HasWidget(*object.parent());
+}
+
+// A number as the screen shows one ("1000", "30/30", "-5"): digits and no letter.
+bool IsValue(const std::string& text) {
+    bool digit = false;
+    for (unsigned char c : text) {
+        if (std::isalpha(c) || c >= 0x80 || c == '\n')
+            return false;
+        digit = digit || std::isdigit(c);
+    }
+    return digit;
+}
+
+// What can name a number printed after it: one or two words, no digit.
+bool IsWordLabel(const std::string& text) {
+    if (text.empty() || text.back() == ':' || text.front() == ' ' || text.back() == ' ')
+        return false;
+    int spaces = 0;
+    for (unsigned char c : text) {
+        if (std::isdigit(c) || c == '\n')
+            return false;
+        spaces += c == ' ';
+    }
+    return spaces <= 1;
+}
+
+// The text an object shows: an enabled Text with something in it, on a visible object, that is not the
+// label of a widget.
+const engine::Text* ShownText(const Object& object) {
+    if (!object.activeInHierarchy() || !engine::GroupsVisible(object) || IsLabel(object))
+        return nullptr;
+    const auto* text = object.GetComponent<engine::Text>();
+    return text && text->enabled() && !text->text.empty() ? text : nullptr;
+}
+
+// The text of the sibling right after object, if it shows one.
+const engine::Text* NextSiblingText(const Object& object) {
+    const Object* parent = object.parent();
+    if (!parent)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < parent->childCount(); ++i)
+        if (&parent->child(i) == &object)
+            return ShownText(parent->child(i + 1));
+    return nullptr;
+}
+
+// The name a number goes by when no text names it: its object's, or its parent's for a plain "Text".
+std::string NameOf(const Object& object) {
+    if (object.name() == "Text" && object.parent())
+        return object.parent()->name();
+    return object.name();
 }
 
 // Whether a live, enabled canvas group on object hides it and what lies below it.
@@ -292,8 +349,17 @@ private:
         }
         case Kind::Text: {
             const auto& text = As<engine::Text>(component);
-            if (!text.text.empty() && !IsLabel(object))
-                AddLines(text.text);
+            if (!text.text.empty() && !IsLabel(object) && !joined_.count(&text))
+                AddText(object, text.text);
+            break;
+        }
+        case Kind::Skin: {
+            const auto& skin = As<game::UnitSkin>(component);
+            std::string worn;
+            for (const std::string* look : {&skin.WornWeapon(), &skin.WornSkin(), &skin.WornChroma()})
+                if (!look->empty())
+                    worn += (worn.empty() ? "" : ", ") + *look;
+            lines_.push_back({object.name() + " wears " + (worn.empty() ? "its own look" : worn)});
             break;
         }
         case Kind::Image: {
@@ -374,6 +440,23 @@ private:
         screen_.items.push_back(std::move(item));
     }
 
+    // A caption ("Latency:") takes the text after it onto its line; a number takes the one or two words
+    // before it as its label ("HP: 300"), else the name of its object ("Gold: 1000").
+    void AddText(const Object& object, const std::string& text) {
+        const engine::Text* next = NextSiblingText(object);
+        if (text.back() == ':' && next && next->text.find('\n') == std::string::npos) {
+            joined_.insert(next);
+            lines_.push_back({text + " " + next->text});
+        } else if (IsWordLabel(text) && next && IsValue(next->text)) {
+            joined_.insert(next);
+            lines_.push_back({text + ": " + next->text});
+        } else if (IsValue(text)) {
+            lines_.push_back({NameOf(object) + ": " + text});
+        } else {
+            AddLines(text);
+        }
+    }
+
     void AddLines(const std::string& text) {
         std::size_t start = 0;
         while (start <= text.size()) {
@@ -393,8 +476,9 @@ private:
 
     ScreenWatch* watch_;
     Screen screen_;
-    std::vector<Line> lines_;   // of the layer being read
-    std::vector<Line> printed_; // of every layer so far
+    std::set<const engine::Text*> joined_; // printed on the line of the text before them
+    std::vector<Line> lines_;              // of the layer being read
+    std::vector<Line> printed_;            // of every layer so far
 };
 
 void ScreenWatch::Start(engine::Engine& engine) {
@@ -433,6 +517,13 @@ void ScreenWatch::Write(WatchedState& state) const {
         case Kind::Text:
             state.Text(As<engine::Text>(component).text);
             break;
+        case Kind::Skin: {
+            const auto& skin = As<game::UnitSkin>(component);
+            state.Text(skin.WornWeapon());
+            state.Text(skin.WornSkin());
+            state.Text(skin.WornChroma());
+            break;
+        }
         case Kind::Image: {
             const auto& image = As<engine::Image>(component);
             state.Value(image.fullScreen);

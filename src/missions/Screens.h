@@ -1,0 +1,10 @@
+#pragma once
+
+namespace game {
+
+class ScreenRegistry;
+
+// The reward panel.
+void RegisterMissionsScreens(ScreenRegistry& registry);
+
+} // namespace game

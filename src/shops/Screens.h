@@ -1,0 +1,10 @@
+#pragma once
+
+namespace game {
+
+class ScreenRegistry;
+
+// The shops' screens.
+void RegisterShopsScreens(ScreenRegistry& registry);
+
+} // namespace game
