@@ -47,6 +47,12 @@ struct Settings {
     std::map<std::string, std::string> heroPurchaseEventTokens{
         {"Wukong", "wk17hb"}, {"Samurai", "sm14hb"}, {"Damaratus", "dm16hb"}};
 
+    // A player level reached: the token of each milestone level, by the level in decimal, and the token of
+    // every level-up.
+    std::map<std::string, std::string> levelEventTokens{
+        {"6", "l06rch"}, {"8", "l08rch"}, {"10", "l10rch"}, {"12", "l12rch"}};
+    std::string levelUpEventToken = "lv4upx";
+
     // The rewarded-advert network's key of this app: nine characters.
     std::string adsAppKey = "1d4f7a2c9";
 
@@ -59,7 +65,7 @@ struct Settings {
 RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, supportMailAddress, webShopSalePage,
             storePageUrl, newsPageUrl, registrationEventToken, stageBattleStartEventToken,
             arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
-            heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, adsAppKey, privacyPageUrl,
-            twitterUrl, discordUrl, telegramUrl)
+            heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, levelEventTokens,
+            levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl)
 
 } // namespace game

@@ -26,10 +26,15 @@ struct Theme {
 };
 RECORD_JSON(Theme, season, themes)
 
-// The sprites of one town building in a theme: sprite j dresses the building's image j.
-struct BuildingVisuals {
-    std::vector<std::string> visuals;
+// One town building's look: its visuals (images in the scene, sprite names in a theme), in the order a
+// theme dresses them, and its own effect object, which themes leave alone.
+template <class T> struct Building {
+    std::vector<T> visuals;
+    engine::Handle<engine::Object> vfx;
 };
+
+// The sprites of one town building in a theme: sprite j dresses the building's image j.
+using BuildingVisuals = Building<std::string>;
 RECORD_JSON(BuildingVisuals, visuals)
 
 // A theme resource, "Themes/<name>" (assets/Themes/<name>.json): entry i dresses town building i;
@@ -41,10 +46,7 @@ struct TownTheme {
 RECORD_JSON(TownTheme, buildings, screenVFX)
 
 // One building of the town scene: its images, in the order a theme's sprites dress them.
-struct TownBuilding {
-    std::vector<engine::Handle<engine::Image>> visuals;
-    engine::Handle<engine::Object> vfx; // the building's own effect; themes leave it alone
-};
+using TownBuilding = Building<engine::Handle<engine::Image>>;
 
 // Dresses the town for the season when the town scene starts. Day-and-night seasons take the day theme
 // from 06:00 to 17:59 UTC and the night theme otherwise, chosen once per start; other seasons take their

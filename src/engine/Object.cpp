@@ -115,6 +115,28 @@ Object& Object::root() {
     return *top;
 }
 
+std::vector<std::unique_ptr<Object>>& Object::Siblings() const {
+    return parent_ ? parent_->children_ : scene_->roots_;
+}
+
+std::size_t Object::GetSiblingIndex() const {
+    auto& siblings = Siblings();
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](auto& child) { return child.get() == this; });
+    return static_cast<std::size_t>(it - siblings.begin());
+}
+
+void Object::SetSiblingIndex(std::size_t index) {
+    auto& siblings = Siblings();
+    auto it = siblings.begin() + static_cast<std::ptrdiff_t>(GetSiblingIndex());
+    std::unique_ptr<Object> self = std::move(*it);
+    siblings.erase(it);
+    index = std::min(index, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    // The drawing order is what a screen shows.
+    NoteChange();
+}
+
 Object* Object::Find(std::string_view path) const {
     const Object* current = this;
     while (current && !path.empty()) {

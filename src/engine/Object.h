@@ -52,6 +52,13 @@ public:
     // A descendant by a path of names separated by '/', e.g. "Panel/OkButton"; the first match wins.
     Object* Find(std::string_view path) const;
 
+    // The place among the parent's children (or the scene's root objects), 0 first: the drawing order,
+    // later siblings over earlier ones.
+    std::size_t GetSiblingIndex() const;
+    // Moves it to that place, the other siblings keeping their order; an index past the end means last.
+    void SetSiblingIndex(std::size_t index);
+    void SetAsLastSibling() { SetSiblingIndex(static_cast<std::size_t>(-1)); }
+
     template <class T, class... A> T& AddComponent(A&&... args);
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponents() const;
@@ -90,6 +97,7 @@ private:
     template <class T> static T* As(Component& component);
     void RefreshActive(bool parentActive);
     void MoveToScene(Scene& scene);
+    std::vector<std::unique_ptr<Object>>& Siblings() const;
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive, bool firstOnly) const;
 

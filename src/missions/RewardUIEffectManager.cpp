@@ -1,34 +1,91 @@
 #include "missions/RewardUIEffectManager.h"
 
+#include "backend/Profile.h"
 #include "core/GameManager.h"
+#include "core/Settings.h"
 #include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Object.h"
-#include "engine/Scene.h"
+#include "engine/Tween.h"
 #include "engine/UiBuild.h"
 #include "heroes/PlayerInventory.h"
+#include "missions/NotificationPanel.h"
 
 #include <fmt/format.h>
 
 namespace game {
 
-namespace {
-
-void SetText(const engine::Handle<engine::Text>& label, std::string text) {
-    if (engine::Text* shown = label.Get())
-        shown->text = std::move(text);
-}
-
-} // namespace
-
 void RewardUIEffectManager::Awake() {
-    ClaimInstance(engine::InstancePolicy::KeepFirst, true);
+    if (!ClaimInstance(engine::InstancePolicy::KeepFirst, true))
+        return;
+    levelUpRewards = {{3, {"Barbarian", ""}}, {4, {"", "The Mine"}}, {5, {"", "Town Shop"}},
+                      {6, {"", "The Arena"}}, {7, {"", "The Boss"}}, {8, {"", "The Underworld"}}};
+    levelupPackages = {{5, "resource.1"}, {6, "noble.deal"}, {10, "resource.2"}};
+    levelsKeys.clear();
+    for (const auto& [level, token] : Settings::Current().levelEventTokens) {
+        if (auto parsed = engine::ParseInt32(level))
+            levelsKeys[*parsed] = token;
+        else
+            engine::Log::Error("The level event token {} is set for \"{}\", which is no level", token, level);
+    }
 }
 
-void RewardUIEffectManager::MissionUpdated(const std::string& missionType, const std::string& missionName) {
-    onHoldUpdates_.push_back(MissionBanner{missionType, missionName});
+void RewardUIEffectManager::OnEnable() {
+    if (Instance() != this)
+        return;
+    bannerQueue_ = StartRoutine(MissionBannerQueue());
+    if (!levelToken_)
+        levelToken_ = Profile::SubscribeToLevelUpdate([this] { LevelUp(); });
+}
+
+void RewardUIEffectManager::OnDisable() {
+    if (levelToken_)
+        Profile::UnsubscribeFromLevelUpdate(*std::exchange(levelToken_, std::nullopt));
+    // The routines stop with the manager; a banner they were showing goes with them.
+    updating_ = false;
+    engine::Show(missionProgressPanel, false);
+}
+
+std::optional<std::size_t> RewardUIEffectManager::RewardSlot(std::string_view currencyCode) {
+    for (std::size_t slot = 0; slot < kRewardCodes.size(); ++slot)
+        if (kRewardCodes[slot] == currencyCode)
+            return slot;
+    return std::nullopt;
+}
+
+void RewardUIEffectManager::ShowRewardEffect(const std::string& currencyCode) {
+    SoundManager::PlayEffect("CurrencyGain");
+    const std::optional<std::size_t> slot = RewardSlot(currencyCode);
+    if (slot && rewardObject[*slot].Get())
+        StartRoutine(FlyIn(*slot));
+}
+
+engine::Routine RewardUIEffectManager::FlyIn(std::size_t slot) {
+    const engine::Handle<engine::Object> iconHandle = rewardObject[slot];
+    engine::Object* icon = iconHandle.Get();
+    engine::Transform& transform = icon->transform();
+    const engine::Vector3 home = transform.localPosition;
+    if (const engine::Object* hud = playerHudPlaceHolder.Get())
+        transform.SetPosition(hud->transform().position());
+    const engine::Vector3 landed = transform.localPosition;
+    engine::Vector3 from = landed;
+    if (const engine::Object* start = startingPosition.Get()) {
+        transform.SetPosition(start->transform().position());
+        from = transform.localPosition;
+        transform.localPosition = landed;
+    }
+    icon->SetActive(true);
+    engine::TweenHandle motion = engine::Tween::MoveFrom(*icon, from, kFlyInSeconds);
+    co_await engine::WaitForSeconds{kFlyInShownSeconds};
+    // Hidden before the motion ends; stopped, so that it does not carry the icon off its place again.
+    motion.Cancel();
+    if (engine::Object* shown = iconHandle.Get()) {
+        shown->SetActive(false);
+        shown->transform().localPosition = home;
+    }
 }
 
 bool RewardUIEffectManager::ItemDescriptionShown() const {
@@ -83,11 +140,11 @@ void RewardUIEffectManager::ShowItemDescription(const std::optional<ItemDB>& ite
 }
 
 void RewardUIEffectManager::OpenDescription(const Description& description) {
-    SetText(attackFactor, std::to_string(description.attack));
-    SetText(defenceFactor, std::to_string(description.defence));
-    SetText(healthFactor, std::to_string(description.health));
-    SetText(effectValueFactor, std::to_string(description.effectValue));
-    SetText(itemName, description.name);
+    engine::Write(attackFactor, std::to_string(description.attack));
+    engine::Write(defenceFactor, std::to_string(description.defence));
+    engine::Write(healthFactor, std::to_string(description.health));
+    engine::Write(effectValueFactor, std::to_string(description.effectValue));
+    engine::Write(itemName, description.name);
     if (engine::Image* image = skillImage.Get()) {
         const GameManager* game = GameManager::Instance();
         const auto sprite = game ? game->GetSprite(description.skillIcon) : std::nullopt;
@@ -96,18 +153,17 @@ void RewardUIEffectManager::OpenDescription(const Description& description) {
     const std::string translated = engine::Engine::Current().localization().Translate(description.term);
     const protocol::PassiveEffectData* effect = description.passiveEffect;
     if (effect && effect->power != 0)
-        SetText(descriptionText, fmt::format("{} {}", translated, effect->power));
+        engine::Write(descriptionText, fmt::format("{} {}", translated, effect->power));
     else if (effect && effect->percentage != 0)
-        SetText(descriptionText, fmt::format("{} {}%", translated, effect->percentage));
+        engine::Write(descriptionText, fmt::format("{} {}%", translated, effect->percentage));
     else
-        SetText(descriptionText, translated);
+        engine::Write(descriptionText, translated);
     if (engine::Object* popUp = itemDescriptionObject.Get())
         popUp->SetActive(true);
 }
 
 void RewardUIEffectManager::ThrowNotification(const std::string& message) {
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayVFXSound("Notification", false);
+    SoundManager::PlayEffect("Notification");
     engine::Object* panel = notificationPanel.Get();
     if (!panel) {
         engine::Log::Error("No notification panel to show: {}", message);
@@ -119,36 +175,30 @@ void RewardUIEffectManager::ThrowNotification(const std::string& message) {
     panel->SetActive(true);
 }
 
-RewardUIEffectManager& RewardUIEffectManager::Build(engine::Scene& scene) {
-    engine::Object& root = scene.CreateObject("RewardUIEffectManager");
-    auto& manager = root.AddComponent<RewardUIEffectManager>();
+NotificationPanel* RewardUIEffectManager::Notification() const {
+    const engine::Object* panel = notificationPanel.Get();
+    return panel ? panel->GetComponent<NotificationPanel>() : nullptr;
+}
 
-    engine::Object& popUp = engine::MakePanel(root, "ItemDescription", false);
-    manager.itemDescriptionObject = &popUp;
-    manager.itemName = &engine::MakeText(popUp, "ItemName", "");
-    manager.skillImage = &engine::MakeImage(popUp, "SkillImage", "");
-    engine::MakeText(popUp, "AttackLabel", "Attack");
-    manager.attackFactor = &engine::MakeText(popUp, "AttackFactor", "0");
-    engine::MakeText(popUp, "DefenceLabel", "Defence");
-    manager.defenceFactor = &engine::MakeText(popUp, "DefenceFactor", "0");
-    engine::MakeText(popUp, "HealthLabel", "Health");
-    manager.healthFactor = &engine::MakeText(popUp, "HealthFactor", "0");
-    engine::MakeText(popUp, "EffectValueLabel", "Effect");
-    manager.effectValueFactor = &engine::MakeText(popUp, "EffectValueFactor", "0");
-    manager.descriptionText = &engine::MakeText(popUp, "DescriptionText", "");
-    engine::MakeButton(popUp, "CloseButton", "Close")
-        .onClick.AddPersistentListener(engine::Wire(&manager, &RewardUIEffectManager::HideItemDescription));
-    popUp.SetActive(false);
-
-    engine::Object& notification = engine::MakePanel(root, "NotificationPanel", false);
-    manager.notificationPanel = &notification;
-    engine::Object& content = notification.AddChild("Content");
-    engine::MakeText(content, "NotificationText", "");
-    engine::Handle<engine::Object> notificationHandle(&notification);
-    engine::MakeButton(notification, "CloseButton", "Close")
-        .onClick.AddPersistentListener([notificationHandle] { engine::Show(notificationHandle, false); });
-    notification.SetActive(false);
-    return manager;
+void RewardUIEffectManager::ShowNotificationForReward(const std::string& notificationMessage,
+                                                      std::int32_t goldAmount, std::int32_t runeAmount,
+                                                      std::int32_t gemAmount, std::int32_t expAmount) {
+    SoundManager::PlayEffect("Notification");
+    NotificationPanel* view = Notification();
+    if (!view) {
+        engine::Log::Error("No notification panel to show: {}", notificationMessage);
+        return;
+    }
+    if (goldAmount != 0)
+        view->ShowGoldReward(goldAmount);
+    if (runeAmount != 0)
+        view->ShowRuneReward(runeAmount);
+    if (gemAmount != 0)
+        view->ShowGemReward(gemAmount);
+    if (expAmount != 0)
+        view->ShowEXPReward(expAmount);
+    view->gameObject().SetActive(true);
+    view->SetNotificationText(notificationMessage);
 }
 
 } // namespace game

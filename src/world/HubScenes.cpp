@@ -5,10 +5,18 @@
 #include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/Localization.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/ScrollRect.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
+#include "heroes/TeamSelection.h"
+#include "world/HighlightHandler.h"
+#include "world/TownBuildingController.h"
+#include "world/TownBuildingLockManager.h"
+#include "world/TownBuildings.h"
 
 #include <string>
 
@@ -16,19 +24,17 @@ namespace game {
 
 namespace {
 
+// The town is a picture wider than the screen: the buildings stand side by side along it, every
+// other one a little higher up the hill.
+constexpr float kBuildingSpacing = 320;
+constexpr float kHillRise = 140;
+constexpr engine::Vector2 kBossHighlightOffset{0, 60};
+
 // A button that loads another hub with the loading bar.
 void Travel(engine::Object& parent, const char* name, const char* label, std::string_view scene) {
     engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(scene)] {
         if (LoadingManager* loading = LoadingManager::Instance())
             loading->LoadScene(target, true);
-    });
-}
-
-// A button that adds a panel scene over the town.
-void OpenPanel(engine::Object& parent, const char* name, const char* label, std::string_view scene) {
-    engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(scene)] {
-        if (LoadingManager* loading = LoadingManager::Instance())
-            loading->Open(target, {});
     });
 }
 
@@ -39,6 +45,60 @@ engine::Object& Canvas(engine::Scene& scene, const char* name, const char* title
     return root;
 }
 
+// One building: its button, and the tag and lock its row names, as the editor leaves them (hidden, but
+// for the tags and locks that an open building hides).
+engine::Object& BuildBuilding(engine::Object& content, const TownBuildingRow& row, std::size_t index) {
+    engine::Object& building = content.AddChild(row.name);
+    building.transform().localPosition = {kBuildingSpacing * static_cast<float>(index),
+                                          index % 2 == 1 ? kHillRise : 0, 0};
+    const std::string label = engine::Engine::Current().localization().Translate(row.label);
+    engine::MakeButton(building, "Button", label).onClick.AddPersistentListener([&row] {
+        TownBuildingController::Tap(row);
+    });
+    const BuildingLock& lock = row.lock;
+    if (*lock.tag) {
+        // The boss's tag is itself a button, which its lock switches off.
+        engine::Object& tag = lock.switchOff == LockSwitch::TagButton
+                                  ? engine::MakeButton(building, lock.tag, "").gameObject()
+                                  : engine::MakeText(building, lock.tag, "").gameObject();
+        tag.SetActive(lock.hideTagWhenOpen);
+    }
+    if (*lock.lock) {
+        engine::Image& image = engine::MakeImage(building, lock.lock, "Lock");
+        image.described = true;
+        image.gameObject().SetActive(lock.hideLockWhenOpen);
+    }
+    return building;
+}
+
+// The scrolled town with its buildings from the table, the dark panel of the highlights, and the town's
+// services: the building controller, the locks and the highlight.
+void BuildBuildings(engine::Scene& scene, engine::Object& root) {
+    engine::Object& view = root.AddChild("TownScrollView");
+    auto& scroll = view.AddComponent<engine::ScrollRect>();
+    scroll.horizontal = true;
+    scroll.vertical = false;
+    engine::Object& content = view.AddChild("Content");
+    scroll.content = &content;
+
+    auto& controller = scene.CreateObject("TownBuildingController").AddComponent<TownBuildingController>();
+    const auto& rows = TownBuildings();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        controller.buildings.emplace_back(&BuildBuilding(content, rows[i], i));
+
+    engine::Object& blackPanel = engine::MakePanel(content, "BlackPanel");
+    blackPanel.SetActive(false);
+    auto& highlight = scene.CreateObject("HighlightHandler").AddComponent<HighlightHandler>();
+    highlight.blackPanel = &blackPanel;
+    highlight.formationPanel = TeamSelection::kSceneName;
+    highlight.townScrollRect = &scroll;
+    highlight.townContentPanel = &content;
+    if (engine::Object* boss = controller.Building("Boss"))
+        highlight.buildingsHighlightOffsets.push_back({boss, kBossHighlightOffset});
+
+    scene.CreateObject("TownBuildingLockManager").AddComponent<TownBuildingLockManager>();
+}
+
 } // namespace
 
 void BuildTownScene(engine::Scene& scene) {
@@ -46,15 +106,8 @@ void BuildTownScene(engine::Scene& scene) {
     const protocol::ProfileData profile = Profile::GetProfileData();
     engine::MakeText(root, "PlayerName", profile.playerName.value_or(""));
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
-    Travel(root, "MapButton", "Campaign map", kMapScene);
-    OpenPanel(root, "HeroesButton", "Heroes", "HeroPanel");
-    OpenPanel(root, "FormationButton", "Formation", "Formation");
-    OpenPanel(root, "SkinsButton", "Skins", "SkinsPanel");
-    OpenPanel(root, "ArmoryButton", "Armory", "ArmoryPanel");
-    OpenPanel(root, "ForgeButton", "Forge", "ForgePanel");
-    OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
-    OpenPanel(root, "ShardChestsButton", "Shard chests", "CraftingPanel");
     CurrencyManager::Build(root);
+    BuildBuildings(scene, root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

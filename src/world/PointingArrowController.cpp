@@ -1,39 +1,17 @@
 #include "world/PointingArrowController.h"
 
-#include "engine/Engine.h"
 #include "engine/Image.h"
-#include "engine/Log.h"
 #include "engine/Object.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
 #include "engine/UiBuild.h"
+#include "world/HighlightHandler.h"
 
 namespace game {
 
 namespace {
 
-engine::Object* FindNamed(engine::Object& object, std::string_view name, std::string_view parentName) {
-    if (object.name() == name &&
-        (parentName.empty() || (object.parent() && object.parent()->name() == parentName)))
-        return &object;
-    for (std::size_t i = 0; i < object.childCount(); ++i)
-        if (engine::Object* found = FindNamed(object.child(i), name, parentName))
-            return found;
-    return nullptr;
-}
-
-// The control of the active scene of that name; with "name/parent", the one whose parent bears the second.
-engine::Object* FindSceneTarget(const std::string& target) {
-    const std::size_t slash = target.find('/');
-    const std::string_view name = std::string_view(target).substr(0, slash);
-    const std::string_view parentName =
-        slash == std::string::npos ? std::string_view{} : std::string_view(target).substr(slash + 1);
-    engine::Scene& scene = engine::Engine::Current().scenes().activeScene();
-    for (std::size_t i = 0; i < scene.rootCount(); ++i)
-        if (engine::Object* found = FindNamed(scene.root(i), name, parentName))
-            return found;
-    return nullptr;
-}
+constexpr float kArrowOffsetX = 50;
+constexpr float kArrowOffsetY = 100;
+constexpr float kArrowAngle = 70;
 
 } // namespace
 
@@ -42,13 +20,17 @@ void PointingArrowController::UpdateArrowTarget(const std::string& arrowTarget, 
         ResetArrow();
         return;
     }
-    engine::Object* target = FindSceneTarget(arrowTarget);
+    engine::Object* target = HighlightHandler::GetSceneTarget(arrowTarget);
     if (!target) {
-        engine::Log::Error("Tutorial arrow: no control \"{}\" in the scene", arrowTarget);
         ResetArrow();
         return;
     }
     gameObject().SetParent(target);
+    // Beside the control, tilted towards it from below or from above.
+    engine::Transform& transform = gameObject().transform();
+    transform.localScale = engine::Vector3::One();
+    transform.localPosition = {kArrowOffsetX, up ? kArrowOffsetY : -kArrowOffsetY, 0};
+    transform.localEulerAngles = {0, 0, up ? kArrowAngle : -kArrowAngle};
     target_ = arrowTarget;
     up_ = up;
     if (engine::Image* image = arrowImage.Get())

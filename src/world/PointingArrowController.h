@@ -19,8 +19,8 @@ public:
     // Where the arrow lives while it points at nothing.
     engine::Handle<engine::Object> defaultParent;
 
-    // Moves the arrow under the named control ("name", or "name/parent name"); an empty name, or one
-    // that names nothing, hides it.
+    // Moves the arrow under the named control ("name", or "name/parent name", as HighlightHandler looks
+    // it up); an empty name, or one that names nothing, hides it.
     void UpdateArrowTarget(const std::string& arrowTarget, bool up);
     // Hides the arrow and moves it back under defaultParent.
     void ResetArrow();

@@ -3,6 +3,8 @@
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
 #include "backend/UpdatePlayerName.h"
+#include "battle/GameController.h"
+#include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -13,9 +15,15 @@
 #include "engine/SceneManager.h"
 #include "engine/Statics.h"
 #include "engine/UiBuild.h"
+#include "heroes/TeamSelection.h"
+#include "missions/ProgressiveRewards.h"
+#include "missions/RewardUIEffectManager.h"
 #include "platform/backend/BackendClient.h"
+#include "world/HighlightHandler.h"
+#include "world/LevelPanel.h"
 #include "world/PointingArrowController.h"
 #include "world/SpeakerUIHandler.h"
+#include "world/TownBuildingController.h"
 #include "world/TutorialViewHandler.h"
 
 #include <fmt/format.h>
@@ -166,10 +174,6 @@ void TutorialsManager::StartTutorials(const std::string& name) {
             levelGateToken_ = onLevelUp.Add(this, &TutorialsManager::CheckRequiredLevel);
         }
     } else if (auto trigger = townTutorialsTriggers.find(name); trigger != townTutorialsTriggers.end()) {
-        if (!trigger->second.add) {
-            engine::Log::Warning("Tutorial set \"{}\" waits for an event nothing raises yet", name);
-            return;
-        }
         // One listener that removes itself: raising the event twice starts the set once.
         auto token = std::make_shared<engine::EventToken>();
         TriggerPair pair = trigger->second;
@@ -205,8 +209,9 @@ PointingArrowController* TutorialsManager::Arrow() {
     return view->arrow.Get();
 }
 
-bool TutorialsManager::LevelUpPanelOpen() const {
-    return levelUpPanelOpen && levelUpPanelOpen();
+bool TutorialsManager::LevelUpPanelOpen() {
+    const RewardUIEffectManager* effects = RewardUIEffectManager::Instance();
+    return effects && effects->levelUpPanelOpened();
 }
 
 void TutorialsManager::StartPanelWait() {
@@ -216,8 +221,8 @@ void TutorialsManager::StartPanelWait() {
 }
 
 engine::Routine TutorialsManager::WaitOpenPanels() {
-    // The day-counter gifts' prize panel is not built yet; only the level-up panel is waited for.
-    co_await engine::WaitWhile{[this] { return LevelUpPanelOpen(); }};
+    co_await engine::WaitWhile{[] { return ProgressiveRewards::PrizePanelShown(); }};
+    co_await engine::WaitWhile{[] { return LevelUpPanelOpen(); }};
     if (engine::Engine::Current().scenes().activeScene().name() == kTownScene) {
         StartDialogs();
         co_return;
@@ -243,7 +248,7 @@ void TutorialsManager::StartDialogs() {
 
 engine::Routine TutorialsManager::ShowAfterDelay(float startDelay) {
     co_await engine::WaitForSeconds{startDelay};
-    co_await engine::WaitWhile{[this] { return LevelUpPanelOpen(); }};
+    co_await engine::WaitWhile{[] { return LevelUpPanelOpen(); }};
     co_await engine::WaitForSeconds{startDelay * 0.5};
     TutorialViewHandler* view = tutorialViewHandler.Get();
     if (view)
@@ -307,18 +312,49 @@ void TutorialsManager::RunActions(const std::vector<LineAction>& actions) {
                 },
                 false, "");
         } else if (line.action == "HighlightTarget") {
-            if (TutorialViewHandler* view = tutorialViewHandler.Get())
-                if (PointingArrowController* arrow = Arrow())
-                    arrow->UpdateArrowTarget(line.argument, false);
+            if (HighlightHandler* highlight = Highlight(line.action))
+                highlight->HighlightBuilding(line.argument);
         } else if (line.action == "EndHighlight") {
-            if (TutorialViewHandler* view = tutorialViewHandler.Get())
-                if (PointingArrowController* arrow = Arrow())
-                    arrow->ResetArrow();
+            if (HighlightHandler* highlight = Highlight(line.action))
+                highlight->HideHighlight();
+        } else if (line.action == "OpenFormationPanel") {
+            if (HighlightHandler* highlight = Highlight(line.action))
+                highlight->OpenFormationPanel();
+        } else if (line.action == "HeadToTown") {
+            if (LoadingManager* loading = LoadingManager::Instance())
+                loading->LoadScene(kTownScene, true);
+            else
+                engine::Log::Error("Tutorial line asks for the town, but there is no loading service");
+        } else if (line.action == "OpenLevelPanel") {
+            OpenLevelPanel();
         } else {
-            // HeadToTown, OpenLevelPanel and OpenFormationPanel need screens that are not here yet.
-            engine::Log::Warning("Tutorial action \"{}\" is not available; skipped", line.action);
+            engine::Log::Error("Tutorial line names the unknown action \"{}\"; skipped", line.action);
         }
     }
+}
+
+HighlightHandler* TutorialsManager::Highlight(const std::string& action) {
+    HighlightHandler* highlight = HighlightHandler::Instance();
+    if (!highlight)
+        engine::Log::Error("Tutorial action \"{}\" needs the town's highlight, and there is none", action);
+    return highlight;
+}
+
+void TutorialsManager::OpenLevelPanel() {
+    auto& scenes = engine::Engine::Current().scenes();
+    LevelPanel* panel = nullptr;
+    for (std::size_t i = 0; !panel && i < scenes.sceneCount(); ++i) {
+        const engine::Scene& scene = scenes.sceneAt(i);
+        for (std::size_t root = 0; !panel && root < scene.rootCount(); ++root)
+            panel = scene.root(root).GetComponentInChildren<LevelPanel>(true);
+    }
+    if (!panel) {
+        engine::Log::Error("Tutorial line asks for the stage panel, but the scene has none");
+        return;
+    }
+    // The first stage, as a first visit sees it; the tutorial leaves no way to close it.
+    panel->OpenSelectedLevelPanel(1, false, false);
+    engine::Show(panel->closeButton, false);
 }
 
 void TutorialsManager::StoreProgress(std::function<void()> onComplete, bool withLoading) {
@@ -377,10 +413,12 @@ void TutorialsManager::BuildGates() {
     townTutorialsTriggers["Town_1"] = {town,
                                        [this](engine::EventToken t) { onSceneChangedToTown.Remove(t); }};
     townTutorialsTriggers["Map_4"] = {map, [this](engine::EventToken t) { onSceneChangedToMap.Remove(t); }};
-    // The formation, stage-end and guild events belong to screens that are not here yet.
-    townTutorialsTriggers["Town_3"] = {};
-    townTutorialsTriggers["Map_5"] = {};
-    townTutorialsTriggers["Town_7"] = {};
+    townTutorialsTriggers["Town_3"] = {&TeamSelection::AddOnFormationSaved,
+                                       &TeamSelection::RemoveOnFormationSaved};
+    townTutorialsTriggers["Map_5"] = {&GameController::AddOnStagePassed,
+                                      [](engine::EventToken t) { GameController::RemoveOnStagePassed(t); }};
+    townTutorialsTriggers["Town_7"] = {&TownBuildingController::AddOnGuildOpened,
+                                       &TownBuildingController::RemoveOnGuildOpened};
     townProgressLevels = {{"Town_8", 3},  {"Town_10", 4}, {"Town_11", 5},
                           {"Town_12", 6}, {"Town_13", 7}, {"Town_14", 8}};
 }

@@ -22,6 +22,7 @@ class Scene;
 
 namespace game {
 
+class HighlightHandler;
 class PointingArrowController;
 class TutorialViewHandler;
 
@@ -100,8 +101,6 @@ public:
     // The sets, read from the "tutorials/sets" asset when the service is created.
     std::vector<LevelTutorials> levelsTutorials;
     engine::Handle<TutorialViewHandler> tutorialViewHandler;
-    // Whether the level-up panel is open; while there is no such panel the wait for it passes.
-    std::function<bool()> levelUpPanelOpen;
     // The sets started by an event, and those started by the player's level.
     std::map<std::string, TriggerPair> townTutorialsTriggers;
     std::map<std::string, std::int32_t> townProgressLevels;
@@ -128,7 +127,11 @@ private:
     void StartDialogs();
     engine::Routine WaitOpenPanels();
     engine::Routine ShowAfterDelay(float startDelay);
-    bool LevelUpPanelOpen() const;
+    static bool LevelUpPanelOpen();
+    // The town's highlight for a line's action; null, logged, outside the town.
+    static HighlightHandler* Highlight(const std::string& action);
+    // Opens the scene's stage panel on the first stage and hides its close button; logged without one.
+    static void OpenLevelPanel();
     PointingArrowController* Arrow();
     void RunActions(const std::vector<LineAction>& actions);
     void StoreProgress(std::function<void()> onComplete, bool withLoading);

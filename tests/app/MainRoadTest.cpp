@@ -1,7 +1,7 @@
 // The whole main road in one process: the real client composed as the executable composes it, with the
 // sandbox backend and the sandbox game server on loopback, driven through the text front end on the
-// fast clock. A new player plays the first battle to the town; the same player's next start goes
-// straight there. The journal shows the calls in their order.
+// fast clock. A new player plays the first battle to the town and the town tutorial to the map; the
+// same player's next start goes straight to the town. The journal shows the calls in their order.
 #include "app/Client.h"
 #include "app/Runner.h"
 #include "app/frontend/FrontEnd.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::IsEmpty;
 
-// The first battle as a new player plays it (scripts/main-road.txt): the comic, then each section
-// read and the step it asks for (the board's cells are "cell ROW COLUMN").
-std::string FirstBattleScript() {
+// The main road as a new player plays it (scripts/main-road.txt): the first battle, the comic, then each
+// section read and the step it asks for (the board's cells are "cell ROW COLUMN"); in the town the name,
+// the formation the tutorial opens, and the map it leaves highlighted.
+std::string MainRoadScript() {
     std::ifstream in(fs::path(ORRINDALE_ASSETS_DIR).parent_path() / "scripts" / "main-road.txt");
     std::ostringstream script;
     script << in.rdbuf();
@@ -196,13 +198,53 @@ protected:
         return errors;
     }
 
+    // The progress of each "TutorialsProgress" the client stored, in order.
+    static std::vector<int> TutorialProgressWrites(const RoadRun& run) {
+        std::vector<int> writes;
+        for (const engine::Json& line : run.lines) {
+            if (line.value("kind", "") != "backend.call" || line.value("name", "") != "UpdateUserData")
+                continue;
+            const engine::Json data = line["argument"].value("Data", engine::Json::object());
+            if (data.contains("TutorialsProgress"))
+                writes.push_back(
+                    engine::Json::parse(data["TutorialsProgress"].get<std::string>()).value("progress", -1));
+        }
+        return writes;
+    }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The screens the front end printed, each with the time it printed it at.
+    static std::vector<std::pair<double, std::string>> Screens(const std::string& output) {
+        std::vector<std::pair<double, std::string>> screens;
+        for (const std::string& line : Lines(output)) {
+            double at = 0;
+            if (std::sscanf(line.c_str(), "-- screen at %lf s --", &at) == 1)
+                screens.push_back({at, ""});
+            else if (!screens.empty() && line.rfind("> ", 0) != 0)
+                screens.back().second += line + "\n";
+        }
+        return screens;
+    }
+
+    static std::string LastScreen(const std::string& output) {
+        const auto screens = Screens(output);
+        return screens.empty() ? std::string() : screens.back().second;
+    }
+
     static std::size_t Count(const std::vector<std::string>& steps, const std::string& step) {
         return static_cast<std::size_t>(std::count(steps.begin(), steps.end(), step));
     }
 };
 
 TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesStraightThere) {
-    const RoadRun first = Play(FirstBattleScript(), "first");
+    const RoadRun first = Play(MainRoadScript(), "first");
     EXPECT_THAT(Errors(first.output), IsEmpty());
     for (const char* line : {"Goblins have crossed the river", "Tap Tamberlow to select him", "Well walked",
                              "press End turn", "The goblin struck back", "Strike the goblin once more",
@@ -234,8 +276,30 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
                                 "server ClientOnUnitDeath",
                                 "server ClientWinEndGame",
                                 "call UpdateUserData",
-                                "scene Town"});
+                                "scene Town",
+                                "call UpdateUserTitleDisplayName",
+                                "call SaveFormation"});
     EXPECT_EQ(Count(first.steps, "call StartGameDev"), 1u);
+    // The town tutorial: the name, the formation the tutorial opens and saves, then the map.
+    for (const char* line :
+         {"Welcome to Orrindale, Knight! Tell us your name.", "Percival, a knight never marches alone.",
+          "Open the formation, place your heroes", "A fine company! The campaign map awaits you"})
+        EXPECT_NE(first.output.find(line), std::string::npos) << line;
+    EXPECT_EQ(TutorialProgressWrites(first), (std::vector<int>{1, 2, 3, 4}));
+    // The last screen: the map is the one building left to tap, and each locked building says when it
+    // opens.
+    const std::string last = LastScreen(first.output);
+    std::size_t buildings = 0;
+    for (const std::string& line : Lines(last)) {
+        if (line.find("] ") == std::string::npos || line.find("  [") != 0)
+            continue;
+        ++buildings;
+        const bool map = line.find("] Campaign map") != std::string::npos;
+        EXPECT_EQ(line.find("(blocked)") == std::string::npos, map) << line;
+    }
+    EXPECT_EQ(buildings, 16u) << last; // fifteen buildings and the boss's tag
+    for (int level = 4; level <= 9; ++level)
+        EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
     EXPECT_EQ(Count(first.steps, "server ClientLoseEndGame"), 0u);
     // The first battle's request, exactly.
     for (const engine::Json& line : first.lines)
@@ -254,10 +318,43 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
 // Work done to make the client cheaper must not change what a player sees or what crosses a seam: the
 // main road's printed screens and its journal stay as they were kept, up to what differs by run.
 TEST_F(MainRoadTest, TheMainRoadPrintsTheKeptScreensAndJournal) {
-    const RoadRun run = Play(FirstBattleScript(), "kept", "main-road-device");
+    const RoadRun run = Play(MainRoadScript(), "kept", "main-road-device");
     RunMask mask;
     ExpectSameAsKept(mask(run.output), "main-road.screens.txt");
     ExpectSameAsKept(mask(run.journal), "main-road.journal.jsonl");
+}
+
+// The sandbox's demo player redeems a code in the settings: the mission it completes shows its banner
+// for two seconds.
+TEST_F(MainRoadTest, RedeemingACodeShowsTheBannerOfTheMissionItCompletes) {
+    const RoadRun run = Play(R"(tap Accept
+tap Log in with account
+type "User name or e-mail" demo
+type Password orrindale
+tap Log in
+wait 5
+tap Settings
+wait 1
+type "Redeem code" WELCOME500
+tap Redeem
+wait 4
+quit
+)",
+                             "redeem");
+    EXPECT_THAT(Errors(run.output), IsEmpty());
+    ExpectInOrder(run.steps, {"scene Town", "call RedeemCode"});
+    double shown = -1;
+    double gone = -1;
+    for (const auto& [at, screen] : Screens(run.output)) {
+        const bool banner = screen.find("Code Breaker: 1/1\n  Checkmark: Checkmark") != std::string::npos;
+        if (banner && shown < 0)
+            shown = at;
+        if (!banner && shown >= 0 && gone < 0)
+            gone = at;
+    }
+    ASSERT_GE(shown, 0) << run.output;
+    ASSERT_GE(gone, 0);
+    EXPECT_NEAR(gone - shown, 2.0, 0.05);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
+#include "missions/ProgressiveRewards.h"
+#include "missions/RewardUIEffectManager.h"
 #include "support/TestWorld.h"
 #include "world/PointingArrowController.h"
 #include "world/SpeakerUIHandler.h"
@@ -53,7 +55,10 @@ struct TutorialSetsTest : ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(world.SignInAsGuest().empty());
         auto& scenes = engine.scenes();
-        scenes.Register("Login", [](engine::Scene& scene) { TutorialsManager::Build(scene); });
+        scenes.Register("Login", [](engine::Scene& scene) {
+            TutorialsManager::Build(scene);
+            game::RewardUIEffectManager::Build(scene);
+        });
         scenes.Register("Town", [](engine::Scene& scene) {
             engine::Object& buildings = scene.CreateObject("Buildings");
             buildings.AddChild("Forge");
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"LevelUpJumpsOverTheLevel", "Town_8", 2, {4}, false, 0, false},
                       GateCase{"EventNotRaised", "Town_1", 1, {}, false, 0, false},
                       GateCase{"EventRaisedTwiceStartsOnce", "Town_1", 1, {}, false, 2, true},
-                      GateCase{"EventWithoutOwnerWaits", "Town_3", 1, {}, true, 1, false}),
+                      GateCase{"OtherEventLeavesItWaiting", "Town_3", 1, {}, true, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TutorialSetsTest, RunsTheSetLineByLineWithTheScreenButtonAndItsActions) {
@@ -206,10 +211,14 @@ TEST_F(TutorialSetsTest, AMissingSetDoesNothing) {
     EXPECT_FALSE(Shown());
 }
 
-TEST_F(TutorialSetsTest, TheLevelSetWaitsForTheLevelUpPanelAndForTheTown) {
+TEST_F(TutorialSetsTest, TheLevelSetWaitsForThePrizeAndLevelUpPanelsAndForTheTown) {
     world.Open("Map");
-    bool panelOpen = true;
-    manager->levelUpPanelOpen = [&] { return panelOpen; };
+    engine::Object& gifts = engine::Object::Create("ProgressiveRewards");
+    auto& rewards = gifts.AddComponent<game::ProgressiveRewards>();
+    rewards.prizePanel = &gifts.AddChild("PrizePanel");
+    auto* effects = game::RewardUIEffectManager::Instance();
+    ASSERT_NE(effects, nullptr);
+    effects->ShowLevelUpanel(3, std::nullopt);
     manager->levelsTutorials = {Set("Town_8", {Line("Paladin", "one")})};
     TutorialsManager::SetCurrentLevel(3);
     manager->StartTutorials("Town_8");
@@ -217,7 +226,12 @@ TEST_F(TutorialSetsTest, TheLevelSetWaitsForTheLevelUpPanelAndForTheTown) {
     EXPECT_TRUE(manager->TutorialInProgress());
     EXPECT_EQ(manager->dialogCounter(), 0u);
 
-    panelOpen = false;
+    rewards.prizePanel.Get()->SetActive(false);
+    engine.RunFor(5);
+    EXPECT_EQ(manager->dialogCounter(), 0u) << "the level-up panel is still open";
+    ASSERT_TRUE(effects->levelUpPanelOpened());
+
+    effects->CloseLevelUpPanel();
     engine.RunFor(5);
     EXPECT_EQ(manager->dialogCounter(), 0u) << "not in the town: waits for the next entry";
 

@@ -337,7 +337,8 @@ private:
         if (kind == Kind::Other || kind == Kind::CanvasGroup || kind == Kind::Canvas)
             return;
         auto& behaviour = static_cast<engine::Behaviour&>(component);
-        if (!behaviour.enabled())
+        // A widget whose component is switched off is still drawn; it only takes no taps (IsInteractable).
+        if (!behaviour.enabled() && !IsItem(kind))
             return;
         Watch(component, kind);
         switch (kind) {

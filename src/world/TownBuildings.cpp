@@ -1,0 +1,55 @@
+#include "world/TownBuildings.h"
+
+#include "world/TownBuildingController.h"
+#include "world/TownBuildingLockManager.h"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+
+using Lock = TownBuildingLockManager;
+
+// The heroes' building is the barracks: opening it is also what the tutorials hear.
+void OpenBarracks() {
+    TownBuildingController::OnBarracksOpened();
+    Lock::OpenHeroPanel();
+}
+
+void OpenGuildHall() {
+    TownBuildingController::OnGuildOpened();
+    Lock::OpenPanel("GuildPanel");
+}
+
+} // namespace
+
+const std::vector<TownBuildingRow>& TownBuildings() {
+    static const std::vector<TownBuildingRow> rows{
+        {"Map", "Town/Map", &Lock::LoadMapScene, {}},
+        {"Barracks", "Town/Heroes", &OpenBarracks, {}},
+        {"Formation", "Town/Formation", &Lock::OpenFormation, {}},
+        {"Skins", "Town/Skins", &Lock::OpenSkinPanel, {}},
+        {"Armory", "Town/Armory", &Lock::OpenArmoryPanel, {}},
+        {"Forge", "Town/Forge", &Lock::OpenForgePanel, {}},
+        {"Crafting", "Town/ShardChests", &Lock::OpenCraftingPanel, {}},
+        {"Arena", "Town/Arena", &Lock::OpenArenaPanel, {6, "ArenaTag", "ArenaLock", LockSwitch::Button}},
+        {"Mine", "Town/Mine", nullptr, {4, "MineTag", "MineLock", LockSwitch::Button}},
+        {"TownShop", "Town/TownShop", nullptr, {5, "ArmoryTag", "ArmoryLock", LockSwitch::Button}},
+        {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
+        {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
+        {"Underworld", "Town/Underworld", nullptr, {8, "UnderworldTag", "UnderworldLock"}},
+        {"Quests", "Town/Quests", nullptr, {}},
+        {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
+    };
+    return rows;
+}
+
+const TownBuildingRow* FindTownBuilding(std::string_view name) {
+    const auto& rows = TownBuildings();
+    auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const TownBuildingRow& row) { return row.name == name; });
+    return found == rows.end() ? nullptr : &*found;
+}
+
+} // namespace game
