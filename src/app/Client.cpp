@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -78,6 +79,9 @@ Client::Client(const ClientOptions& options)
         options.deviceId.empty() ? DeviceId(options.dataDir) : options.deviceId;
     if (!options.tracePath.empty())
         engine_.journal().Open(options.tracePath);
+    // Every run deals its chances anew; tests seed the engine's source themselves.
+    engine_.random().Seed(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
+#include "world/MiniGameScene.h"
 
 #include <string>
 
@@ -54,6 +55,7 @@ void BuildTownScene(engine::Scene& scene) {
     OpenPanel(root, "ForgeButton", "Forge", "ForgePanel");
     OpenPanel(root, "SettingsButton", "Settings", "AccountInformation");
     OpenPanel(root, "ShardChestsButton", "Shard chests", "CraftingPanel");
+    Travel(root, "MiniGameButton", "Picture puzzle", kMiniGameScene);
     CurrencyManager::Build(root);
 }
 

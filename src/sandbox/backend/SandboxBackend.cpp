@@ -9,16 +9,17 @@
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/ErrorTable.h"
-#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
+#include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
-#include "sandbox/backend/SmeltFunctions.h"
+#include "sandbox/backend/MiniGameFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
+#include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
@@ -121,6 +122,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);
     RegisterForgeFunctions(*this);
+    RegisterMiniGameFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
