@@ -84,7 +84,9 @@ TEST_F(UnitShopTest, ATileShowsItsUnitOnThePanel) {
     engine::Object* runeImage = Shop()->gameObject().Find("RuneImage");
     EXPECT_TRUE(runeImage->activeSelf());
     EXPECT_EQ(runeImage->GetComponent<engine::Image>()->sprite, "RedRune");
-    EXPECT_TRUE(Shop()->gameObject().Find("FullViews/FullView_Mage")->activeSelf());
+    engine::Object& fullView = *Shop()->gameObject().Find("FullViews/FullView_Mage");
+    EXPECT_TRUE(fullView.activeSelf());
+    EXPECT_EQ(fullView.transform().localEulerAngles, engine::Vector3{}); // its 0.3 s shake is over
     EXPECT_EQ(TextOf("BuyButton/Text"), ShopManager::kRecruit);
     EXPECT_EQ(ButtonColour(), engine::Color::White());
 
@@ -93,7 +95,13 @@ TEST_F(UnitShopTest, ATileShowsItsUnitOnThePanel) {
     EXPECT_EQ(TextOf("InfoPanel/PriceText"), "500");
     EXPECT_EQ(TextOf("RuneText"), "70");
     EXPECT_FALSE(Shop()->gameObject().Find("FullViews/FullView_Mage")->activeSelf());
-    Press("Tiles/AssasinIcon");
+    engine::Object& assassinTile = *Shop()->gameObject().Find("Tiles/AssasinIcon");
+    assassinTile.GetComponent<engine::Button>()->Click();
+    engine.RunFor(0.15);
+    engine::Object& assassinView = *Shop()->gameObject().Find("FullViews/FullView_Assassin");
+    EXPECT_NE(assassinView.transform().localEulerAngles, engine::Vector3{}); // shaking
+    engine.RunFor(0.2);
+    EXPECT_EQ(assassinView.transform().localEulerAngles, engine::Vector3{});
     EXPECT_EQ(TextOf("InfoPanel/NameText"), "Dark Assassin");
     EXPECT_EQ(TextOf("StatsPanel/Attack"), "4");
     EXPECT_TRUE(Shop()->gameObject().Find("FullViews/FullView_Assassin")->activeSelf());

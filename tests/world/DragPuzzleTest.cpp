@@ -213,6 +213,19 @@ TEST_F(DragPuzzleTest, AFittedPieceGlidesOntoItsShadowScoresOnceAndIsFixed) {
         EXPECT_TRUE(PieceObject(n).GetComponent<engine::BoxCollider2D>()->enabled());
 }
 
+// A hidden shadow takes no piece; once it shows, the piece let go beside it glides on.
+TEST_F(DragPuzzleTest, APieceSettlesOnlyOnAShadowThatShows) {
+    Fit(1);
+    Shadow(1).SetActive(false);
+    Drag(1);
+    EXPECT_EQ(Controller()->countMatch, 0);
+    EXPECT_NE(PieceObject(1).GetComponent<DragPuzzle>(), nullptr);
+    Shadow(1).SetActive(true);
+    engine.RunFor(0.5);
+    EXPECT_EQ(Controller()->countMatch, 1);
+    EXPECT_EQ(PieceObject(1).transform().position(), Shadow(1).transform().position());
+}
+
 // While a piece is dragged away from its shadow, no other piece takes a touch.
 TEST_F(DragPuzzleTest, TheOtherPiecesTakeNoTouchesWhileOneIsDraggedAway) {
     engine::Object& object = PieceObject(1);
