@@ -216,14 +216,17 @@ TEST_F(DragPuzzleTest, AFittedPieceGlidesOntoItsShadowScoresOnceAndIsFixed) {
 // A hidden shadow takes no piece; once it shows, the piece let go beside it glides on.
 TEST_F(DragPuzzleTest, APieceSettlesOnlyOnAShadowThatShows) {
     Fit(1);
-    Shadow(1).SetActive(false);
-    Drag(1);
+    engine::Object& shadow = Shadow(1);
+    shadow.SetActive(false);
+    engine::Object& object = PieceObject(1);
+    const engine::Vector3 target = shadow.transform().position();
+    DragTo(object, target);
     EXPECT_EQ(Controller()->countMatch, 0);
-    EXPECT_NE(PieceObject(1).GetComponent<DragPuzzle>(), nullptr);
-    Shadow(1).SetActive(true);
+    EXPECT_NE(object.GetComponent<DragPuzzle>(), nullptr);
+    shadow.SetActive(true);
     engine.RunFor(0.5);
     EXPECT_EQ(Controller()->countMatch, 1);
-    EXPECT_EQ(PieceObject(1).transform().position(), Shadow(1).transform().position());
+    EXPECT_EQ(object.transform().position(), target);
 }
 
 // While a piece is dragged away from its shadow, no other piece takes a touch.

@@ -123,20 +123,20 @@ struct MiniGameWorld {
         TapAt(PointOn(piece)); // the handle goes; the piece's checks run
         ASSERT_FALSE(piece.GetComponent<game::EditMode>()->inEditMode);
     }
-    // Holds piece n, drags it onto its shadow and lets it go.
-    void Drag(int n, bool holdFirst = true) {
-        engine::Object& piece = PieceObject(n);
+    // Holds the piece, drags it to target and lets it go there.
+    void DragTo(engine::Object& piece, engine::Vector3 target) {
         const engine::Vector3 start = PointOn(piece);
         Touch(start, Phase::Began);
-        for (int frame = 0; holdFirst && frame < 20; ++frame)
+        for (int frame = 0; frame < 20; ++frame)
             Touch(start, Phase::Stationary);
-        const engine::Vector3 target = Shadow(n).transform().position();
         for (int frame = 0; frame < 60; ++frame)
             Touch(target, frame == 0 ? Phase::Moved : Phase::Stationary);
         Touch(target, Phase::Ended);
         engine.input().SetTouches({});
         engine.RunFrames(30);
     }
+    // Piece n onto its shadow.
+    void Drag(int n) { DragTo(PieceObject(n), Shadow(n).transform().position()); }
     // The arguments "RewardMiniGame" was called with.
     std::vector<engine::Json> RewardCalls() const {
         std::vector<engine::Json> calls;
