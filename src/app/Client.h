@@ -3,6 +3,7 @@
 #include "core/Screens.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "engine/Result.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/mail/CurlMailClient.h"
 #include "sandbox/ads/RecordingAdverts.h"
@@ -51,22 +52,27 @@ public:
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     // Every scene and template the game's areas registered.
     game::ScreenRegistry& screens() { return screens_; }
-    // Why the client cannot start (a scene registered twice); empty when it can.
-    const std::string& startError() const { return startError_; }
-    // Loads the first scene.
+    // Why the client cannot start (the device identifier cannot be read or written, a scene registered
+    // twice), already logged; empty when it can. A client that cannot start is not to be started.
+    const std::string& startFailure() const { return startFailure_; }
+    // Loads the first scene. Until then every warning and error also goes to standard error, one line
+    // each; afterwards only to client.log.
     void Start();
 
-    // The device identifier kept in dataDir, made on the first start.
-    static std::string DeviceId(const std::filesystem::path& dataDir);
+    // The device identifier kept in dataDir/device-id, made on the first start (written whole, through
+    // a temporary file, or not at all). A file that is empty, malformed or unreadable, or a new one that
+    // cannot be written, is an error: a new identifier would be a new guest account.
+    static engine::Result<std::string> DeviceId(const std::filesystem::path& dataDir);
 
 private:
-    static engine::EngineOptions EngineOptionsFor(const ClientOptions& options);
+    static std::FILE* OpenLog(const std::filesystem::path& dataDir);
+    static engine::EngineOptions EngineOptionsFor(const ClientOptions& options, std::FILE* log);
     static sandbox::SandboxOptions SandboxOptionsFor(const ClientOptions& options);
 
     std::FILE* log_ = nullptr;
     engine::Engine engine_;
     game::ScreenRegistry screens_{engine_.scenes(), engine_.resources()};
-    std::string startError_;
+    std::string startFailure_;
     // After the engine, so both go before it does.
     sandbox::SandboxBackend sandbox_;
     sandbox::LocalBackend backend_;

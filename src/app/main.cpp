@@ -81,10 +81,8 @@ int main(int argc, char** argv) {
         options.sandboxContent = std::move(content).value();
     }
     app::Client client(options);
-    if (!client.startError().empty()) {
-        std::cerr << "orrindale: " << client.startError() << "\n";
-        return 1;
-    }
+    if (!client.startFailure().empty())
+        return 1; // said on standard error and in the log already
     frontend::FrontEnd frontEnd(client.engine(), std::cout);
     client.Start();
 

@@ -179,6 +179,12 @@ void Core::OnStatistics(std::vector<platform::backend::StatisticValue> statistic
         else if (statistic.StatisticName == "Trophies")
             trophies = statistic.Value;
     }
+    // Progress that does not read must not be taken for a new player's: the first battle would replay and
+    // its end overwrite the stored record. Nothing is applied, and the player may try again.
+    if (const auto unreadable = player_data::UnreadableProgress(answer_)) {
+        Fail("the player data " + *unreadable);
+        return;
+    }
     ApplyUserData(answer_, level, trophies);
     if (!platform::backend::FindValue(answer_, Profile::kProfileKey)) {
         // Kept locally only: the player's first save writes it.

@@ -6,6 +6,7 @@
 #include "engine/Numbers.h"
 #include "missions/DailyMissionMaster.h"
 #include "world/Data.h"
+#include "world/TutorialsRecords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,29 @@ std::optional<bool> ReadBool(std::string_view text) {
         return true;
     if (lower == "false")
         return false;
+    return std::nullopt;
+}
+
+std::optional<std::string> UnreadableProgress(const platform::backend::UserData& data) {
+    for (const auto& [key, record] : data) {
+        const std::string& value = record.Value;
+        if (value.empty() || value == "null")
+            continue;
+        const auto wholeNumber = [&] { return engine::ParseInt32(value).has_value(); };
+        if (key == TutorialsProgress::kKey) {
+            auto tutorials = engine::ReadRecord<TutorialsProgress>(value);
+            if (!tutorials)
+                return "\"" + key + "\" is not a tutorial record (" + tutorials.error() + ")";
+            if (tutorials->progress < 0)
+                return "\"" + key + "\" has the progress " + std::to_string(tutorials->progress);
+        } else if (key == TutorialsProgress::kLegacyKey && !wholeNumber()) {
+            return "\"" + key + "\" is not a whole number";
+        } else if (Contains(key, "LevelProgress") && !Data::ReadProgressArray(value)) {
+            return "\"" + key + "\" is not a list of whole numbers";
+        } else if ((Contains(key, "MapRewardProgress") || Contains(key, "PuzzleProcess")) && !wholeNumber()) {
+            return "\"" + key + "\" is not a whole number";
+        }
+    }
     return std::nullopt;
 }
 

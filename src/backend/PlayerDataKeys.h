@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/backend/BackendTypes.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,12 @@ std::optional<bool> ReadBool(std::string_view text);
 
 // The login screen's status line, when the login service is there.
 void SetLoginMessage(const std::string& message);
+
+// The first key of the player's progress in data that does not read, with why ("\"TutorialsProgress\"
+// is not a tutorial record"), or nothing when every one reads: the tutorial record and its legacy step,
+// the stage stars, the map rewards and the puzzle step. An absent value (no key, "" or "null") reads.
+// The login stops on such a key rather than take the player for a new one.
+std::optional<std::string> UnreadableProgress(const platform::backend::UserData& data);
 
 // The rules the login load and the refresh share, each for a key that meets it. A value that cannot be
 // read is logged and changes nothing.

@@ -76,6 +76,10 @@ Engine::Engine(EngineOptions options)
     logger_ = std::make_unique<Logger>();
     if (options.logToStderr)
         logger_->SetEcho(stderr);
+    // Before anything else is built, so that what the preferences and the rest log on the way is kept.
+    if (options.logEcho)
+        logger_->SetEcho(options.logEcho);
+    logger_->SetAlertEcho(options.alertEcho);
     clock_.system().UseDeviceSettings();
     routines_ = std::make_unique<RoutineScheduler>(clock_);
     lifecycle_ = std::make_unique<Lifecycle>(*routines_);

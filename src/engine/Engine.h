@@ -12,6 +12,7 @@
 #include "engine/Statics.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,10 @@ struct EngineOptions {
     double frameSeconds = 1.0 / 60.0;
     // Copy every log entry to standard error.
     bool logToStderr = false;
+    // Copy every log entry to this stream from the engine's first line on (the run's log file); not owned.
+    std::FILE* logEcho = nullptr;
+    // Copy every warning and worse to this stream, one line each, from the first line on; not owned.
+    std::FILE* alertEcho = nullptr;
 };
 
 // Owns everything of one run (or one test): clock, scenes, objects, routines, preferences, resources,

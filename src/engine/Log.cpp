@@ -35,6 +35,14 @@ void Print(std::FILE* stream, const LogEntry& entry) {
     std::fflush(stream);
 }
 
+void PrintOneLine(std::FILE* stream, const LogEntry& entry) {
+    std::string message = entry.message;
+    for (char& c : message)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    Print(stream, LogEntry{entry.type, std::move(message), {}, {}});
+}
+
 // "binary(_ZN6engine3LogE+0x1c) [0x...]" -> "engine::Log+0x1c"
 std::string DescribeFrame(const char* symbol) {
     std::string text = symbol;
@@ -101,6 +109,8 @@ void Log::Write(LogType type, std::string message, std::string tag) {
 void Logger::Deliver(const LogEntry& entry) {
     if (echo_)
         Print(echo_, entry);
+    if (alertEcho_ && entry.type != LogType::Log)
+        PrintOneLine(alertEcho_, entry);
     // What a listener logs is delivered after the entry it was given, so every listener sees it; what
     // is logged while delivering those is only echoed, or a listener that logs would never end.
     if (delivering_) {

@@ -72,6 +72,9 @@ public:
 
     // Copies each entry to stream (e.g. stderr); null for none.
     void SetEcho(std::FILE* stream) { echo_ = stream; }
+    // Copies each warning and worse to stream as one line (line breaks of the message become blanks),
+    // for the person who started the program; null for none.
+    void SetAlertEcho(std::FILE* stream) { alertEcho_ = stream; }
     // Main thread.
     void Deliver(const LogEntry& entry);
 
@@ -79,6 +82,7 @@ private:
     void Raise(const LogEntry& entry);
 
     std::FILE* echo_ = nullptr;
+    std::FILE* alertEcho_ = nullptr;
     bool delivering_ = false;
     bool deliveringLogged_ = false;
     std::vector<LogEntry> logged_; // written by listeners while an entry was being delivered

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -52,10 +54,16 @@ void Prefs::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
 Prefs::Prefs(std::string path) : path_(std::move(path)) {
     if (path_.empty() || path_ == ":memory:")
         return;
-    if (!Open()) {
-        Log::Error(
-            "Prefs: keeping the preferences of {} in memory only; changes will not outlast this session",
-            path_);
+    bool loaded = false;
+    if (const auto reason = Open(loaded)) {
+        if (loaded)
+            Log::Error("preferences in {} cannot be written ({}): kept in memory for this run; the file is "
+                       "left as it is",
+                       path_, *reason);
+        else
+            Log::Error("preferences could not be read from {} ({}): kept in memory for this run; the file is "
+                       "left as it is",
+                       path_, *reason);
         Close();
     }
 }
@@ -64,44 +72,46 @@ Prefs::~Prefs() {
     Save();
 }
 
-bool Prefs::Open() {
+std::optional<std::string> Prefs::Open(bool& loaded) {
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     std::error_code error;
     if (!parent.empty() && !std::filesystem::is_directory(parent, error)) {
         std::filesystem::create_directories(parent, error);
-        if (error) {
-            Log::Error("Prefs: cannot create the folder {} for {}: {}", parent.string(), path_,
-                       error.message());
-            return false;
-        }
+        if (error)
+            return "cannot create the folder " + parent.string() + ": " + error.message();
     }
 
     sqlite3* raw = nullptr;
     // No URI flag, so every path is a plain file name.
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db_.reset(raw); // sqlite hands back a handle to close even when opening fails
-    if (rc != SQLITE_OK) {
-        Log::Error("Prefs: cannot open {}: {}", path_, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-        return false;
-    }
+    if (rc != SQLITE_OK)
+        return raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_extended_result_codes(db_.get(), 1);
 
+    const auto exec = [this](const char* sql) -> std::optional<std::string> {
+        char* message = nullptr;
+        if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) == SQLITE_OK)
+            return std::nullopt;
+        std::string reason = message ? message : sqlite3_errmsg(db_.get());
+        sqlite3_free(message);
+        return reason;
+    };
     // Full sync makes each autocommit write survive a power cut, not only a crash of the game.
-    if (!Exec("PRAGMA synchronous = FULL") || !Exec(kCreateTable))
-        return false;
+    if (auto reason = exec("PRAGMA synchronous = FULL"))
+        return reason;
+    if (auto reason = exec(kCreateTable))
+        return reason;
     if (!Prepare(upsert_, "INSERT OR REPLACE INTO prefs (name, kind, value) VALUES (?1, ?2, ?3)") ||
         !Prepare(deleteOne_, "DELETE FROM prefs WHERE name = ?1") ||
-        !Prepare(deleteAll_, "DELETE FROM prefs"))
-        return false;
-    if (!Load())
-        return false;
+        !Prepare(deleteAll_, "DELETE FROM prefs") || !Load())
+        return sqlite3_errmsg(db_.get());
+    loaded = true;
 
     // A file we may read but not write still gives the player's settings for this session.
-    if (sqlite3_db_readonly(db_.get(), "main") == 1) {
-        Log::Error("Prefs: {} is read-only", path_);
-        return false;
-    }
-    return true;
+    if (sqlite3_db_readonly(db_.get(), "main") == 1)
+        return "the file is read-only";
+    return std::nullopt;
 }
 
 bool Prefs::Prepare(Statement& statement, std::string_view sql) {
@@ -109,11 +119,7 @@ bool Prefs::Prepare(Statement& statement, std::string_view sql) {
     const int rc =
         sqlite3_prepare_v3(db_.get(), sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     statement.reset(raw);
-    if (rc != SQLITE_OK) {
-        Log::Error("Prefs: cannot prepare a statement on {}: {}", path_, sqlite3_errmsg(db_.get()));
-        return false;
-    }
-    return true;
+    return rc == SQLITE_OK;
 }
 
 bool Prefs::Load() {
@@ -143,11 +149,7 @@ bool Prefs::Load() {
                          path_);
         }
     }
-    if (rc != SQLITE_DONE) {
-        Log::Error("Prefs: cannot read {}: {}", path_, sqlite3_errmsg(db_.get()));
-        return false;
-    }
-    return true;
+    return rc == SQLITE_DONE;
 }
 
 void Prefs::Close() {

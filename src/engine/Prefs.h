@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,8 +24,9 @@ namespace engine {
 // Each key has the type it was last written with; a getter of another type sees the default.
 // Booleans are ints 1 and 0, as the game writes them.
 //
-// When the file cannot be opened or is not a database, the store logs an error and runs in memory
-// only, leaving the file untouched, so the game still starts. Use from one thread only.
+// When the file cannot be opened or is not a database, the store logs one error naming the file and
+// the cause and runs in memory only, leaving the file untouched, so the game still starts; a file it may
+// read but not write gives its values for the session the same way. Use from one thread only.
 class Prefs {
 public:
     // An empty path or ":memory:" gives an in-memory store, for tests. Otherwise the file at path is
@@ -67,7 +69,8 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-    bool Open();
+    // Why the file cannot serve, or nothing; loaded tells whether its values were read all the same.
+    std::optional<std::string> Open(bool& loaded);
     bool Load();
     bool Prepare(Statement& statement, std::string_view sql);
     void Close();

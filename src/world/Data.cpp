@@ -15,7 +15,7 @@ engine::Static<std::int32_t> mapReward;
 
 } // namespace
 
-bool Data::FillProgressArray(std::string_view progress) {
+std::optional<std::map<std::int32_t, std::int32_t>> Data::ReadProgressArray(std::string_view progress) {
     std::map<std::int32_t, std::int32_t> stars;
     std::int32_t index = 0;
     std::size_t start = 0;
@@ -24,18 +24,23 @@ bool Data::FillProgressArray(std::string_view progress) {
         const std::string_view piece =
             progress.substr(start, comma == std::string_view::npos ? progress.size() - start : comma - start);
         const auto value = engine::ParseInt32(piece);
-        if (!value) {
-            engine::Log::Error(
-                "Stage progress \"{}\" holds \"{}\", which is not a whole number; progress kept",
-                std::string(progress), std::string(piece));
-            return false;
-        }
+        if (!value)
+            return std::nullopt;
         stars[index++] = *value;
         if (comma == std::string_view::npos)
-            break;
+            return stars;
         start = comma + 1;
     }
-    *levelProcess = std::move(stars);
+}
+
+bool Data::FillProgressArray(std::string_view progress) {
+    auto stars = ReadProgressArray(progress);
+    if (!stars) {
+        engine::Log::Error("Stage progress \"{}\" holds a piece that is not a whole number; progress kept",
+                           std::string(progress));
+        return false;
+    }
+    *levelProcess = std::move(*stars);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace game {
@@ -13,6 +14,8 @@ public:
     // "LevelProgress": a comma-separated list of whole numbers, the stars of stage i + 1 at position i.
     // A list with a piece that is not a whole number is refused (false, logged) and changes nothing.
     static bool FillProgressArray(std::string_view progress);
+    // The stars of such a list by position, or nothing when a piece is not a whole number; no effect.
+    static std::optional<std::map<std::int32_t, std::int32_t>> ReadProgressArray(std::string_view progress);
     // "MapRewardProgress" read as a whole number; 0 when it is not one.
     static void CheckOpenedChests(std::string_view progress);
 

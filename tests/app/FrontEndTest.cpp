@@ -29,6 +29,7 @@ void BuildWidgets(engine::Scene& scene) {
     auto& button = engine::MakeButton(root, "Behind", "Behind");
     button.onClick.AddPersistentListener([] { engine::Log::Message("behind pressed"); });
     engine::MakeInput(root, "Password", "Enter password", engine::InputField::ContentType::Password);
+    engine::MakeInput(root, "Name", "Your name");
     engine::MakeToggle(root, "Music", "Music", false);
     engine::MakeSlider(root, "Volume", "Volume", 0, 1, 0.5f);
     engine::MakeDropdown(root, "Language", "Language", {"English", "French"});
@@ -99,6 +100,28 @@ TEST_F(FrontEndTest, CommandsReachEveryKindOfWidget) {
     EXPECT_THAT(Screen(), HasSubstr("Volume <0.25>"));
     EXPECT_TRUE(Run("set Language french").ok);
     EXPECT_THAT(Screen(), HasSubstr("Language: French"));
+}
+
+// The echo of a script's line: only text typed into a plain field on the screen is shown as typed.
+TEST_F(FrontEndTest, TypedTextIsEchoedMaskedUnlessItsTargetIsAPlainField) {
+    world.engine().scenes().Register("Widgets", BuildWidgets);
+    world.Open("Widgets");
+    world.engine().RunFrames(1);
+    struct Case {
+        const char* command;
+        const char* echoed;
+    };
+    const Case cases[] = {
+        {"type Password hunter2", "type Password ***"},
+        {"type Name ada", "type Name ada"},
+        {"type 99 hunter2", "type 99 ***"},           // no such item yet: the field may be on its way
+        {"type Nowhere hunter2", "type Nowhere ***"}, // no such label
+        {"type Close hunter2", "type Close ***"},     // a button, not a field
+        {"type Password", "type Password"},
+        {"tap Close", "tap Close"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontEnd.Masked(c.command), c.echoed) << c.command;
 }
 
 TEST_F(FrontEndTest, BadCommandsAreAnsweredAndTheRunGoesOn) {

@@ -97,6 +97,18 @@ TEST_F(OrrindaleRunTest, TheGuestAccountIsFoundAgainOnTheNextStart) {
     EXPECT_THAT(second.output, HasSubstr("Welcome back Knight..."));
 }
 
+// A device identifier that no longer reads stops the start: a new one would be a new guest account.
+TEST_F(OrrindaleRunTest, AnEmptyDeviceIdentifierStopsTheStartInsteadOfMakingANewGuest) {
+    RunResult first = Run("tap Accept\ntap Play as guest\nwait 1\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    std::ofstream(folder / "data" / "device-id", std::ios::trunc).close();
+    RunResult second = Run("tap Play as guest\nwait 1\nquit\n");
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("device-id is empty"));
+    EXPECT_THAT(second.output, Not(HasSubstr("Hello Knight, you are new here...")));
+    EXPECT_EQ(fs::file_size(folder / "data" / "device-id"), 0u);
+}
+
 TEST_F(OrrindaleRunTest, ASecondDeviceTakesTheAccountOverThroughASharedSandbox) {
     const std::string sandbox = "--sandbox-dir " + (folder / "shared-sandbox").string();
     RunResult first = Run("tap Accept\ntap Register\ntype \"New user name\" knight9\ntype \"New password\" "

@@ -197,6 +197,65 @@ TEST_F(StartupSequenceTest, AFailedStepTellsThePlayerAndItsRetryGoesOn) {
     EXPECT_EQ(Scene(), "Town");
 }
 
+// Progress that does not read is never taken for a new player's: the load stops at the retry pop-up,
+// applies and writes nothing, and goes on once the data reads again.
+TEST(StartupUnreadableProgressTest, StopsTheLoadWithItsRetryAndWritesNothing) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"TutorialsProgress", "{\"progress\":1,\"isCompl"},
+        {"TutorialsProgress", "{\"progress\":\"two\"}"},
+        {"TutorialsProgress", "{\"progress\":-2}"},
+        {"TutorialProgress", "three"},
+        {"LevelProgress", "3,x,1"},
+        {"PuzzleProcess", "12abc"},
+        {"MapRewardProgress", "seven"},
+    };
+    const std::string done = R"({"progress":7,"isCompleted":true,"facedBot":false,"combatTutorials":[]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        testing_support::TestWorld world{{.gameScreens = true}};
+        engine::Engine& engine = world.engine();
+        engine.prefs().SetInt("Privacy", 1);
+        std::vector<std::string> calls;
+        engine.journal().SetSink([&](const std::string& line) {
+            const Json json = Json::parse(line);
+            if (json.value("kind", "") == "backend.call")
+                calls.push_back(json.value("name", ""));
+        });
+        const std::string id = world.SignInAsGuest();
+        auto& store = world.sandbox().store();
+        store.SetStatistic(id, "level", 2); // below the level that completes the tutorials
+        if (std::string(c.key) != "TutorialsProgress")
+            store.SetData(id, sandbox::DataKind::User, "TutorialsProgress", done, "Private", {});
+        store.SetData(id, sandbox::DataKind::User, c.key, c.value, "Private", {});
+
+        world.Open("Login");
+        engine.RunFrames(1);
+        LoginManager::Instance()->LoginWithDeviceID();
+        engine.RunFor(5);
+        EXPECT_EQ(engine.scenes().activeScene().name(), "Login");
+        game::PopupHandler* popup = game::PopupHandler::Instance();
+        ASSERT_TRUE(popup->IsShowing());
+        EXPECT_THAT(popup->view.errorMessage->text, testing::HasSubstr(c.key));
+        EXPECT_THAT(popup->view.errorMessage->text, testing::HasSubstr("try again"));
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartGameDev"), 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "UpdateUserData"), 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConvertParty"), 0);
+        EXPECT_EQ(store.GetValue(id, sandbox::DataKind::User, c.key)->Value, c.value);
+
+        // Mended in the backend, the retry goes on to the town.
+        store.RemoveData(id, sandbox::DataKind::User, c.key);
+        store.SetData(id, sandbox::DataKind::User, "TutorialsProgress", done, "Private", {});
+        ASSERT_TRUE(popup->view.button->Click());
+        engine.RunUntil([&] { return engine.scenes().activeScene().name() == "Town"; }, 10);
+        EXPECT_EQ(engine.scenes().activeScene().name(), "Town");
+        engine.journal().SetSink({});
+    }
+}
+
 TEST_F(StartupSequenceTest, ASecondTapOnARouteWhileOneIsOnItsWaySendsNothing) {
     world.Open("Login");
     engine.RunFrames(1);

@@ -2,6 +2,7 @@
 // the sandbox game server over real UDP on loopback, the battle scene and the ready report; then the
 // lost link, the rejoin and the tutorial started anew.
 #include "BattleLinkWorld.h"
+#include "platform/RawPeer.h"
 
 #include "backend/Profile.h"
 #include "battle/BattleScene.h"
@@ -161,6 +162,34 @@ TEST_F(BattleOpeningTest, ATutorialIsStartedAnewInsteadOfRejoined) {
     EXPECT_NE(*MainNetworkManager::playerSessionId, first);
     EXPECT_EQ(CurrentBattle()->gameMode(), GameMode::Tutorial);
     EXPECT_FALSE(loading->IsReconnectShown());
+}
+
+// Peers that connect and never authenticate neither fill the game server nor stay on it: the player's
+// battle opens beside sixteen of them, and the server drops them on its own clock.
+TEST_F(BattleOpeningTest, IdlePeersNeitherKeepThePlayerOutNorStay) {
+    std::vector<std::unique_ptr<net_test::RawPeer>> idle;
+    for (int i = 0; i < 16; ++i)
+        net_test::RawPeer::ConnectTo(idle, GameServer().port());
+    ASSERT_TRUE(Step([&] {
+        return GameServer().server().connections().size() == idle.size() &&
+               std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->connected; });
+    }));
+
+    ASSERT_TRUE(Launch({4, GameMode::Stage, protocol::MineType::Gold, protocol::StageType::Normal}));
+    EXPECT_EQ(ActiveScene(), game::kStageBattleScene);
+
+    const int frames = static_cast<int>((SandboxGameServer::kAuthenticationSeconds + 1) * 60);
+    ASSERT_TRUE(Step(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->disconnected; });
+        },
+        frames));
+    for (const auto& peer : idle)
+        EXPECT_EQ(peer->closeCode, platform::netlib::kCloseAuthenticationTimedOut);
+    EXPECT_EQ(GameServer().server().connections().size(), 1u);
+    ASSERT_NE(CurrentBattle(), nullptr);
+    EXPECT_TRUE(CurrentBattle()->ready());
+    EXPECT_TRUE(Manager()->IsClientActive());
 }
 
 // A session the server no longer admits is refused with a code other than 100: for a new battle no

@@ -165,9 +165,13 @@ std::string FrontEnd::Masked(std::string_view command) const {
     if (verb != "type")
         return std::string(command);
     auto [target, text] = Split(argument);
+    if (text.empty())
+        return std::string(command);
     const Item* item = Find(target);
     auto* input = item ? dynamic_cast<engine::InputField*>(item->widget.Get()) : nullptr;
-    if (!input || input->contentType() != engine::InputField::ContentType::Password || text.empty())
+    // Only a plain field on the screen shows its text: a target that is not (yet) a field may be the
+    // password field of a screen still on its way.
+    if (input && input->contentType() != engine::InputField::ContentType::Password)
         return std::string(command);
     return std::string(command.substr(0, command.size() - text.size())) + "***";
 }

@@ -41,7 +41,8 @@ public:
     FrontEnd& operator=(const FrontEnd&) = delete;
 
     Outcome Execute(std::string_view command);
-    // The command as it may be shown or logged: what is typed into a password field stands as "***".
+    // The command as it may be shown or logged: what is typed stands as "***" unless its target is a
+    // plain (not a password) field on the screen.
     std::string Masked(std::string_view command) const;
 
     // Reads the screen and prints it when it changed.
@@ -49,7 +50,6 @@ public:
     const Screen& screen() const { return screen_; }
     // The item numbered number, or labelled label (letter case ignored), on the current screen.
     const Item* Find(std::string_view numberOrLabel) const;
-
 
 private:
     Outcome Tap(std::string_view argument);

@@ -1,5 +1,7 @@
 #include "sandbox/backend/AccountRules.h"
 
+#include "protocol/Utf8.h"
+
 #include <algorithm>
 
 namespace sandbox {
@@ -10,8 +12,9 @@ bool AsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The characters of valid UTF-8 (callers check it first): every byte that does not continue a sequence
+// starts one.
 std::size_t CodePoints(std::string_view text) {
-    // Every byte that does not continue a UTF-8 sequence starts a character.
     return static_cast<std::size_t>(std::count_if(
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -24,6 +27,10 @@ bool PlainMailCharacter(char c) {
 
 } // namespace
 
+bool AccountRules::ValidText(std::string_view text) {
+    return protocol::IsValidUtf8(text);
+}
+
 bool AccountRules::ValidUsername(std::string_view username) {
     return username.size() >= kUsernameMin && username.size() <= kUsernameMax &&
            std::all_of(username.begin(), username.end(),
@@ -31,12 +38,14 @@ bool AccountRules::ValidUsername(std::string_view username) {
 }
 
 bool AccountRules::ValidPassword(std::string_view password) {
+    if (!ValidText(password))
+        return false;
     const std::size_t length = CodePoints(password);
     return length >= kPasswordMin && length <= kPasswordMax;
 }
 
 bool AccountRules::PlausibleEmail(std::string_view email) {
-    if (email.empty() || email.size() > kEmailMax ||
+    if (email.empty() || email.size() > kEmailMax || !ValidText(email) ||
         !std::all_of(email.begin(), email.end(), [](char c) { return PlainMailCharacter(c) || c == '@'; }))
         return false;
     const std::size_t at = email.find('@');
@@ -51,6 +60,8 @@ bool AccountRules::PlausibleEmail(std::string_view email) {
 }
 
 bool AccountRules::ValidDisplayName(std::string_view displayName) {
+    if (!ValidText(displayName))
+        return false;
     const std::size_t length = CodePoints(displayName);
     if (length < kDisplayNameMin || length > kDisplayNameMax)
         return false;
@@ -69,7 +80,9 @@ ErrorDetails AccountRules::Check(std::string_view username, std::string_view pas
         details.push_back(
             {"Username", {"User name must be 3 to 20 characters long, of letters, digits, '_' and '-'."}});
     if (!ValidPassword(password))
-        details.push_back({"Password", {"Password must be between 6 and 100 characters."}});
+        details.push_back({"Password",
+                           {ValidText(password) ? "Password must be between 6 and 100 characters."
+                                                : "Password is not valid UTF-8."}});
     if (!PlausibleEmail(email))
         details.push_back({"Email", {"Email address is not valid."}});
     return details;

@@ -19,14 +19,17 @@ public:
     static constexpr std::size_t kDisplayNameMin = 3;
     static constexpr std::size_t kDisplayNameMax = 25;
 
+    // Well-formed UTF-8: what every text a player sends must be, as no hosted service's JSON request
+    // carries anything else ("InvalidParams").
+    static bool ValidText(std::string_view text);
     // 3 to 20 of ASCII letters, digits, '_' and '-'.
     static bool ValidUsername(std::string_view username);
-    // 6 to 100 characters (code points of UTF-8, not bytes).
+    // Valid UTF-8 of 6 to 100 characters (code points, not bytes).
     static bool ValidPassword(std::string_view password);
-    // One '@' between a local part and a dotted domain, no spaces or control characters.
+    // Valid UTF-8 with one '@' between a local part and a dotted domain, no spaces or control characters.
     static bool PlausibleEmail(std::string_view email);
 
-    // 3 to 25 characters (code points of UTF-8), none of them a control character, not starting or
+    // Valid UTF-8 of 3 to 25 characters (code points), none of them a control character, not starting or
     // ending with a blank: a name other players read in lists and chat.
     static bool ValidDisplayName(std::string_view displayName);
 

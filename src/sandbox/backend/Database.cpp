@@ -27,6 +27,10 @@ Database::Database(const std::string& path) : path_(path), inMemory_(path.empty(
         throw StoreError("cannot open " + path_ + ": " + reason);
     }
     try {
+        // SQLite opens a file it may not write read-only, and would then refuse every write of the
+        // backend one by one: refused here instead, before anything touches the file.
+        if (!inMemory_ && sqlite3_db_readonly(db_, "main") == 1)
+            throw StoreError("the file is read-only");
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
         Exec("PRAGMA foreign_keys = ON");

@@ -33,7 +33,7 @@ public:
     static constexpr int kBusyTimeoutMilliseconds = 5000;
 
     // An empty path or ":memory:" keeps the database in memory. Missing parent folders are created.
-    // Throws StoreError when the file cannot be opened or set up.
+    // Throws StoreError when the file cannot be opened or set up, or may only be read (before touching it).
     explicit Database(const std::string& path);
     ~Database();
     Database(const Database&) = delete;

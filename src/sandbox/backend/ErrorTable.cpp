@@ -33,6 +33,8 @@ constexpr std::array kEntries = {
     ErrorEntry{ErrorName::InsufficientFunds, 1059, "InsufficientFunds"},
     ErrorEntry{ErrorName::CharacterNotFound, 1040, "CharacterNotFound"},
     ErrorEntry{ErrorName::NameNotAvailable, 1068, "NameNotAvailable"},
+    ErrorEntry{ErrorName::DataLengthExceeded, 1128, "DataLengthExceeded"},
+    ErrorEntry{ErrorName::AccountLocked, 1300, "AccountLocked"},
 };
 
 constexpr bool InEnumOrder() {

@@ -36,6 +36,8 @@ enum class ErrorName {
     InsufficientFunds,      // the balance would go below zero
     CharacterNotFound,      // no such character of the player
     NameNotAvailable,       // another player already shows that display name
+    DataLengthExceeded,     // a value, or a player's data as a whole, past its cap (DataLimits.h)
+    AccountLocked,          // too many wrong passwords in a row; the account waits (LoginLockout.h)
 };
 
 struct ErrorEntry {

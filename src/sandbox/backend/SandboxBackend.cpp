@@ -8,10 +8,12 @@
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
+#include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
+#include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MiniGameFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
@@ -25,9 +27,12 @@
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <functional>
 #include <limits>
 
 namespace sandbox {
@@ -54,6 +59,21 @@ BackendError CharacterNotFound(std::string_view characterId) {
 
 BackendError AccountNotFound() {
     return Refusal(ErrorName::AccountNotFound, "User not found");
+}
+
+// An identity that is no valid UTF-8 could not have crossed a hosted service's JSON request.
+std::optional<BackendError> InvalidIdentity(std::string_view field, std::string_view identity) {
+    if (identity.empty())
+        return InvalidParams(std::string(field), "The " + std::string(field) + " is required.");
+    if (!AccountRules::ValidText(identity))
+        return InvalidParams(std::string(field), "The " + std::string(field) + " is not valid UTF-8.");
+    return std::nullopt;
+}
+
+BackendError AccountLocked(std::int64_t seconds) {
+    return Refusal(
+        ErrorName::AccountLocked,
+        fmt::format("Too many wrong passwords for this account: try again in {} seconds", seconds));
 }
 
 // A refusal, and a result whose script failed, leave the store as it was.
@@ -97,8 +117,9 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
         store_ = std::make_unique<SandboxStore>(options.path);
         durable_ = !store_->database().inMemory();
     } catch (const std::exception& error) {
-        engine::Log::Failure("Sandbox backend: {}; its accounts are kept in memory for this run only",
-                             error.what());
+        engine::Log::Failure("the sandbox's accounts and data in {} cannot be used ({}): kept in memory for "
+                             "this run; the file is left as it is",
+                             options.path, error.what());
         store_ = std::make_unique<SandboxStore>("");
     }
     if (!content_.is_object())
@@ -209,29 +230,29 @@ Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithIdentity(IdentityKin
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithAndroidDeviceID(std::string_view deviceId,
                                                                             bool createAccount) {
-    if (deviceId.empty())
-        return InvalidParams("AndroidDeviceId", "The device id is required.");
+    if (auto refused = InvalidIdentity("AndroidDeviceId", deviceId))
+        return *refused;
     return LoginWithIdentity(IdentityKind::Device, deviceId, createAccount);
 }
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithCustomID(std::string_view customId,
                                                                      bool createAccount) {
-    if (customId.empty())
-        return InvalidParams("CustomId", "The custom id is required.");
+    if (auto refused = InvalidIdentity("CustomId", customId))
+        return *refused;
     return LoginWithIdentity(IdentityKind::Custom, customId, createAccount);
 }
 
 Reply<SandboxBackend::LoginResult>
 SandboxBackend::LoginWithGoogleAccount(std::string_view serverAuthCode, bool createAccount,
                                        const LoginInfoRequest& infoRequest) {
-    if (serverAuthCode.empty())
-        return InvalidParams("ServerAuthCode", "The server authorisation code is required.");
+    if (auto refused = InvalidIdentity("ServerAuthCode", serverAuthCode))
+        return *refused;
     return LoginWithIdentity(IdentityKind::Google, serverAuthCode, createAccount,
                              infoRequest.GetUserAccountInfo);
 }
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithApple(std::string_view identityToken) {
-    if (identityToken.empty())
+    if (identityToken.empty() || !AccountRules::ValidText(identityToken))
         return Refusal(ErrorName::InvalidIdentityToken, "The identity token is missing or not valid");
     // The stand-in has no sign-in of its own to ask, so a token is the identity and a new one makes an
     // account, as the games-service route does.
@@ -242,23 +263,57 @@ Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithTwitch(bool) {
     return Refusal(ErrorName::NotImplemented, "Twitch sign-in is not available for this title");
 }
 
+Reply<SandboxBackend::LoginResult>
+SandboxBackend::LoginWithPassword(std::string_view operation,
+                                  const std::function<std::optional<Account>()>& findAccount,
+                                  std::string_view password, BackendError wrongPassword) {
+    struct Found {
+        Account account;
+        std::int64_t lockedSeconds = 0;
+    };
+    auto found = Run<Found>(operation, [&]() -> Reply<Found> {
+        auto account = findAccount();
+        if (!account)
+            return AccountNotFound();
+        const std::int64_t seconds = LoginLockout::SecondsLeft(*store_, account->playFabId, Now());
+        return Found{std::move(*account), seconds};
+    });
+    if (!found)
+        return found.error();
+    const Account& account = found.value().account;
+    if (found.value().lockedSeconds > 0)
+        return AccountLocked(found.value().lockedSeconds);
+    // Verified outside any transaction: the hash takes a while, and holds no lock meanwhile.
+    if (!PasswordHash::Verify(account.passwordHash, password)) {
+        // Counted in a transaction of its own, which the refusal does not roll back.
+        Run<Done>(operation, [&]() -> Reply<Done> {
+            LoginLockout::RecordFailure(*store_, account.playFabId, Now());
+            return Done{};
+        });
+        return wrongPassword;
+    }
+    return Run<LoginResult>(operation, [&]() -> Reply<LoginResult> {
+        LoginLockout::RecordSuccess(*store_, account.playFabId);
+        return StartSession(account, false, false);
+    });
+}
+
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithPlayFab(std::string_view username,
                                                                     std::string_view password) {
     ErrorDetails missing;
     if (username.empty())
         missing.push_back({"Username", {"The user name is required."}});
+    else if (!AccountRules::ValidText(username))
+        missing.push_back({"Username", {"The user name is not valid UTF-8."}});
     if (password.empty())
         missing.push_back({"Password", {"The password is required."}});
+    else if (!AccountRules::ValidText(password))
+        missing.push_back({"Password", {"The password is not valid UTF-8."}});
     if (!missing.empty())
         return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(missing));
-    return Run<LoginResult>("LoginWithPlayFab", [&]() -> Reply<LoginResult> {
-        const auto account = store_->FindAccountByUsername(username);
-        if (!account)
-            return AccountNotFound();
-        if (!PasswordHash::Verify(account->passwordHash, password))
-            return Refusal(ErrorName::InvalidUsernameOrPassword, "Invalid username or password");
-        return StartSession(*account, false, false);
-    });
+    return LoginWithPassword(
+        "LoginWithPlayFab", [&] { return store_->FindAccountByUsername(username); }, password,
+        Refusal(ErrorName::InvalidUsernameOrPassword, "Invalid username or password"));
 }
 
 Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithEmailAddress(std::string_view email,
@@ -268,16 +323,13 @@ Reply<SandboxBackend::LoginResult> SandboxBackend::LoginWithEmailAddress(std::st
         missing.push_back({"Email", {"Email address is not valid."}});
     if (password.empty())
         missing.push_back({"Password", {"The password is required."}});
+    else if (!AccountRules::ValidText(password))
+        missing.push_back({"Password", {"The password is not valid UTF-8."}});
     if (!missing.empty())
         return Refusal(ErrorName::InvalidParams, kInvalidParams, std::move(missing));
-    return Run<LoginResult>("LoginWithEmailAddress", [&]() -> Reply<LoginResult> {
-        const auto account = store_->FindAccountByEmail(email);
-        if (!account)
-            return AccountNotFound();
-        if (!PasswordHash::Verify(account->passwordHash, password))
-            return Refusal(ErrorName::InvalidEmailOrPassword, "Invalid email address or password");
-        return StartSession(*account, false, false);
-    });
+    return LoginWithPassword(
+        "LoginWithEmailAddress", [&] { return store_->FindAccountByEmail(email); }, password,
+        Refusal(ErrorName::InvalidEmailOrPassword, "Invalid email address or password"));
 }
 
 // ---- Registration and linking ----
@@ -383,6 +435,8 @@ SandboxBackend::UpdateUserTitleDisplayName(std::string_view ticket, std::string_
         const auto player = Authenticate(ticket);
         if (!player)
             return player.error();
+        if (!AccountRules::ValidText(displayName))
+            return InvalidParams("DisplayName", "Display name is not valid UTF-8.");
         if (!AccountRules::ValidDisplayName(displayName))
             return InvalidParams("DisplayName",
                                  "Display name must be 3 to 25 characters, with no control characters "
@@ -455,9 +509,9 @@ Reply<Done> SandboxBackend::UpdateUserData(std::string_view ticket,
         const auto player = Authenticate(ticket);
         if (!player)
             return player.error();
-        for (const auto& [key, value] : data)
-            if (key.empty())
-                return InvalidParams("Data", "A key must not be empty.");
+        if (auto refused =
+                DataLimits::CheckWrite(store_->GetData(player.value(), DataKind::User), data, true))
+            return *refused;
         const engine::UtcTime now = Now();
         for (const auto& [key, value] : data) {
             if (value.empty())
@@ -607,9 +661,9 @@ SandboxBackend::UpdateCharacterData(std::string_view ticket, std::string_view ch
             return player.error();
         if (!store_->FindCharacter(player.value(), characterId))
             return CharacterNotFound(characterId);
-        for (const auto& [key, value] : data)
-            if (key.empty())
-                return InvalidParams("Data", "A key must not be empty.");
+        if (auto refused =
+                DataLimits::CheckWrite(store_->GetCharacterData(characterId, DataKind::User), data, false))
+            return *refused;
         const engine::UtcTime now = Now();
         for (const auto& [key, value] : data)
             store_->SetCharacterData(characterId, DataKind::User, key, value, now);
@@ -652,6 +706,20 @@ Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::str
     return result;
 }
 
+namespace {
+
+// A call whose name or argument holds a text that is not UTF-8 is refused before it is run.
+std::optional<BackendError> InvalidCall(const std::string& name,
+                                        const std::optional<engine::Json>& argument) {
+    if (!AccountRules::ValidText(name))
+        return InvalidParams("FunctionName", "The function name is not valid UTF-8.");
+    if (argument && !DataLimits::ValidTexts(*argument))
+        return InvalidParams("FunctionParameter", "The argument holds a text that is not valid UTF-8.");
+    return std::nullopt;
+}
+
+} // namespace
+
 void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string& name,
                                  const std::optional<engine::Json>& argument) {
     playStreamEvents_.push_back(PlayStreamEvent{playFabId, name, argument, Now()});
@@ -659,6 +727,8 @@ void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string
 
 Reply<SandboxBackend::ExecuteCloudScriptResult>
 SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudScriptRequest& request) {
+    if (auto refused = InvalidCall(request.FunctionName, request.FunctionParameter))
+        return *refused;
     std::string player;
     auto reply =
         Run<ExecuteCloudScriptResult>("ExecuteCloudScript", [&]() -> Reply<ExecuteCloudScriptResult> {
@@ -683,6 +753,8 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
 
 Reply<SandboxBackend::ExecuteFunctionResult>
 SandboxBackend::ExecuteFunction(std::string_view ticket, const ExecuteFunctionRequest& request) {
+    if (auto refused = InvalidCall(request.FunctionName, request.FunctionParameter))
+        return *refused;
     std::string player;
     auto reply = Run<ExecuteFunctionResult>("ExecuteFunction", [&]() -> Reply<ExecuteFunctionResult> {
         auto caller = Authenticate(ticket);

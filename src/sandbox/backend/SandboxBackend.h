@@ -8,6 +8,7 @@
 #include "sandbox/backend/SandboxTypes.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,10 @@ struct SandboxOptions {
 // ErrorTable.h. Bad input is a refusal, never a crash; a failure of the SQLite file answers
 // "InternalServerError". Each operation is one transaction, so a refused operation leaves nothing
 // behind and two processes may share one file. The operations that need a signed-in player take the
-// session ticket a login answered and refuse with "NotAuthenticated" without a valid one.
+// session ticket a login answered and refuse with "NotAuthenticated" without a valid one. Every text a
+// call carries (names, passwords, addresses, display names, data keys and values, function names and
+// arguments) must be valid UTF-8, else "InvalidParams"; the password logins slow guessing down
+// (LoginLockout.h) and the writes of player and character data keep to the caps of DataLimits.h.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
 // section are created when no account has their user name yet; "currencies", "catalogs" and "stores"
@@ -65,8 +69,9 @@ public:
     // The script error of a name nobody registered.
     static constexpr std::string_view kFunctionNotFound = "FunctionNotFound";
 
-    // Opens the store at options.path (falling back to memory, with an error logged, when the file
-    // cannot be opened), applies the content and registers the built-in functions.
+    // Opens the store at options.path (falling back to memory, with one error logged that names the file
+    // and the cause, when the file cannot be opened, is not a database or may not be written; the file is
+    // left as it is), applies the content and registers the built-in functions.
     explicit SandboxBackend(SandboxOptions options);
     ~SandboxBackend();
     SandboxBackend(const SandboxBackend&) = delete;
@@ -109,6 +114,7 @@ public:
                                 const std::optional<std::string>& playFabId);
     Reply<UserData> GetUserReadOnlyData(std::string_view ticket, const std::vector<std::string>& keys);
     // Writes the player's own data; an empty value removes the key. Read-only data is out of its reach.
+    // Refused, writing nothing, past the caps of DataLimits.h.
     Reply<Done> UpdateUserData(std::string_view ticket,
                                const std::vector<std::pair<std::string, std::string>>& data);
     Reply<TitleData> GetTitleData(std::string_view ticket, const std::vector<std::string>& keys);
@@ -178,6 +184,10 @@ private:
     Reply<std::string> Authenticate(std::string_view ticket);
     Reply<LoginResult> LoginWithIdentity(IdentityKind kind, std::string_view identity, bool createAccount,
                                          bool withAccountInfo = false);
+    // A password login to the account findAccount names, under the lock-out of LoginLockout.h.
+    Reply<LoginResult> LoginWithPassword(std::string_view operation,
+                                         const std::function<std::optional<Account>()>& findAccount,
+                                         std::string_view password, BackendError wrongPassword);
     LoginResult StartSession(const Account& account, bool newlyCreated, bool withAccountInfo);
     UserAccountInfo AccountInfoOf(const Account& account);
     template <class Result>

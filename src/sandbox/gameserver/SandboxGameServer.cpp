@@ -61,6 +61,8 @@ bool SandboxGameServer::Start(std::uint16_t port) {
     platform::netlib::ServerOptions options;
     options.address = std::string(kAddress);
     options.port = port;
+    options.maxConnections = kMaxConnections;
+    options.authenticationTimeoutSeconds = kAuthenticationSeconds;
     if (!server_.Start(std::move(options)))
         return false;
     sessions_->SetEndpoint(endpoint());

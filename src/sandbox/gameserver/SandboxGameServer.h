@@ -10,6 +10,7 @@
 #include "sandbox/gameserver/BattleScript.h"
 #include "sandbox/gameserver/BattleSessions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +38,8 @@ class BattleRules;
 //
 // - Transport: netlib over ENet on 127.0.0.1, on a port of its own (0 at Start: any free port; port()
 //   tells which). The backend's "StartGameDev" and "ReconnectDev" answer this address and port.
+// - Transport limits: kMaxConnections links at once; a link that has not been accepted within
+//   kAuthenticationSeconds is closed (netlib's authentication time-out).
 // - Authentication: the client sends protocol::AuthRequestMessage {PlayerSessionId, PlayerId} (id
 //   0x1AAF) right after connecting; the server answers protocol::AuthResponseMessage {Code, Message}
 //   (id 0x4B2F). Code 100 accepts (then netlib's Accept); any other code refuses (then netlib's Reject,
@@ -145,6 +148,13 @@ public:
     static constexpr std::string_view kHubPath = "NetworkHub";
     static constexpr std::string_view kAgentTemplate = "Battle/NetworkAgent";
     static constexpr std::uint8_t kBehaviourIndex = 0;
+
+    // A link that has not authenticated this long after it arrived (engine real time) is dropped, so that
+    // peers which never send their request give their slot back within a few seconds.
+    static constexpr double kAuthenticationSeconds = 5.0;
+    // Links kept at once: far more than the players of one machine, so that idle local peers cannot fill
+    // the server before they are dropped.
+    static constexpr std::size_t kMaxConnections = 64;
 
     static constexpr std::uint8_t kUnknownSessionCode = 200;
     static constexpr std::uint8_t kOtherPlayerCode = 201;
