@@ -163,7 +163,9 @@ engine::Result<std::string> Client::DeviceId(const fs::path& dataDir) {
 Client::Client(const ClientOptions& options)
     : log_(OpenLog(options.dataDir)), engine_(EngineOptionsFor(options, log_)),
       sandbox_(SandboxOptionsFor(options)), backend_(sandbox_),
-      documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
+      documents_(engine_, sandbox_.store().database(),
+                 sandbox_.content().value("documents", engine::Json::object())) {
+    sandbox_.SetDocuments(&documents_);
     auto deviceId = options.deviceId.empty() ? DeviceId(options.dataDir) : engine::Result(options.deviceId);
     if (!deviceId) {
         startFailure_ = deviceId.error();

@@ -82,7 +82,7 @@ private:
     platform::http::CurlHttpClient http_{engine_};
     // The support report's mail; its server and account come from DATA_DIR/mail.json or the environment.
     platform::mail::CurlMailClient mail_{engine_};
-    // Seeded from the content's "documents" section; kept in memory for the run only.
+    // In the sandbox's file; the content's "documents" section seeds the ones it does not hold yet.
     sandbox::LocalDocumentStore documents_;
     // Made once the device identifier is known; declared after the engine, so they go first.
     std::unique_ptr<sandbox::LocalGamesService> games_;

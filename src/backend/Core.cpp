@@ -15,7 +15,6 @@
 #include "engine/Statics.h"
 #include "heroes/CharactersDataManager.h"
 #include "heroes/ItemDropMaster.h"
-#include "missions/DailyMissionMaster.h"
 #include "missions/RewardUIEffectManager.h"
 #include "platform/backend/BackendClient.h"
 #include "shops/TownShopManager.h"
@@ -278,11 +277,7 @@ void Core::ApplyUserData(const UserData& data, std::int32_t level, std::int32_t 
             prefs.SetInt("Tracker", IntOrZero(value));
         if (Contains(key, "Mission"))
             player_data::ApplyMission(key, value);
-        DailyMissionMaster* daily = DailyMissionMaster::Instance();
-        if (Contains(key, "MineAdWatched") && daily)
-            daily->mineAdAvailability = value;
-        if (Contains(key, "FoodADWatched") && value != "null" && daily)
-            daily->AdWatchedAlready = ReadBool(value).value_or(false);
+        player_data::ApplyAdvertFlags(key, value);
         if (Contains(key, "PuzzleUnlock")) {
             if (value == "null")
                 Log::Warning("Key 'PuzzleUnlock' could not be found");

@@ -18,10 +18,12 @@
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
+#include "missions/DailyMissionMaster.h"
 #include "missions/RewardUIEffectManager.h"
 #include "net/MainNetworkManager.h"
 #include "shops/IAPManager.h"
 #include "shops/TownShopManager.h"
+#include "world/PuzzleMaster.h"
 #include "world/TutorialsManager.h"
 
 namespace game {
@@ -36,6 +38,9 @@ void BuildLoginScene(engine::Scene& scene) {
     InventoryHUB::Build(scene);
     RewardUIEffectManager::Build(scene);
     FirebaseHandler::Build(scene);
+    // Before Core, whose player-data load writes them.
+    DailyMissionMaster::Build(scene);
+    PuzzleMaster::Build(scene);
     Core::Build(scene);
     TownShopManager::Build(scene);
     IAPManager::Build(scene);

@@ -73,6 +73,19 @@ void ApplyMission(const std::string& key, const std::string& value) {
     SetLoginMessage("Checking for Updates...");
 }
 
+void ApplyAdvertFlags(const std::string& key, const std::string& value) {
+    DailyMissionMaster* daily = DailyMissionMaster::Instance();
+    if (Contains(key, "MineAdWatched") && daily)
+        daily->mineAdAvailability = value;
+    if (!Contains(key, "FoodADWatched") || value == "null")
+        return;
+    const auto watched = ReadBool(value);
+    if (!watched)
+        engine::Log::Error("Player data \"{}\" is \"{}\", not True or False; read as False", key, value);
+    if (daily)
+        daily->AdWatchedAlready = watched.value_or(false);
+}
+
 void ApplyMapReward(const std::string& value) {
     if (value != "null")
         Data::CheckOpenedChests(value);

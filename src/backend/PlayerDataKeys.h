@@ -31,5 +31,8 @@ void ApplyExperience(const std::string& key, const std::string& value);
 void ApplyLevelProgress(const std::string& value);
 void ApplyMission(const std::string& key, const std::string& value);
 void ApplyMapReward(const std::string& value);
+// "MineAdWatched" (as it is) and "FoodADWatched" (a boolean text, anything else read as false, logged;
+// "null" leaves the flag alone) to the daily missions' advert flags; other keys pass.
+void ApplyAdvertFlags(const std::string& key, const std::string& value);
 
 } // namespace game::player_data

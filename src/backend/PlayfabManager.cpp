@@ -93,8 +93,10 @@ void PlayfabManager::ExecuteCloudScript(const std::string& functionName, std::op
     }
     backend->ExecuteCloudScript(
         ScriptRequest(functionName, param),
-        [onSuccess](const ExecuteCloudScriptResult& result) {
-            if (result.FunctionResult && onSuccess)
+        [functionName, onSuccess](const ExecuteCloudScriptResult& result) {
+            if (!result.FunctionResult)
+                return LogNoResult(functionName, result.Error);
+            if (onSuccess)
                 onSuccess(*result.FunctionResult);
         },
         [onFailed](const BackendError& error) {
@@ -107,7 +109,7 @@ void PlayfabManager::ExecuteCloudScript(const std::string& functionName, std::op
 
 void PlayfabManager::ExecuteCloudFunction(const std::string& functionName, std::optional<std::string> param,
                                           SuccessCallback onSuccess, FailureCallback onFailed,
-                                          bool addLoading) {
+                                          bool addLoading, FailureCallback onNoResult) {
     if (addLoading)
         DisplayLoading(true);
     auto* backend = Backend();
@@ -121,10 +123,16 @@ void PlayfabManager::ExecuteCloudFunction(const std::string& functionName, std::
     Handle<PlayfabManager> self(this);
     backend->ExecuteFunction(
         FunctionRequest(functionName, param),
-        [self, onSuccess](const ExecuteFunctionResult& result) {
+        [self, functionName, onSuccess, onNoResult](const ExecuteFunctionResult& result) {
             if (PlayfabManager* manager = self.Get())
                 manager->DisplayLoading(false);
-            if (result.FunctionResult && onSuccess)
+            if (!result.FunctionResult) {
+                LogNoResult(functionName, result.Error);
+                if (onNoResult)
+                    onNoResult();
+                return;
+            }
+            if (onSuccess)
                 onSuccess(*result.FunctionResult);
         },
         [self, onFailed](const BackendError& error) {
@@ -181,9 +189,11 @@ engine::Routine PlayfabManager::QueuedScript(std::string functionName, std::opti
     backend->ExecuteCloudScript(
         ScriptRequest(functionName, param),
         [=](const ExecuteCloudScriptResult& result) {
+            if (!result.FunctionResult)
+                LogNoResult(functionName, result.Error);
             if (result.FunctionResult && onSuccess) {
                 onSuccess(*result.FunctionResult);
-            } else if (retryOnNull && numOfTries > 0) {
+            } else if (!result.FunctionResult && retryOnNull && numOfTries > 0) {
                 Log::Error("retrying");
                 if (PlayfabManager* manager = self.Get())
                     manager->ExecuteCloudScriptQueue(functionName, param, onSuccess, onFailed, retryOnNull,
@@ -215,7 +225,9 @@ engine::Routine PlayfabManager::QueuedFunction(std::string functionName, std::op
         FunctionRequest(functionName, param),
         [=](const ExecuteFunctionResult& result) {
             *inProgress = false;
-            if (result.FunctionResult && onSuccess)
+            if (!result.FunctionResult)
+                return LogNoResult(functionName, result.Error);
+            if (onSuccess)
                 onSuccess(*result.FunctionResult);
         },
         [=](const BackendError& error) {
@@ -291,6 +303,14 @@ void PlayfabManager::GrantAccess(std::function<void()> successAction, std::funct
             else
                 ShowPopup(kConnectionTimeOut);
         });
+}
+
+void PlayfabManager::LogNoResult(const std::string& functionName,
+                                 const std::optional<platform::backend::ScriptError>& error) {
+    if (error)
+        Log::Error("{} answered without a result: {}: {}", functionName, error->Error, error->Message);
+    else
+        Log::Error("{} answered without a result and without a script error", functionName);
 }
 
 std::string PlayfabManager::ValueText(const Json& value) {

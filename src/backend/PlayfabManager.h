@@ -72,10 +72,11 @@ public:
     void ExecuteCloudScriptQueue(const std::string& functionName, std::optional<engine::Json> param,
                                  SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
                                  bool retryOnNull = false, int numOfTries = 0);
-    // A hosted function at once, with a text argument (as a rule a record's JSON text) or none.
+    // A hosted function at once, with a text argument (as a rule a record's JSON text) or none. An
+    // answer without a result runs neither onSuccess nor onFailed, only onNoResult when one is given.
     void ExecuteCloudFunction(const std::string& functionName, std::optional<std::string> param,
                               SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
-                              bool addLoading = false);
+                              bool addLoading = false, FailureCallback onNoResult = {});
     void ExecuteCloudFunctionQueue(const std::string& functionName, std::optional<std::string> param,
                                    SuccessCallback onSuccess = {}, FailureCallback onFailed = {});
 
@@ -194,6 +195,11 @@ public:
     // Reads a reply as ResponseBody. A refusal shows its errorMessage in the pop-up; a reply that is no
     // ResponseBody is logged. Either way: none.
     static std::optional<protocol::ResponseBody> ReadResponse(const engine::Json& value);
+
+    // The log line of an answer without a result: the function's name and the script error, if any.
+    // Every call of a script or hosted function writes it, whoever handles the answer.
+    static void LogNoResult(const std::string& functionName,
+                            const std::optional<platform::backend::ScriptError>& error);
 
     // The shared pop-up with message (no cancel), logged when there is no pop-up.
     static void ShowPopup(const std::string& message, std::function<void()> action = {});

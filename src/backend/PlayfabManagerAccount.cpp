@@ -62,7 +62,9 @@ void PlayfabManager::GuardedScript(const std::string& functionName, std::optiona
             request.GeneratePlayStreamEvent = true;
             backend->ExecuteCloudScript(
                 request,
-                [onReply](const ExecuteCloudScriptResult& reply) {
+                [functionName, onReply](const ExecuteCloudScriptResult& reply) {
+                    if (!reply.FunctionResult)
+                        LogNoResult(functionName, reply.Error);
                     if (onReply)
                         onReply(reply);
                 },

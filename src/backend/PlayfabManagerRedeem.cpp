@@ -61,6 +61,7 @@ void PlayfabManager::RedeemCode(const std::string& redeemCode) {
     };
     const auto onReply = [self, hide](const ExecuteCloudScriptResult& reply) {
         if (!reply.FunctionResult) {
+            LogNoResult("RedeemCode", reply.Error);
             ShowPopup(kErrorHappened);
             return hide();
         }

@@ -179,6 +179,7 @@ void PlayfabManager::GetDataForExistingPlayer(const UserData& data) {
             SetLoginMessage(" Getting quests data from server...");
         if (Contains(key, "Mission"))
             player_data::ApplyMission(key, value);
+        player_data::ApplyAdvertFlags(key, value);
         if (Contains(key, "MapRewardProgress"))
             player_data::ApplyMapReward(value);
         if (Contains(key, "Profile") && value != "null") {

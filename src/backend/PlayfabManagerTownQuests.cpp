@@ -15,10 +15,10 @@ using platform::backend::ExecuteCloudScriptResult;
 namespace {
 
 // The quest state of a reply, or none after the refusal's pop-up (or the log of a reply that does not
-// read). A reply without a result invents no state: it is logged and tells the player something failed.
+// read). A reply without a result (logged by the guarded call) invents no state: it tells the player
+// something failed.
 std::optional<protocol::TownQuestResult> QuestState(const ExecuteCloudScriptResult& reply) {
     if (!reply.FunctionResult) {
-        Log::Error("{} answered no result", reply.FunctionName);
         PlayfabManager::ShowPopup(PlayfabManager::kErrorHappened);
         return std::nullopt;
     }

@@ -16,11 +16,8 @@ namespace {
 
 void ShowWindowOrRefusal(const ExecuteCloudScriptResult& reply,
                          const PlayfabManager::VipAction& resultAction) {
-    if (!reply.FunctionResult) {
+    if (!reply.FunctionResult) { // logged by the guarded call
         PlayfabManager::ShowPopup(PlayfabManager::kSomethingWrong);
-        const auto& error = reply.Error;
-        Log::Error("{} answered no result: {} {} {}", reply.FunctionName, error ? error->Error : "",
-                   error ? error->Message : "", error ? error->StackTrace : "");
         return;
     }
     auto window =
@@ -36,12 +33,11 @@ void ShowWindowOrRefusal(const ExecuteCloudScriptResult& reply,
     }
 }
 
-// The result object of a wallet script; none, logged, when the reply carries no object.
+// The result object of a wallet script; none, logged, when the reply carries no object (a reply without
+// a result is logged by the guarded call).
 const Json* WalletObject(const ExecuteCloudScriptResult& reply, const char* function) {
-    if (!reply.FunctionResult) {
-        Log::Error("{} answered no result", function);
+    if (!reply.FunctionResult)
         return nullptr;
-    }
     if (!reply.FunctionResult->is_object()) {
         Log::Failure("{} answered {}, not an object", function,
                      PlayfabManager::ValueText(*reply.FunctionResult));

@@ -121,7 +121,7 @@ void BuildPlainUnit(engine::Object& root, const std::string& name, bool animated
     picture.sortingLayerName = "Units";
 }
 
-const std::vector<std::string> kPlainHeroes{"Paladin", "Priest"};
+const std::vector<std::string> kPlainHeroes{"Paladin", "Priest", "Witch", "Assassin", "ElfArcher"};
 const std::vector<std::string> kEnemies{"Goblin", "Orc", "Wolf"};
 const std::vector<std::string> kObstacles{"Rock"};
 

@@ -450,7 +450,7 @@ void ArmoryManager::SmeltItem() {
 
 void ArmoryManager::OnSmeltReply(const std::optional<engine::Json>& result) {
     if (!result) {
-        engine::Log::Error("{} answered nothing", kSmeltScript);
+        PlayfabManager::LogNoResult(kSmeltScript, std::nullopt);
         return;
     }
     // A refusal shows its message; the items are as they were, so nothing is read again.

@@ -388,8 +388,7 @@ void CharactersDataManager::CallCharacterRequest(protocol::HeroClass heroClass,
                 request,
                 [heroName, functionName, onComplete, hideLoading](const ExecuteCloudScriptResult& result) {
                     if (!result.FunctionResult) {
-                        Log::Error("{} answered no result{}{}", functionName, result.Error ? ": " : "",
-                                   result.Error ? result.Error->Message : "");
+                        PlayfabManager::LogNoResult(functionName, result.Error);
                         hideLoading();
                         return;
                     }

@@ -269,6 +269,8 @@ void MergeController::MergeItems() {
             if (!forge)
                 return;
             if (!reply.FunctionResult || reply.FunctionResult->is_null()) {
+                if (!reply.FunctionResult)
+                    PlayfabManager::LogNoResult(kMergeItem, reply.Error);
                 Popup(kErrorHappened);
                 forge->RefreshThenRebuild();
                 return;

@@ -16,6 +16,7 @@
 #include "engine/UiBuild.h"
 #include "heroes/CharactersDataManager.h"
 #include "heroes/ItemEnumNames.h"
+#include "protocol/ResponseBody.h"
 
 #include <string>
 #include <utility>
@@ -144,8 +145,19 @@ void TeamSelection::SaveFormation() {
     }
     // The script takes the wrapped array as a record's JSON text.
     const std::string formation = engine::JsonHelper::ToJson(CharactersDataManager::GetFormation());
-    playfab->ExecuteCloudScript(kSaveFormationScript, engine::Json(formation),
-                                [](const engine::Json&) { onFormationSaved->Raise(); });
+    playfab->ExecuteCloudScript(
+        kSaveFormationScript, engine::Json(formation), [](const engine::Json& result) {
+            // Saved is true; a refusal is a ResponseBody with the message to show.
+            if (result.is_boolean() && result.get<bool>())
+                return onFormationSaved->Raise();
+            const auto refusal =
+                engine::ReadRecord<protocol::ResponseBody>(PlayfabManager::ValueText(result));
+            if (refusal && refusal->error)
+                PlayfabManager::ShowPopup(refusal->errorMessage);
+            else
+                engine::Log::Error("{} answered {}, not true: the formation is not saved",
+                                   kSaveFormationScript, PlayfabManager::ValueText(result));
+        });
 }
 
 void TeamSelection::UpdateFormationStats() {

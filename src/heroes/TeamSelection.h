@@ -46,7 +46,8 @@ public:
     void CheckTeam();
     // The first empty formation entry; 0 when every entry is filled.
     std::int32_t SearchForNextTeamPosition() const;
-    // Sends the formation to the backend; the saved event follows its answer.
+    // Sends the formation to the backend; the saved event follows an answer of true, a refusal shows
+    // its message.
     void SaveFormation();
     // Asks the backend for the statistics of every formation entry, in order, empty ones included.
     void UpdateFormationStats();

@@ -7,6 +7,7 @@
 #include "missions/MissionsDataHandler.h"
 #include "missions/MissionsUpdateHandler.h"
 #include "missions/RewardUIEffectManager.h"
+#include "protocol/ResponseBody.h"
 
 #include <charconv>
 #include <limits>
@@ -219,9 +220,21 @@ void Mission::ClaimRewards(ClaimCallback onComplete, std::function<void()> onFai
     const RewardsRequestBody body{name, 0, std::string(MissionTypeName(missionType))};
     std::weak_ptr<Mission> self = weak_from_this();
     const std::string missionName = name;
+    // Nothing was paid: the mission stays as it is, claimable.
+    const auto fail = [onFailed] {
+        Log::Error("Rewards claim FAIL");
+        if (onFailed)
+            onFailed();
+    };
     playfab->ExecuteCloudFunction(
         "ClaimMissionReward", engine::WriteRecord(body),
-        [self, missionName, onComplete](const Json&) {
+        [self, missionName, onComplete, fail](const Json& result) {
+            // A paid claim answers its reward; a refused one a ResponseBody with its message.
+            const auto reply = engine::ReadRecord<protocol::ResponseBody>(PlayfabManager::ValueText(result));
+            if (reply && reply->error) {
+                PlayfabManager::ShowPopup(reply->errorMessage);
+                return fail();
+            }
             if (auto mission = self.lock())
                 mission->completed = true;
             if (onComplete)
@@ -233,12 +246,7 @@ void Mission::ClaimRewards(ClaimCallback onComplete, std::function<void()> onFai
             manager->UpdateMissionsData(
                 [missionName] { MissionsDataHandler::OnMissionUpdated().Raise(missionName); });
         },
-        [onFailed] {
-            Log::Error("Rewards claim FAIL");
-            if (onFailed)
-                onFailed();
-        },
-        false);
+        fail, false, fail);
 }
 
 } // namespace game

@@ -67,7 +67,8 @@ public:
     void Apply(const TriggerTable& values);
 
     // Asks the backend to pay the reward. onComplete gets the name once the backend took the claim;
-    // onFailed runs when the call failed in transport (the mission stays claimable).
+    // onFailed runs when the backend refused it (its message in the pop-up), answered without a result
+    // or could not be reached: the mission stays claimable.
     void ClaimRewards(ClaimCallback onComplete = {}, std::function<void()> onFailed = {});
 
     TaskType registeredTaskType() const { return registeredTaskType_; }

@@ -1,4 +1,9 @@
 #include "app/frontend/FrontEnd.h"
+#include "app/frontend/ScreenReader.h"
+#include "backend/Profile.h"
+#include "battle/BattleScene.h"
+#include "battle/UIManager.h"
+#include "battle/UnitInfo.h"
 #include "core/PopupHandler.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -6,7 +11,9 @@
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "support/TestWorld.h"
 
@@ -14,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -166,6 +174,95 @@ TEST_F(FrontEndTest, PrintsOnlyWhenTheScreenChanges) {
     EXPECT_EQ(out.str(), printed);
     Run("tap Accept");
     EXPECT_GT(out.str().size(), printed.size());
+}
+
+// The lines of the screen as the reader prints them, without their indent.
+std::vector<std::string> Lines(engine::Engine& engine) {
+    std::vector<std::string> lines;
+    std::istringstream text(frontend::ReadScreen(engine).text);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line.rfind("  ", 0) == 0 ? line.substr(2) : line);
+    return lines;
+}
+
+// Texts in a row under one parent, as a screen builds them; each case is the screen's one line for them.
+TEST_F(FrontEndTest, ANumberIsPrintedWithWhatNamesIt) {
+    struct Case {
+        const char* why;
+        std::vector<std::pair<std::string, std::string>> texts; // object name, text
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"a caption takes the text after it",
+         {{"PingCaption", "Latency:"}, {"Ping", "16ms"}},
+         {"Latency: 16ms"}},
+        {"a caption with nothing after it", {{"TimerCaption", "Turn:"}, {"TimerText", ""}}, {"Turn:"}},
+        {"one or two words name the number after them",
+         {{"HPLabel", "HP"}, {"HP", "300"}, {"CostLabel", "Magic runes"}, {"Cost", "2"}},
+         {"HP: 300", "Magic runes: 2"}},
+        {"else the number goes by its object's name",
+         {{"Gold", "1000"}, {"Food", "30/30"}},
+         {"Gold: 1000", "Food: 30/30"}},
+        {"a plain Text by its parent's", {{"Text", "-20"}}, {"Reward: -20"}},
+        {"three words or a digit name nothing",
+         {{"Note", "Three words here"}, {"A", "5"}, {"Wave", "Wave 2"}, {"B", "7"}},
+         {"Three words here", "A: 5", "Wave 2", "B: 7"}},
+        {"a text with letters is no number",
+         {{"Countdown", "Next: 4M:7S"}, {"Mode", "Stage"}},
+         {"Next: 4M:7S", "Stage"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        world.engine().scenes().Register("Texts", [&c](engine::Scene& scene) {
+            engine::Object& parent = scene.CreateObject("Canvas").AddChild("Reward");
+            for (const auto& [name, text] : c.texts)
+                engine::MakeText(parent, name, text);
+        });
+        world.Open("Texts");
+        std::vector<std::string> expected{"== Texts =="};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(Lines(world.engine()), expected);
+    }
+}
+
+// The town's bar and the battle's numbers, as a new player reads them.
+TEST_F(FrontEndTest, TheTownBarAndTheBattleInterfaceSayWhatEachNumberIs) {
+    world.Open("Login");
+    platform::backend::GetUserInventoryResult inventory;
+    inventory.VirtualCurrency = {{"GD", 1000}, {"RN", 0}, {"FD", 30}, {"GM", 50}, {"MN", 5}, {"PK", 1}};
+    inventory.VirtualCurrencyRechargeTimes["FD"] = {0, {}, 30};
+    inventory.VirtualCurrencyRechargeTimes["MN"] = {0, {}, 5};
+    game::Profile::UpdateProfileCurreny(inventory);
+    world.Open("Town");
+    world.engine().RunFrames(2);
+    const auto town = Lines(world.engine());
+    for (const char* line :
+         {"Gold: 1000", "Runes: 0", "Food: 30/30", "Gems: 50", "Axes: 5/5", "Keys: 1", "Tokens: 0"})
+        EXPECT_THAT(town, testing::Contains(line));
+
+    world.Open(std::string(game::kStageBattleScene));
+    world.engine().RunFrames(2);
+    game::UIManager* ui = game::UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    game::BattleUIView& view = ui->view;
+    engine::Object* row =
+        world.engine().resources().Instantiate(game::UnitInfo::kTemplate, view.allyUnitParent.Get());
+    ASSERT_NE(row, nullptr);
+    const std::vector<std::tuple<engine::Text*, const char*, const char*>> numbers{
+        {view.profileUIs[0].playerLevel[0].Get(), "0", "Level: 0"},
+        {view.profileUIs[0].timerText.Get(), "15", "Turn: 15"},
+        {view.gameTimerText.Get(), "585", "Seconds left: 585"},
+        {view.gameTurnText.Get(), "19", "Turns left: 19"},
+        {view.ping.Get(), "16ms", "Latency: 16ms"},
+        {row->GetComponent<game::UnitInfo>()->hp.Get(), "300", "HP: 300"},
+    };
+    for (const auto& [text, value, line] : numbers) {
+        ASSERT_NE(text, nullptr) << line;
+        text->text = value;
+    }
+    const auto battle = Lines(world.engine());
+    for (const auto& [text, value, line] : numbers)
+        EXPECT_THAT(battle, testing::Contains(line));
 }
 
 } // namespace

@@ -40,12 +40,13 @@ struct PlayerDataRefreshTest : ::testing::Test {
     game::DailyMissionMaster* missions = nullptr;
     game::PuzzleMaster* puzzle = nullptr;
 
+    // The login scene holds both services.
     void SetUp() override {
         world.Open("Login");
-        auto& services = world.engine().scenes().activeScene().CreateObject("Services");
-        missions = &services.AddComponent<game::DailyMissionMaster>();
-        puzzle = &services.AddComponent<game::PuzzleMaster>();
-        missions->dailyMissions = {"InProgress", "InProgress", "InProgress", "InProgress"};
+        missions = game::DailyMissionMaster::instance();
+        puzzle = game::PuzzleMaster::instance();
+        ASSERT_NE(missions, nullptr);
+        ASSERT_NE(puzzle, nullptr);
     }
     std::string LoginStatus() { return game::LoginManager::Instance()->view.logText->text; }
 };
@@ -60,12 +61,17 @@ TEST_F(PlayerDataRefreshTest, EachKeyMeetsEveryRowWhoseTextItContains) {
         {"Profile", ProfileText("Aldric", 9)},
         {"PuzzleUnlock", "tRUE"},
         {"PuzzleProcess", "4"},
+        {"MineAdWatched", "2026-01-15"},
+        {"FoodADWatched", "True"},
         {"Unrelated", "x"},
     }));
     EXPECT_EQ(Profile::GetExp(), 1250);
     EXPECT_EQ(Data::levelProcessDictionary(), (std::map<std::int32_t, std::int32_t>{{0, 3}, {1, 2}, {2, 0}}));
     EXPECT_EQ(missions->dailyMissions,
-              (std::vector<std::string>{"Completed", "InProgress", "InProgress", "ReadyToClaim"}));
+              (std::vector<std::string>{"Completed", "InProgress", "InProgress", "ReadyToClaim", "InProgress",
+                                        "InProgress"}));
+    EXPECT_EQ(missions->mineAdAvailability, "2026-01-15");
+    EXPECT_TRUE(missions->AdWatchedAlready);
     EXPECT_EQ(Data::mapRewardProgress(), 7);
     EXPECT_EQ(Profile::GetProfileData().playerName, "Aldric");
     EXPECT_EQ(Profile::GetProfileData().level, 9);
@@ -99,13 +105,15 @@ TEST_F(PlayerDataRefreshTest, UnreadableValuesAreSkippedAndTheRestStillApplies) 
         {"PuzzleProcess", "12abc"},
         {"Mission9", "Completed"}, // past the missions: ignored
         {"MapRewardProgress", "seven"},
+        {"FoodADWatched", "maybe"},
     }));
     EXPECT_EQ(Data::levelProcessDictionary(), (std::map<std::int32_t, std::int32_t>{{0, 1}, {1, 2}}));
     EXPECT_FALSE(puzzle->levelUnlocked);
     EXPECT_EQ(puzzle->puzzleProcess, 2);
     EXPECT_EQ(Data::mapRewardProgress(), 0); // a chest progress that is no number reads as 0
-    EXPECT_EQ(missions->dailyMissions.size(), 4u);
-    EXPECT_EQ(world.log().Of(engine::LogType::Error).size(), 5u);
+    EXPECT_EQ(missions->dailyMissions, std::vector<std::string>(6, "InProgress"));
+    EXPECT_FALSE(missions->AdWatchedAlready);
+    EXPECT_EQ(world.log().Of(engine::LogType::Error).size(), 6u);
 }
 
 } // namespace

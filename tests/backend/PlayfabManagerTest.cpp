@@ -143,6 +143,39 @@ TEST_F(PlayfabManagerTest, QueuedScriptWithoutResultRetriesWhileItsCountLasts) {
     EXPECT_EQ(PopupText(), "");
 }
 
+// Each form logs an answer without a result with the function's name and the script error, if any,
+// and runs none of the caller's callbacks.
+TEST_F(PlayfabManagerTest, EveryFormLogsAnAnswerWithoutAResultByItsFunctionsName) {
+    world.sandbox().RegisterFunction("Nothing", [](FunctionContext&) { return FunctionOutcome::NoResult(); });
+    world.sandbox().RegisterCloudScript("Broken", [](FunctionContext&) {
+        return FunctionOutcome::Fail("InvalidArgument", "no such record");
+    });
+    int callbacks = 0;
+    const auto success = [&](const Json&) { ++callbacks; };
+    const auto failure = [&] { ++callbacks; };
+    const std::vector<std::pair<std::function<void()>, std::string>> forms{
+        {[&] { playfab->ExecuteCloudScript("Nothing", std::nullopt, success, failure); },
+         "Nothing answered without a result and without a script error"},
+        {[&] { playfab->ExecuteCloudScript("Broken", std::nullopt, success, failure); },
+         "Broken answered without a result: InvalidArgument: no such record"},
+        {[&] { playfab->ExecuteCloudFunction("Nothing", std::nullopt, success, failure, true); },
+         "Nothing answered without a result and without a script error"},
+        {[&] { playfab->ExecuteCloudScriptQueue("Broken", std::nullopt, success, failure); },
+         "Broken answered without a result: InvalidArgument: no such record"},
+        {[&] { playfab->ExecuteCloudFunctionQueue("Nothing", std::nullopt, success, failure); },
+         "Nothing answered without a result and without a script error"},
+    };
+    for (const auto& [call, line] : forms) {
+        SCOPED_TRACE(line);
+        world.log().Clear();
+        call();
+        engine.RunFor(1.0);
+        EXPECT_EQ(world.log().Of(engine::LogType::Error, line).size(), 1u);
+        EXPECT_FALSE(playfab->IsLoading());
+    }
+    EXPECT_EQ(callbacks, 0);
+}
+
 TEST_F(PlayfabManagerTest, TransportFailuresShowTheTimeOutAndRunTheFailureCallback) {
     struct Case {
         const char* what;

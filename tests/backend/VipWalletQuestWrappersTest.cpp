@@ -124,7 +124,7 @@ TEST_F(VipWalletQuestWrappersTest, VipWindowIsReadAndWithdrawnOncePerWindow) {
         DismissPopup();
     }
     EXPECT_EQ(windows.size(), 2u);
-    EXPECT_FALSE(world.log().Of(engine::LogType::Error, "ClaimWithdraw answered no result").empty());
+    EXPECT_FALSE(world.log().Of(engine::LogType::Error, "ClaimWithdraw answered without a result").empty());
 
     world.backend().FailNext("ClaimWithdraw");
     playfab->ClaimWithdraw(keep);

@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "heroes/TeamSelection.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/FunctionContext.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 
 #include <gmock/gmock.h>
@@ -204,8 +205,8 @@ TEST_F(FormationTest, ASaveLastsAndAnUnsavedChangeIsDroppedWhenTheScreenOpensAga
 }
 
 TEST_F(FormationTest, ARefusedOrFailedSaveRaisesNothingAndKeepsTheLocalChange) {
-    // A stored hero the player does not own is placed, out of sight, but the backend takes no
-    // formation naming it.
+    // A stored hero the player does not own is placed, out of sight, but the backend refuses a formation
+    // naming it, and says why.
     StoreFormation(R"({"Items":["Witch","",""]})");
     screen.Open();
     EXPECT_EQ(screen.SlotOf(HeroClass::Witch), 0);
@@ -215,8 +216,18 @@ TEST_F(FormationTest, ARefusedOrFailedSaveRaisesNothingAndKeepsTheLocalChange) {
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(Stored(), R"({"Items":["Witch","",""]})");
     ASSERT_FALSE(SaveLines().empty());
-    EXPECT_THAT(SaveLines().back(), ::testing::HasSubstr("scriptError"));
+    EXPECT_THAT(SaveLines().back(), ::testing::HasSubstr("\"error\\\":true"));
+    EXPECT_THAT(PopupText(), ::testing::StartsWith(sandbox::kInvalidFormation));
+    EXPECT_THAT(PopupText(), ::testing::HasSubstr("Witch"));
     EXPECT_THAT(CharactersDataManager::GetFormation(), ElementsAre("Witch", "Paladin", ""));
+    game::PopupHandler::Instance()->view.popup->SetActive(false);
+
+    // Any answer other than true is no save either.
+    world.sandbox().RegisterCloudScript(
+        "SaveFormation", [](sandbox::FunctionContext&) { return sandbox::FunctionOutcome::Value(false); });
+    Save();
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(world.log().Contains("SaveFormation answered false, not true"));
 
     // The connection fails: the time-out pop-up, and still no event.
     world.backend().FailNext("SaveFormation");

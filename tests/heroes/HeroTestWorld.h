@@ -10,6 +10,7 @@
 #include "engine/Text.h"
 #include "heroes/CharactersDataManager.h"
 #include "heroes/CharactersInventory.h"
+#include "heroes/ItemDB.h"
 #include "heroes/PlayerInventory.h"
 #include "missions/MissionTracker.h"
 #include "missions/MissionsUpdateHandler.h"
@@ -113,6 +114,19 @@ struct HeroWorld {
         game::PlayerInventory::UpdatePlayerPlayfabItems(Inventory().Items());
         game::PlayerInventory::UpdatePlayerInventory();
         return instances;
+    }
+    // The item model of the title data's "WeaponsDataLive", as the login builds it.
+    void LoadTitleItems() {
+        const auto data = store().GetTitleData({"WeaponsDataLive"});
+        ASSERT_EQ(data.size(), 1u);
+        const engine::Json database = engine::Json::parse(data.front().second);
+        std::vector<std::optional<game::ItemDB>> catalogue;
+        for (const engine::Json& entry : database["WeaponsData"]) {
+            auto record = engine::ReadRecord<game::ItemDB>(entry);
+            ASSERT_TRUE(record) << record.error();
+            catalogue.push_back(std::move(record).value());
+        }
+        game::PlayerInventory::UpdateItemsDB(catalogue, {}, {});
     }
     std::string PopupText() {
         auto* popup = game::PopupHandler::Instance();

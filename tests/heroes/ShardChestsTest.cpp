@@ -195,8 +195,18 @@ TEST_F(ShardChestsTest, DropListsShowStockAndOneTilePerItem) {
     EXPECT_EQ(View().createdNfts.size(), 4u);
 }
 
-TEST_F(ShardChestsTest, OpeningTakesTheShardsAndShowsTheGrantedItem) {
+TEST_F(ShardChestsTest, OpeningTakesTheShardsShowsTheGrantedItemAndLowersItsStockDocument) {
     SetShards("RS", 60);
+    std::vector<engine::Json> writes;
+    engine.journal().SetSink([&](const std::string& line) {
+        auto entry = engine::ParseJson(line);
+        if (entry && entry->value("kind", "").rfind("docdb.", 0) == 0)
+            writes.push_back(*entry);
+        if (entry && entry->value("kind", "") == "backend.call" &&
+            entry->value("name", "") == sandbox::kOpenShardChest)
+            writes.push_back(*entry);
+    });
+    const std::string titleStock = store().GetTitleData({"ItemsDropRate"}).front().second;
     Open();
     ASSERT_TRUE(View().openButton->interactable);
     Press("Chest/OpenButton");
@@ -205,19 +215,33 @@ TEST_F(ShardChestsTest, OpeningTakesTheShardsAndShowsTheGrantedItem) {
     // The chest drops one of its two items; the sandbox's choice follows its clock.
     const std::string granted = View().itemName->text;
     EXPECT_THAT(granted, AnyOf("Iron Sword", "Raider's Axe"));
-    EXPECT_FALSE(Owned(granted == "Iron Sword" ? "Sword_Common" : "Axe_Rare").empty());
+    const bool axe = granted == "Raider's Axe";
+    const std::string id = axe ? "Axe_Rare" : "Sword_Common";
+    EXPECT_FALSE(Owned(id).empty());
     EXPECT_TRUE(View().animationPanel->activeSelf());
     EXPECT_THAT(View().chestAnimator->triggers(), ElementsAre("Chest_Wood"));
-    // The sandbox's stock of a limited drop (Axe_Rare: 38 left) loses the one granted.
-    const auto stock =
-        engine::ParseJson(store().GetTitleData({std::string(sandbox::kShardStockKey)}).front().second);
-    ASSERT_TRUE(stock);
-    EXPECT_EQ((*stock)["Items"][0]["itemID"], "Axe_Rare");
-    EXPECT_EQ((*stock)["Items"][0]["remainItems"], granted == "Raider's Axe" ? 37 : 38);
+    // Its stock document lost the one granted (the other one kept its stock), through one merge write
+    // after the call; the showroom's title data is as it was.
+    EXPECT_EQ(world.documents().Read("ItemsDropRate", "Axe_Rare")->value("remainItems", 0), axe ? 36 : 37);
+    EXPECT_EQ(world.documents().Read("ItemsDropRate", "Sword_Common")->value("remainItems", 0),
+              axe ? 480 : 479);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0]["kind"], "backend.call");
+    EXPECT_EQ(writes[1]["kind"], "docdb.merge");
+    EXPECT_EQ(writes[1]["collection"], "ItemsDropRate");
+    EXPECT_EQ(writes[1]["id"], id);
+    EXPECT_EQ(store().GetTitleData({"ItemsDropRate"}).front().second, titleStock);
     // The new balance is on screen: 10 of 50 no longer opens.
     EXPECT_EQ(View().shardNumber->text, "10/50");
     EXPECT_FALSE(View().openButton->interactable);
     EXPECT_EQ(PopupText(), "");
+
+    // Shown again, the drop list reads the lowered stock.
+    Press("CloseButton");
+    Open();
+    EXPECT_THAT(Tiles("WeaponChest_Common"),
+                ElementsAre(axe ? "Sword_Common 480/500 Halving: 0" : "Sword_Common 479/500 Halving: 0",
+                            axe ? "Axe_Rare 36/120 Halving: 2" : "Axe_Rare 37/120 Halving: 2"));
 }
 
 TEST_F(ShardChestsTest, RefusedChestShowsItsMessageAndKeepsTheScreen) {
@@ -236,9 +260,8 @@ TEST_F(ShardChestsTest, RefusedChestShowsItsMessageAndKeepsTheScreen) {
          "WeaponChest_Common", sandbox::kNotEnoughShards},
         {"out of stock",
          [&] {
-             store().SetTitleData(sandbox::kShardStockKey,
-                                  R"({"Items":[{"itemID":"Sword_Common","remainItems":0},)"
-                                  R"({"itemID":"Axe_Rare","remainItems":0}]})");
+             world.documents().Merge("ItemsDropRate", "Sword_Common", {{"remainItems", 0}});
+             world.documents().Merge("ItemsDropRate", "Axe_Rare", {{"remainItems", 0}});
          },
          50, "RS", "WeaponChest_Common", sandbox::kShardChestEmpty},
         {"another price", [] {}, 5, "RS", "WeaponChest_Common", sandbox::kShardChestPriceChanged},
@@ -250,11 +273,15 @@ TEST_F(ShardChestsTest, RefusedChestShowsItsMessageAndKeepsTheScreen) {
         const auto items = Inventory().Items().size();
         entry.arrange();
         const auto arranged = Inventory().Balances();
+        const auto stock = world.documents().Snapshot("ItemsDropRate").documents;
         Screen()->CraftChest(entry.price, entry.code, entry.chest, "Weapons");
         engine.RunFor(2.0);
         EXPECT_EQ(PopupText(), entry.message);
         EXPECT_EQ(Inventory().Balances(), arranged);
         EXPECT_EQ(Inventory().Items().size(), items);
+        EXPECT_EQ(world.documents().Snapshot("ItemsDropRate").documents.size(), stock.size());
+        for (std::size_t i = 0; i < stock.size(); ++i)
+            EXPECT_EQ(world.documents().Snapshot("ItemsDropRate").documents[i].data, stock[i].data);
         EXPECT_FALSE(View().animationPanel->activeSelf());
         EXPECT_EQ(View().itemName->text, "");
         game::PopupHandler::Instance()->view.popup->SetActive(false);

@@ -14,6 +14,7 @@
 #include "missions/MissionsDataHandler.h"
 #include "missions/MissionsUpdateHandler.h"
 #include "sandbox/backend/FunctionContext.h"
+#include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
@@ -129,6 +130,14 @@ struct MissionTrackerTest : ::testing::Test {
     std::string PopupText() {
         auto* popup = game::PopupHandler::Instance();
         return popup->IsShowing() ? popup->view.errorMessage->text : std::string();
+    }
+    // The achievements with "Code Breaker" reported finished, ready to claim.
+    std::shared_ptr<game::Mission> FinishedCodeBreaker() {
+        Create("Achievement");
+        auto mission = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
+        Report("Redeem", "1");
+        Settle();
+        return mission;
     }
 };
 
@@ -262,10 +271,7 @@ TEST_F(MissionTrackerTest, CreatingTheListsStartsTheDailyAndWeeklyTimersOnly) {
 }
 
 TEST_F(MissionTrackerTest, AClaimPaysOnceThroughTheSandboxAndTheListsFollow) {
-    Create("Achievement");
-    const auto redeem = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
-    Report("Redeem", "1");
-    Settle();
+    const auto redeem = FinishedCodeBreaker();
     const std::int32_t gems = Balance("GM");
     std::vector<std::string> claimed;
     std::vector<std::string> updated;
@@ -284,21 +290,47 @@ TEST_F(MissionTrackerTest, AClaimPaysOnceThroughTheSandboxAndTheListsFollow) {
               R"({"name":"Code Breaker","progress":0,"missionType":"Achievement"})");
     EXPECT_FALSE(MissionsUpdateHandler::CheckTriggerFilter("Redeem", "1")); // claimed: out of the filter
 
-    // A second claim and an unfinished one are refused by the backend: nothing paid, nothing told.
-    redeem->ClaimRewards([&](const std::string& name) { claimed.push_back(name); });
-    const auto spender = MissionsDataHandler::GetMission("Achievement", "Big Spender");
-    spender->ClaimRewards([&](const std::string& name) { claimed.push_back(name); });
+    // A second claim and an unfinished one are refused by the backend: nothing paid, the refusal's
+    // message shown and the claim's failure told, the unfinished mission still open.
+    int failed = 0;
+    redeem->ClaimRewards([&](const std::string& name) { claimed.push_back(name); }, [&] { ++failed; });
     Settle();
+    EXPECT_EQ(PopupText(), sandbox::kMissionAlreadyClaimed);
+    const auto spender = MissionsDataHandler::GetMission("Achievement", "Big Spender");
+    spender->ClaimRewards([&](const std::string& name) { claimed.push_back(name); }, [&] { ++failed; });
+    Settle();
+    EXPECT_EQ(PopupText(), sandbox::kMissionNotFinished);
     EXPECT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "Rewards claim FAIL").size(), 2u);
     EXPECT_EQ(Balance("GM"), gems + 10);
     EXPECT_FALSE(spender->completed);
 }
 
-TEST_F(MissionTrackerTest, AClaimThatFailsInTransportLeavesTheMissionClaimable) {
-    Create("Achievement");
-    const auto redeem = MissionsDataHandler::GetMission("Achievement", "Code Breaker");
-    Report("Redeem", "1");
+TEST_F(MissionTrackerTest, AClaimAnsweredWithoutAResultFailsWithoutAPopupAndStaysClaimable) {
+    const auto redeem = FinishedCodeBreaker();
+    const std::int32_t gems = Balance("GM");
+    world.backend().NoResultNext("ClaimMissionReward");
+    bool failed = false;
+    bool claimed = false;
+    redeem->ClaimRewards([&](const std::string&) { claimed = true; }, [&] { failed = true; });
     Settle();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(claimed);
+    EXPECT_FALSE(redeem->completed);
+    EXPECT_EQ(PopupText(), "");
+    EXPECT_TRUE(world.log().Contains("Rewards claim FAIL"));
+    EXPECT_TRUE(world.log().Contains("ClaimMissionReward answered without a result"));
+    EXPECT_EQ(Balance("GM"), gems);
+    // Claimable still: the next claim pays.
+    redeem->ClaimRewards([&](const std::string&) { claimed = true; });
+    Settle();
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(Balance("GM"), gems + 10);
+}
+
+TEST_F(MissionTrackerTest, AClaimThatFailsInTransportLeavesTheMissionClaimable) {
+    const auto redeem = FinishedCodeBreaker();
     world.backend().FailNext("ClaimMissionReward");
     bool failed = false;
     redeem->ClaimRewards({}, [&] { failed = true; });

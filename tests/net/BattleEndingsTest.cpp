@@ -86,7 +86,7 @@ TEST_P(BattleEndingsTest, TheBattleEndsOnItsModesPanelAndLeadsBackToTheTown) {
         EXPECT_THAT(tasks, ::testing::Contains(c.task));
     // What each mode's panel says and offers.
     if (c.mode == GameMode::Arena || c.mode == GameMode::Lobby)
-        EXPECT_THAT(result, HasSubstr(won ? "Trophies:\n  +30" : "Trophies:\n  -20"));
+        EXPECT_THAT(result, HasSubstr(won ? "Trophies: +30" : "Trophies: -20"));
     if (won && (c.mode == GameMode::Mine || c.mode == GameMode::SanctumOfMysteries)) {
         // The next level follows in the same scene: the server resets the battle and sets it up again.
         ASSERT_TRUE(Run("tap Next level").ok) << out.str();

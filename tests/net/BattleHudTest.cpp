@@ -46,7 +46,7 @@ TEST_F(BattleHudTest, TheHudShowsThePlatesTimersAndControlsAndEndTurnHandsTheTur
     EXPECT_THAT(screen, HasSubstr("Stage\n  1\n  Level 1"));
     EXPECT_THAT(screen, HasSubstr("Portrait: Tamberlow_Icon"));
     EXPECT_THAT(screen, HasSubstr("Seconds left:"));
-    EXPECT_THAT(screen, HasSubstr("Turns left:\n  19")); // the first turn started
+    EXPECT_THAT(screen, HasSubstr("Turns left: 19")); // the first turn started
     EXPECT_THAT(screen, HasSubstr("Latency:"));
     EXPECT_THAT(screen, HasSubstr("] Skill"));
     EXPECT_THAT(screen, HasSubstr("] End turn"));
@@ -64,7 +64,7 @@ TEST_F(BattleHudTest, TheHudShowsThePlatesTimersAndControlsAndEndTurnHandsTheTur
     ASSERT_TRUE(Step([&] { return Received("ServerEndTurn") == 1; }));
     // One turn of each side takes two off the counter.
     ASSERT_TRUE(Step([&] { return Ui().BossTurn() == 17; }, 1200));
-    EXPECT_THAT(Screen(), HasSubstr("Turns left:\n  17"));
+    EXPECT_THAT(Screen(), HasSubstr("Turns left: 17"));
     EXPECT_TRUE(Ui().view.endTurnButton->interactable);
     EXPECT_TRUE(world.log().Faults().empty());
 }

@@ -147,6 +147,8 @@ TEST_F(BattleOpeningTest, ALostBattleIsRejoinedInItsModeAndTheOpeningRunsAgain) 
 }
 
 TEST_F(BattleOpeningTest, ATutorialIsStartedAnewInsteadOfRejoined) {
+    // A player whose first battle is still ahead: the backend admits the tutorial only then.
+    world.sandbox().store().RemoveData(login->GetPlayerID(), sandbox::DataKind::User, "TutorialsProgress");
     ASSERT_TRUE(Launch({1, GameMode::Tutorial, {}, {}}));
     EXPECT_EQ(ActiveScene(), game::kTutorialBattleScene);
     const std::string first = *MainNetworkManager::playerSessionId;

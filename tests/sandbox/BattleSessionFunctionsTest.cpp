@@ -4,7 +4,10 @@
 #include "SandboxTestSupport.h"
 
 #include "protocol/GameServerRecords.h"
+#include "sandbox/backend/BattleAdmission.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/SandboxStore.h"
 #include "sandbox/gameserver/BattleSessions.h"
 
 #include <gmock/gmock.h>
@@ -64,7 +67,18 @@ struct BattleSessionFunctionsTest : ::testing::Test {
         return session ? session->state : BattleSessionState::Finished;
     }
 
-    TestWorld world{WithContent(AnnContent())};
+    static Json Content() {
+        Json content = AnnContent();
+        content["currencies"] = Json::parse(R"({"GD": {"initial": 100}})");
+        return content;
+    }
+    std::int32_t Gold() {
+        return sandbox::PlayerInventoryStore(sandbox.store(), sandbox.economy(), ann.PlayFabId,
+                                             SandboxBackend::Now())
+            .Balances()["GD"];
+    }
+
+    TestWorld world{WithContent(Content())};
     SandboxBackend& sandbox = world.sandbox();
     std::shared_ptr<BattleSessions> sessions = std::make_shared<BattleSessions>();
     platform::backend::LoginResult ann;
@@ -235,6 +249,62 @@ TEST_F(BattleSessionFunctionsTest, ANewStartFinishesThePlayersEarlierSession) {
 
     EXPECT_EQ(Call(sandbox::kReconnectDev), second);
     EXPECT_FALSE(Call(sandbox::kRefund).error); // the new one has not opened
+}
+
+// A row that charges: the start pays its cost and the session keeps it; a refusal, for the row or for the
+// balance, charges nothing and issues nothing; a reconnect charges nothing; a refund gives the charge back.
+TEST_F(BattleSessionFunctionsTest, AChargingRowTakesItsCostOnceAndARefundGivesItBack) {
+    const std::string refusal = "You cannot afford this stage";
+    sandbox.admission().Register(
+        GameMode::Stage,
+        {[](const GameServerRequest& request, sandbox::FunctionContext&) { return request.level <= 5; },
+         [](const GameServerRequest&) {
+             return sandbox::BattleCharges{{"GD", 30}};
+         },
+         refusal});
+    const GameServerResponse started = Start({2, GameMode::Stage});
+    ASSERT_FALSE(started.error) << started.errorMessage;
+    EXPECT_EQ(Gold(), 70);
+    EXPECT_EQ(sessions->Find(started.playerSessionId)->charge, (sandbox::BattleCharges{{"GD", 30}}));
+    EXPECT_EQ(Call(sandbox::kReconnectDev), started);
+    EXPECT_EQ(Gold(), 70);
+    EXPECT_FALSE(Call(sandbox::kRefund).error);
+    EXPECT_EQ(Gold(), 100);
+
+    const std::size_t issued = sessions->size();
+    const GameServerResponse refused = Start({6, GameMode::Stage});
+    EXPECT_TRUE(refused.error);
+    EXPECT_EQ(refused.errorMessage, refusal);
+    EXPECT_EQ(Gold(), 100);
+    EXPECT_EQ(sessions->size(), issued);
+    // Three starts spend 90; the fourth finds 10 and is refused with nothing taken.
+    for (int start = 0; start < 3; ++start)
+        ASSERT_FALSE(Start({1, GameMode::Stage}).error);
+    EXPECT_EQ(Gold(), 10);
+    EXPECT_EQ(Start({1, GameMode::Stage}).errorMessage, refusal);
+    EXPECT_EQ(Gold(), 10);
+    // The other modes have no row yet: their form alone admits them, for nothing.
+    EXPECT_FALSE(Start({1, GameMode::Boss}).error);
+    EXPECT_EQ(Gold(), 10);
+}
+
+// The first battle is played once, at level 1.
+TEST_F(BattleSessionFunctionsTest, TheTutorialIsLevelOneOnlyAndNeverAReplay) {
+    const std::string player = ann.PlayFabId;
+    const auto progress = [&](const char* record) {
+        sandbox.store().SetData(player, sandbox::DataKind::User, "TutorialsProgress", record, "Private",
+                                SandboxBackend::Now());
+    };
+    const std::string played(sandbox::BattleAdmission::kFirstBattlePlayed);
+    EXPECT_EQ(Start({2, GameMode::Tutorial}).errorMessage, played);
+    EXPECT_FALSE(Start({1, GameMode::Tutorial}).error); // no record yet
+    progress(R"({"progress":0,"isCompleted":false})");
+    EXPECT_FALSE(Start({1, GameMode::Tutorial}).error); // not begun: again
+    progress(R"({"progress":1,"isCompleted":false})");
+    EXPECT_EQ(Start({1, GameMode::Tutorial}).errorMessage, played);
+    progress(R"({"progress":0,"isCompleted":true})");
+    EXPECT_EQ(Start({1, GameMode::Tutorial}).errorMessage, played);
+    EXPECT_FALSE(Start({1, GameMode::Stage}).error);
 }
 
 } // namespace

@@ -36,10 +36,10 @@ struct CampaignFunctionsTest : ::testing::Test {
         EXPECT_TRUE(reply.ok()) << ErrorOf(reply);
         return reply.ok() ? reply.value() : ExecuteCloudScriptResult{};
     }
-    // The script error's name, "" when it succeeded.
+    // The script error's name, the refusal's message, or "" when it succeeded.
     std::string Outcome(std::string_view name, const std::string& chapter, const std::string& progress) {
         auto result = Run(name, Json(engine::WriteRecord(ChapterBody{chapter, progress})));
-        return result.Error ? result.Error->Error : std::string();
+        return result.Error ? result.Error->Error : RefusalOf(result.FunctionResult);
     }
     Json Document() {
         auto reply = sandbox.GetUserReadOnlyData(ticket, {"Campaign"});
@@ -74,27 +74,30 @@ TEST_F(CampaignFunctionsTest, ChaptersStartInOrderAndCompleteWhenTheirTasksAreDo
         std::string_view script;
         const char* chapter;
         const char* progress;
-        const char* error; // "" for a success
+        std::string error; // the script error's name or the refusal's message; "" for a success
+    };
+    const auto refused = [](std::string_view message, const char* chapter) {
+        return std::string(message) + ": " + chapter;
     };
     const std::vector<Step> steps{
-        {sandbox::kUpdateCampaign, "Dawn", "1", "ChapterNotStarted"},
-        {sandbox::kStartChapter, "Dusk", "", "ChapterLocked"},
-        {sandbox::kStartChapter, "Night", "", "ChapterNotFound"},
+        {sandbox::kUpdateCampaign, "Dawn", "1", refused(sandbox::kChapterNotStarted, "Dawn")},
+        {sandbox::kStartChapter, "Dusk", "", refused(sandbox::kChapterLocked, "Dawn")},
+        {sandbox::kStartChapter, "Night", "", refused(sandbox::kChapterNotFound, "Night")},
         {sandbox::kStartChapter, "Dawn", "1", "InvalidArgument"},
         {sandbox::kStartChapter, "Dawn", "", ""},
         {sandbox::kStartChapter, "Dawn", "", ""}, // again: no change
         {sandbox::kUpdateCampaign, "Dawn", "", "InvalidArgument"},
         {sandbox::kUpdateCampaign, "Dawn", "1", ""},
         {sandbox::kUpdateCampaign, "Dawn", "1", ""}, // the second of two tasks completes it
-        {sandbox::kUpdateCampaign, "Dawn", "1", "ChapterCompleted"},
-        {sandbox::kStartChapter, "Dawn", "", "ChapterCompleted"},
+        {sandbox::kUpdateCampaign, "Dawn", "1", refused(sandbox::kChapterCompleted, "Dawn")},
+        {sandbox::kStartChapter, "Dawn", "", refused(sandbox::kChapterCompleted, "Dawn")},
         {sandbox::kStartChapter, "Dusk", "", ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.script) + " " + step.chapter + " '" + step.progress + "'");
         const Json before = Document();
         EXPECT_EQ(Outcome(step.script, step.chapter, step.progress), step.error);
-        if (*step.error)
+        if (!step.error.empty())
             EXPECT_EQ(Document(), before);
     }
     EXPECT_EQ(ChapterOf("Dawn")["progress"], 2);
@@ -104,8 +107,8 @@ TEST_F(CampaignFunctionsTest, ChaptersStartInOrderAndCompleteWhenTheirTasksAreDo
 }
 
 TEST_F(CampaignFunctionsTest, WithoutACampaignNothingIsWritten) {
-    EXPECT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), "NoCampaign");
-    EXPECT_EQ(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), "NoCampaign");
+    EXPECT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), sandbox::kNoCampaign);
+    EXPECT_EQ(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), sandbox::kNoCampaign);
     EXPECT_EQ(Run(sandbox::kCreateCampaign, Json("x")).Error->Error, "InvalidArgument");
     EXPECT_TRUE(Document().is_null());
 }

@@ -1,6 +1,8 @@
 // The formation cloud code of the sandbox, called directly: what it stores and what it refuses.
 #include "SandboxTestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include "engine/Json.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -20,7 +22,7 @@ constexpr const char* kBefore = R"({"Items":["Paladin","",""]})";
 struct FormationCase {
     const char* what;
     std::optional<Json> argument;
-    const char* error; // empty: stored
+    const char* error; // empty: stored; "InvalidFormation": a refusal as a result; else a script error
     std::string stored;
 };
 
@@ -57,8 +59,13 @@ TEST(FormationFunctionsTest, SaveFormationStoresOwnedHeroesAndRefusesAnythingEls
         request.FunctionParameter = test.argument;
         auto reply = sandbox.ExecuteCloudScript(ticket, request);
         ASSERT_TRUE(reply.ok());
-        if (*test.error) {
-            // A refusal carries no result, so the client cannot take it for a save.
+        if (std::string_view(test.error) == "InvalidFormation") {
+            // A refusal the player is told: a result, but never true, so the client cannot take it for a
+            // save.
+            EXPECT_FALSE(reply.value().Error);
+            EXPECT_THAT(RefusalOf(reply.value().FunctionResult),
+                        testing::StartsWith(sandbox::kInvalidFormation));
+        } else if (*test.error) {
             EXPECT_FALSE(reply.value().FunctionResult);
             ASSERT_TRUE(reply.value().Error);
             EXPECT_EQ(reply.value().Error->Error, test.error);

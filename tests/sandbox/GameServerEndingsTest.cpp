@@ -416,6 +416,46 @@ TEST_F(GameServerEndingsTest, ALostUnderworldLevelStartsAgain) {
     EXPECT_EQ(Value(DataKind::User, "PuzzleProcess"), "1");
 }
 
+// Another level on the same link is admitted by the row of its mode, as a start is: it pays the row's
+// cost, which the session keeps, and a level the row refuses does not open.
+TEST_F(GameServerEndingsTest, TheNextLevelAndTheRestartAskTheAdmissionRowOfTheirMode) {
+    const auto charge = [](std::int32_t perLevel) {
+        return [perLevel](const protocol::GameServerRequest& request) {
+            return sandbox::BattleCharges{{"GD", perLevel * request.level}};
+        };
+    };
+    auto& admission = world.sandbox().admission();
+    admission.Register(GameMode::Mine, {[](const protocol::GameServerRequest& request,
+                                           sandbox::FunctionContext&) { return request.level <= 2; },
+                                        charge(5), "The mine is closed below"});
+    admission.Register(GameMode::Underworld, {{}, charge(7), "No torches left"});
+
+    ASSERT_TRUE(Play(GameMode::Mine)); // issued here without the start's admission
+    Strike();
+    ASSERT_TRUE(Until("ClientWinEndGame"));
+    EXPECT_EQ(Gold(), 110);
+    Send(NetworkAgentCommands::kServerNextLevel);
+    ASSERT_TRUE(Until("ClientSetGameTimer", 2));
+    EXPECT_EQ(Gold(), 100); // level 2: 2 x 5
+    EXPECT_EQ(sessions().Find(sessionId)->charge, (sandbox::BattleCharges{{"GD", 10}}));
+    ASSERT_TRUE(Loaded());
+    Strike();
+    ASSERT_TRUE(Until("ClientWinEndGame", 2));
+    Send(NetworkAgentCommands::kServerNextLevel); // level 3: refused by the row
+    EXPECT_EQ(Warnings("The mine is closed below"), 1u);
+    EXPECT_EQ(Count("ClientResetGame"), 1u);
+    EXPECT_EQ(Gold(), 110);
+    EXPECT_TRUE(sessions().Find(sessionId)->finished());
+
+    ASSERT_TRUE(Play(GameMode::Underworld));
+    Send(NetworkAgentCommands::kLeaveGame);
+    ASSERT_TRUE(Until("ClientLoseEndGame"));
+    Send(NetworkAgentCommands::kServerRestartLevel);
+    ASSERT_TRUE(Until("ClientResetGame", 2));
+    EXPECT_EQ(Gold(), 103);
+    EXPECT_EQ(sessions().Find(sessionId)->charge, (sandbox::BattleCharges{{"GD", 7}}));
+}
+
 struct RefusalCase {
     GameMode mode;
     bool win;

@@ -3,10 +3,14 @@
 #include "SandboxTestSupport.h"
 
 #include "platform/docdb/DocumentDatabase.h"
+#include "sandbox/backend/Database.h"
 #include "sandbox/docdb/LocalDocumentStore.h"
+
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +238,82 @@ TEST(LocalDocumentStoreLifeTest, QueuedSnapshotsOfADestroyedStoreNeverRunAndItCl
     EXPECT_EQ(platform::docdb::CurrentDocumentDatabase(), nullptr);
     world.engine().RunFrames(2);
     EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+} // namespace sandbox_test
+
+namespace sandbox_test {
+namespace {
+
+// The documents live in the sandbox's file: a second start on it finds what the first wrote, and the
+// content's seed adds only what the file lacks, so a lowered stock stays lowered.
+TEST(LocalDocumentStoreFileTest, ASecondStartOnTheFileKeepsTheWritesAndSeedsOnlyWhatIsAbsent) {
+    const auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("documents-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const std::string file = (folder / "backend.sqlite3").string();
+    const Json seed = Json::parse(R"({"ItemsDropRate": {"Axe_Rare": {"remainItems": 37, "totalItems": 120},
+                                                        "Sword_Common": {"remainItems": 480}}})");
+    TestWorld world{WithContent(Json::object())};
+    {
+        sandbox::Database database(file);
+        LocalDocumentStore store(world.engine(), database, seed);
+        ASSERT_TRUE(store.Merge("ItemsDropRate", "Axe_Rare", {{"remainItems", 36}}));
+        ASSERT_TRUE(store.Delete("ItemsDropRate", "Sword_Common"));
+        ASSERT_TRUE(store.Set("Guilds", "Dawnwardens", {{"level", 3}}));
+    }
+    const Json later = Json::parse(R"({"ItemsDropRate": {"Axe_Rare": {"remainItems": 99},
+                                                         "Bow_Legendary": {"remainItems": 3}}})");
+    sandbox::Database database(file);
+    LocalDocumentStore store(world.engine(), database, later);
+    EXPECT_EQ(store.Read("ItemsDropRate", "Axe_Rare"), Json({{"remainItems", 36}, {"totalItems", 120}}));
+    EXPECT_FALSE(store.Read("ItemsDropRate", "Sword_Common")); // deleted, and not in the later seed
+    EXPECT_THAT(Ids(store.Snapshot("ItemsDropRate")), ElementsAre("Axe_Rare", "Bow_Legendary"));
+    EXPECT_EQ(store.Snapshot("Guilds").documents.at(0).data, Json({{"level", 3}}));
+    std::filesystem::remove_all(folder);
+}
+
+// A function's document writes wait for its call: it reads its own writes meanwhile, they apply once the
+// call's transaction commits, and a script error or a failing store leaves the documents as they were.
+TEST(LocalDocumentStoreFunctionTest, AFunctionsWritesApplyOnlyOnceItsCallCommits) {
+    TestWorld world{WithContent(AnnContent())};
+    SandboxBackend& sandbox = world.sandbox();
+    LocalDocumentStore& store = world.documents();
+    ASSERT_TRUE(store.Set("ItemsDropRate", "Axe_Rare", {{"remainItems", 5}}));
+    enum class End { Answer, ScriptError, StoreFailure };
+    std::optional<Json> seenInside;
+    for (const End end : {End::ScriptError, End::StoreFailure, End::Answer}) {
+        sandbox.RegisterFunction("Lower", [&, end](sandbox::FunctionContext& context) {
+            context.documents->Merge("ItemsDropRate", "Axe_Rare", {{"remainItems", 4}});
+            context.documents->Set("Guilds", "New", {{"level", 1}});
+            seenInside = context.documents->Read("ItemsDropRate", "Axe_Rare");
+            if (end == End::StoreFailure)
+                throw sandbox::StoreError("disk full");
+            return end == End::ScriptError ? sandbox::FunctionOutcome::Fail("Refused", "no")
+                                           : sandbox::FunctionOutcome::Value(true);
+        });
+        std::vector<std::string> writes;
+        world.engine().journal().SetSink([&](const std::string& line) {
+            if (line.find("\"docdb.") != std::string::npos)
+                writes.push_back(line);
+        });
+        const auto reply = sandbox.ExecuteFunction(SignIn(sandbox), {"Lower", std::nullopt});
+        world.engine().journal().SetSink({});
+        EXPECT_EQ(seenInside, Json({{"remainItems", 4}}));
+        if (end != End::Answer) {
+            EXPECT_EQ(store.Read("ItemsDropRate", "Axe_Rare"), Json({{"remainItems", 5}}));
+            EXPECT_FALSE(store.Read("Guilds", "New"));
+            EXPECT_THAT(writes, IsEmpty());
+            continue;
+        }
+        ASSERT_TRUE(reply.ok());
+        EXPECT_EQ(store.Read("ItemsDropRate", "Axe_Rare"), Json({{"remainItems", 4}}));
+        EXPECT_EQ(store.Read("Guilds", "New"), Json({{"level", 1}}));
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_THAT(writes[0], testing::HasSubstr("\"docdb.merge\""));
+        EXPECT_THAT(writes[1], testing::HasSubstr("\"docdb.set\""));
+    }
 }
 
 } // namespace

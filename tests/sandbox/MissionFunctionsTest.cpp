@@ -63,11 +63,15 @@ struct MissionFunctionsTest : ::testing::Test {
         const auto result = Call(sandbox::kMissionsHandlerDev, R"({"Items":)" + items + "}");
         return result.Error ? result.Error->Error : engine::DumpJson(*result.FunctionResult);
     }
+    // The script error's name, the refusal's message, or the reward paid.
     std::string Claim(const std::string& type, const std::string& name) {
         const auto result =
             Call(sandbox::kClaimMissionReward,
                  engine::DumpJson(Json{{"name", name}, {"progress", 0}, {"missionType", type}}));
-        return result.Error ? result.Error->Error : engine::DumpJson(*result.FunctionResult);
+        if (result.Error)
+            return result.Error->Error;
+        const std::string refusal = RefusalOf(result.FunctionResult);
+        return refusal.empty() ? engine::DumpJson(*result.FunctionResult) : refusal;
     }
     std::string Stored(const std::string& type) {
         const auto stored = sandbox.store().GetValue(playFabId, DataKind::ReadOnly, type);
@@ -149,14 +153,14 @@ TEST_F(MissionFunctionsTest, AMalformedBatchIsRefusedAndCountsNothing) {
 TEST_F(MissionFunctionsTest, AClaimPaysAFinishedMissionOnce) {
     Create(Json("Daily"));
     Create(Json("Achievement"));
-    EXPECT_EQ(Claim("Daily", "Spend"), "MissionNotFinished");
+    EXPECT_EQ(Claim("Daily", "Spend"), sandbox::kMissionNotFinished);
     Count(R"([{"missionKey":"SpendGD","missionValue":500,"taskType":4}])");
     EXPECT_EQ(Claim("Daily", "Spend"), R"({"GD":"150","GM":5,"Star":"1"})"); // "Star" is a picture only
     EXPECT_EQ(Inventory().Balances().at("GD"), 1150);
     EXPECT_EQ(Inventory().Balances().at("GM"), 55);
     EXPECT_EQ(Mission("Daily", "Spend")["completed"], true);
 
-    EXPECT_EQ(Claim("Daily", "Spend"), "MissionAlreadyClaimed");
+    EXPECT_EQ(Claim("Daily", "Spend"), sandbox::kMissionAlreadyClaimed);
     EXPECT_EQ(Inventory().Balances().at("GD"), 1150);
     EXPECT_EQ(Count(R"([{"missionKey":"SpendGD","missionValue":10,"taskType":4}])"),
               "0"); // claimed: not counted
@@ -165,9 +169,10 @@ TEST_F(MissionFunctionsTest, AClaimPaysAFinishedMissionOnce) {
     EXPECT_NE(Claim("Achievement", "Armed").find("Sword"), std::string::npos);
     EXPECT_EQ(Inventory().Items().size(), 2u);
 
-    EXPECT_EQ(Claim("Daily", "Nobody"), "MissionNotFound");
+    EXPECT_EQ(Claim("Daily", "Nobody"), std::string(sandbox::kMissionNotFound) + ": Nobody in Daily");
     EXPECT_EQ(Claim("Monthly", "Spend"), "InvalidArgument");
-    EXPECT_EQ(Claim("Weekly", "Spend"), "MissionNotFound"); // no list at all
+    EXPECT_EQ(Claim("Weekly", "Spend"),
+              std::string(sandbox::kMissionNotFound) + ": Spend in Weekly"); // no list
 }
 
 TEST_F(MissionFunctionsTest, ARewardThatCannotBePaidLeavesEverythingAsItWas) {

@@ -127,12 +127,12 @@ TEST_F(ScriptsTest, OnlyAModeratorMutesAKnownPlayer) {
     const auto mute = [&](const std::string& session, const std::string& target, std::int32_t hours) {
         auto result = Run(session, sandbox::kMutePlayer,
                           Json(engine::WriteRecord(protocol::BanBody{target, hours, "spam"})));
-        return result.Error ? result.Error->Error : std::string();
+        return result.Error ? result.Error->Error : RefusalOf(result.FunctionResult);
     };
-    EXPECT_EQ(mute(guest, Ann(), 2), "NotModerator");
-    EXPECT_EQ(mute(ticket, "NOSUCHPLAYER", 2), "AccountNotFound");
+    EXPECT_EQ(mute(guest, Ann(), 2), sandbox::kMuteNotModerator);
+    EXPECT_EQ(mute(ticket, "NOSUCHPLAYER", 2), sandbox::kMuteNoSuchPlayer);
     EXPECT_EQ(mute(ticket, guestId, 0), "InvalidArgument");
-    EXPECT_EQ(mute(ticket, Ann(), 2), "InvalidArgument");
+    EXPECT_EQ(mute(ticket, Ann(), 2), sandbox::kMuteSelf);
     EXPECT_FALSE(sandbox.store().GetValue(guestId, DataKind::Internal, sandbox::kMuteKey));
 
     EXPECT_EQ(mute(ticket, guestId, 2), "");

@@ -41,6 +41,17 @@ template <class T> std::string ErrorOf(const Reply<T>& reply) {
     return reply.ok() ? std::string() : reply.error().name;
 }
 
+// The message of a refusal given as a result (the JSON text of a protocol::ResponseBody whose error is
+// true); "" for any other result and for none.
+inline std::string RefusalOf(const std::optional<Json>& result) {
+    if (!result || !result->is_string())
+        return {};
+    auto body = engine::ParseJson(result->get<std::string>());
+    if (!body || !body->is_object() || !body->value("error", false))
+        return {};
+    return body->value("errorMessage", std::string());
+}
+
 // The session ticket of a login that must succeed.
 inline std::string SignIn(SandboxBackend& sandbox, const std::string& username = "ann",
                           const std::string& password = "secret1") {

@@ -91,14 +91,19 @@ TEST_F(TimerFunctionsTest, DailyTimerIsDueFromTheMidnightAfterTheLastReward) {
     EXPECT_EQ(later.nextTimeReward, "1/17/2026 6:00:00 AM");
 }
 
-TEST_F(TimerFunctionsTest, UpdateBeforeTheTimerIsDueIsRefused) {
+TEST_F(TimerFunctionsTest, UpdateBeforeTheTimerIsDueAnswersTheTimerAsItStands) {
     SetNow(2026, 1, 15, 10, 0);
     Read<TimerResultBody>(sandbox::kReward24UpdateTimer, Body({"DailyReset", 1, 0, 0, 0}));
     SetNow(2026, 1, 15, 18, 0);
-    EXPECT_EQ(ErrorName(sandbox::kReward24UpdateTimer, Body({"DailyReset", 1, 0, 0, 0})), "TimerNotDue");
+    const auto daily = Read<TimerResultBody>(sandbox::kReward24UpdateTimer, Body({"DailyReset", 1, 0, 0, 0}));
+    EXPECT_EQ(daily.nextTimeReward, "1/16/2026 12:00:00 AM");
+    EXPECT_EQ(daily.lastTimeReward, "1/15/2026 10:00:00 AM");
+    EXPECT_FALSE(daily.reward);
     Read<TimerBodyResult>(sandbox::kWeeklyReset);
-    EXPECT_EQ(ErrorName(sandbox::kWeeklyReset, std::nullopt), "TimerNotDue");
-    // The refusals changed nothing.
+    const auto weekly = Read<TimerBodyResult>(sandbox::kWeeklyReset);
+    EXPECT_EQ(weekly.nextReset, "1/19/2026 12:00:00 AM");
+    EXPECT_FALSE(weekly.reset);
+    // Neither changed the timers.
     EXPECT_EQ(Read<TimerResultBody>(sandbox::kIsRewardable, Body({"DailyReset", 0, 0, 0, 0})).lastTimeReward,
               "1/15/2026 10:00:00 AM");
 }

@@ -89,7 +89,9 @@ sandbox::SandboxOptions TestWorld::SandboxOptionsFrom(engine::Engine& engine,
 
 TestWorld::TestWorld(TestWorldOptions options)
     : engine_(EngineOptionsFrom(options)), log_(engine_), sandbox_(SandboxOptionsFrom(engine_, options)),
-      backend_(sandbox_), documents_(engine_, sandbox_.content().value("documents", engine::Json::object())) {
+      backend_(sandbox_), documents_(engine_, sandbox_.store().database(),
+                                     sandbox_.content().value("documents", engine::Json::object())) {
+    sandbox_.SetDocuments(&documents_);
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);

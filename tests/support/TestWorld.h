@@ -77,7 +77,8 @@ public:
     sandbox::RecordingStore& iap() { return iap_; }
     // The real HTTP client, for tests against a loopback server.
     platform::http::CurlHttpClient& http() { return http_; }
-    // Seeded from the content's "documents" section (the repository's, unless sandboxContent is given).
+    // In the sandbox's database, seeded from the content's "documents" section (the repository's, unless
+    // sandboxContent is given); the sandbox backend writes through it.
     sandbox::LocalDocumentStore& documents() { return documents_; }
     sandbox::LocalGamesService& games() { return *games_; }
     sandbox::LocalPush& push() { return *push_; }

@@ -2,6 +2,7 @@
 
 #include "app/frontend/BoardReader.h"
 #include "battle/GameController.h"
+#include "battle/UnitSkin.h"
 #include "battle/UnitView.h"
 #include "engine/AnimatedImage.h"
 #include "engine/Button.h"
@@ -20,7 +21,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <set>
 
 namespace frontend {
 
@@ -66,6 +69,57 @@ bool HasWidget(const Object& object) {
 bool IsLabel(const Object& object) {
     return (object.name() == "Label" || object.name() == "Text") && object.parent() &&
            HasWidget(*object.parent());
+}
+
+// A number as the screen shows one ("1000", "30/30", "-5"): digits and no letter.
+bool IsValue(const std::string& text) {
+    bool digit = false;
+    for (unsigned char c : text) {
+        if (std::isalpha(c) || c >= 0x80 || c == '\n')
+            return false;
+        digit = digit || std::isdigit(c);
+    }
+    return digit;
+}
+
+// What can name a number printed after it: one or two words, no digit.
+bool IsWordLabel(const std::string& text) {
+    if (text.empty() || text.back() == ':' || text.front() == ' ' || text.back() == ' ')
+        return false;
+    int spaces = 0;
+    for (unsigned char c : text) {
+        if (std::isdigit(c) || c == '\n')
+            return false;
+        spaces += c == ' ';
+    }
+    return spaces <= 1;
+}
+
+// The text an object shows: an enabled Text with something in it, on a visible object, that is not the
+// label of a widget.
+engine::Text* ShownText(Object& object) {
+    if (!object.activeInHierarchy() || !engine::GroupsVisible(object) || IsLabel(object))
+        return nullptr;
+    auto* text = object.GetComponent<engine::Text>();
+    return text && text->enabled() && !text->text.empty() ? text : nullptr;
+}
+
+// The text of the sibling right after object, if it shows one.
+engine::Text* NextSiblingText(const Object& object) {
+    const Object* parent = object.parent();
+    if (!parent)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < parent->childCount(); ++i)
+        if (&parent->child(i) == &object)
+            return ShownText(const_cast<Object&>(parent->child(i + 1)));
+    return nullptr;
+}
+
+// The name a number goes by when no text names it: its object's, or its parent's for a plain "Text".
+std::string NameOf(const Object& object) {
+    if (object.name() == "Text" && object.parent())
+        return object.parent()->name();
+    return object.name();
 }
 
 class Reader {
@@ -139,8 +193,14 @@ private:
             if (!board.empty())
                 AddLines(board.substr(0, board.size() - 1));
         } else if (auto* text = dynamic_cast<engine::Text*>(behaviour)) {
-            if (!text->text.empty() && !IsLabel(object))
-                AddLines(text->text);
+            if (!text->text.empty() && !IsLabel(object) && !joined_.count(text))
+                AddText(object, text->text);
+        } else if (auto* skin = dynamic_cast<game::UnitSkin*>(behaviour)) {
+            std::string worn;
+            for (const std::string* look : {&skin->WornWeapon(), &skin->WornSkin(), &skin->WornChroma()})
+                if (!look->empty())
+                    worn += (worn.empty() ? "" : ", ") + *look;
+            lines_.push_back({object.name() + " wears " + (worn.empty() ? "its own look" : worn)});
         } else if (auto* image = dynamic_cast<engine::Image*>(behaviour)) {
             if (image->fullScreen && image->raycastTarget)
                 for (Item& item : screen_.items)
@@ -191,6 +251,23 @@ private:
         screen_.items.push_back(std::move(item));
     }
 
+    // A caption ("Latency:") takes the text after it onto its line; a number takes the one or two words
+    // before it as its label ("HP: 300"), else the name of its object ("Gold: 1000").
+    void AddText(Object& object, const std::string& text) {
+        engine::Text* next = NextSiblingText(object);
+        if (text.back() == ':' && next && next->text.find('\n') == std::string::npos) {
+            joined_.insert(next);
+            lines_.push_back({text + " " + next->text});
+        } else if (IsWordLabel(text) && next && IsValue(next->text)) {
+            joined_.insert(next);
+            lines_.push_back({text + ": " + next->text});
+        } else if (IsValue(text)) {
+            lines_.push_back({NameOf(object) + ": " + text});
+        } else {
+            AddLines(text);
+        }
+    }
+
     void AddLines(const std::string& text) {
         std::size_t start = 0;
         while (start <= text.size()) {
@@ -204,8 +281,9 @@ private:
     }
 
     Screen screen_;
-    std::vector<Line> lines_;   // of the layer being read
-    std::vector<Line> printed_; // of every layer so far
+    std::set<const engine::Text*> joined_; // printed on the line of the text before them
+    std::vector<Line> lines_;              // of the layer being read
+    std::vector<Line> printed_;            // of every layer so far
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "protocol/CloudBodies.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -15,8 +16,6 @@ namespace {
 using engine::Json;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
-constexpr const char* kNotModerator = "NotModerator";
-constexpr const char* kAccountNotFound = "AccountNotFound";
 constexpr std::int32_t kMaxMuteHours = 366 * 24;
 
 template <class T> engine::Result<T> BodyOf(const FunctionContext& context) {
@@ -48,12 +47,11 @@ FunctionOutcome MutePlayer(FunctionContext& context) {
         return BadArgument(kMutePlayer, "a mute lasts 1 to " + std::to_string(kMaxMuteHours) + " hours");
     const auto rank = context.store.GetValue(context.playFabId, DataKind::ReadOnly, kModeratorKey);
     if (!rank || rank->Value != "true")
-        return FunctionOutcome::Fail(kNotModerator, std::string(kMutePlayer) + ": only a moderator may mute");
+        return ResponseRefusal(kMuteNotModerator);
     if (body->playerId == context.playFabId)
-        return BadArgument(kMutePlayer, "a moderator cannot mute themself");
+        return ResponseRefusal(kMuteSelf);
     if (body->playerId.empty() || !context.store.FindAccount(body->playerId))
-        return FunctionOutcome::Fail(kAccountNotFound,
-                                     std::string(kMutePlayer) + ": there is no player " + body->playerId);
+        return ResponseRefusal(kMuteNoSuchPlayer);
     const engine::UtcTime until = context.now + std::chrono::hours{body->hours};
     const Json mute{
         {"until", SandboxStore::ToMilliseconds(until)}, {"reason", body->reason}, {"by", context.playFabId}};

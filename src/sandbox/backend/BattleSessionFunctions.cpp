@@ -61,13 +61,17 @@ engine::Result<GameServerRequest> RequestOf(const FunctionContext& context) {
     return request;
 }
 
-FunctionOutcome StartGameDev(BattleSessions& sessions, FunctionContext& context) {
+FunctionOutcome StartGameDev(const BattleAdmission& admission, BattleSessions& sessions,
+                             FunctionContext& context) {
     auto request = RequestOf(context);
     if (!request)
         return Refusal(fmt::format("{}: {}", kMalformedBattleRequest, request.error()));
     if (!sessions.endpoint())
         return Refusal(std::string(kNoGameServer));
-    return Allocated(sessions, sessions.Issue(context.playFabId, *request));
+    auto charge = admission.Admit(context, *request);
+    if (!charge)
+        return Refusal(charge.error());
+    return Allocated(sessions, sessions.Issue(context.playFabId, *request, std::move(charge).value()));
 }
 
 FunctionOutcome ReconnectDev(const BattleSessions& sessions, FunctionContext& context) {
@@ -85,6 +89,8 @@ FunctionOutcome Refund(BattleSessions& sessions, FunctionContext& context) {
         return Refusal(std::string(kNoBattleToRefund));
     if (session->state == BattleSessionState::Opened)
         return Refusal(std::string(kBattleAlreadyStarted));
+    // The charge first: a failing store undoes it and leaves the session running.
+    BattleAdmission::Return(context, session->charge);
     sessions.Finish(session->sessionId, gameserver::FinishCause::Refunded);
     return Answer(GameServerResponse{});
 }
@@ -92,8 +98,8 @@ FunctionOutcome Refund(BattleSessions& sessions, FunctionContext& context) {
 } // namespace
 
 void RegisterBattleSessionFunctions(SandboxBackend& backend, std::shared_ptr<BattleSessions> sessions) {
-    backend.RegisterFunction(std::string(kStartGameDev), [sessions](FunctionContext& context) {
-        return StartGameDev(*sessions, context);
+    backend.RegisterFunction(std::string(kStartGameDev), [&backend, sessions](FunctionContext& context) {
+        return StartGameDev(backend.admission(), *sessions, context);
     });
     backend.RegisterFunction(std::string(kReconnectDev), [sessions](FunctionContext& context) {
         return ReconnectDev(*sessions, context);

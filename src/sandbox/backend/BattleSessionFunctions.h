@@ -18,12 +18,14 @@ class BattleSessions;
 //   and answers the game server to connect to: {error false, errorMessage "", ports
 //   [{"Name":"gameport","Num":<port>,"Protocol":"UDP"}], ip, playerSessionId <fresh random id>}. The
 //   player's earlier unfinished sessions are finished. Refused: a request that is not such a record, a
-//   game mode without a battle scene, a mine or stage type the game does not have, a level below 1, and
-//   any request while no game server runs.
-// "ReconnectDev" (no argument) answers the player's unfinished session again, same record and same id.
+//   game mode without a battle scene, a mine or stage type the game does not have, a level below 1, any
+//   request while no game server runs, and then what the backend's admission table (BattleAdmission.h)
+//   refuses, with its row's text. An admitted request pays its row's cost, which the session keeps.
+// "ReconnectDev" (no argument) answers the player's unfinished session again, same record and same id;
+//   it charges nothing.
 // "Refund" (no argument) finishes the player's unfinished session while its opening has not finished
-//   (the client has not sent PlayerLoaded) and answers error false; nothing has a price yet, so nothing
-//   is given back.
+//   (the client has not sent PlayerLoaded), gives back what its admission charged and answers error
+//   false.
 constexpr std::string_view kStartGameDev = "StartGameDev";
 constexpr std::string_view kReconnectDev = "ReconnectDev";
 constexpr std::string_view kRefund = "Refund";

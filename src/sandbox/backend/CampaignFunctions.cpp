@@ -1,6 +1,7 @@
 #include "sandbox/backend/CampaignFunctions.h"
 
 #include "protocol/CloudBodies.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -17,11 +18,6 @@ using engine::Json;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
 constexpr const char* kInvalidContent = "InvalidContent";
-constexpr const char* kNoCampaign = "NoCampaign";
-constexpr const char* kChapterNotFound = "ChapterNotFound";
-constexpr const char* kChapterLocked = "ChapterLocked";
-constexpr const char* kChapterNotStarted = "ChapterNotStarted";
-constexpr const char* kChapterCompleted = "ChapterCompleted";
 
 // The fresh document of the content's chapters, or why there is none.
 // The member of an object, or null when it has none (a const object's operator[] must not be used for
@@ -94,6 +90,11 @@ FunctionOutcome Refuse(const char* error, std::string_view function, const std::
     return FunctionOutcome::Fail(error, std::string(function) + ": " + reason);
 }
 
+// What the player is told: the refusal's text, then the chapter it is about.
+FunctionOutcome Refused(std::string_view message, const std::string& chapter = {}) {
+    return ResponseRefusal(chapter.empty() ? std::string(message) : std::string(message) + ": " + chapter);
+}
+
 // The chapter body of the argument, with the progress the script expects.
 engine::Result<protocol::ChapterBody> BodyOf(const FunctionContext& context, std::string_view progress) {
     auto record = context.ArgumentRecord();
@@ -128,21 +129,19 @@ FunctionOutcome StartChapter(FunctionContext& context) {
         return Refuse(kInvalidArgument, kStartChapter, body.error());
     auto campaign = ReadCampaign(context);
     if (!campaign)
-        return Refuse(kNoCampaign, kStartChapter, "the player has no campaign");
+        return Refused(kNoCampaign);
     Json& chapters = campaign->document["Chapters"];
     const auto found = std::find_if(chapters.begin(), chapters.end(), [&](const Json& chapter) {
         return chapter.is_object() && chapter.value("name", std::string()) == body->name;
     });
     if (found == chapters.end())
-        return Refuse(kChapterNotFound, kStartChapter, "there is no chapter " + body->name);
+        return Refused(kChapterNotFound, body->name);
     for (auto earlier = chapters.begin(); earlier != found; ++earlier)
         if (!Flag(*earlier, "completed"))
-            return Refuse(kChapterLocked, kStartChapter,
-                          "the chapter " + body->name + " opens once " +
-                              earlier->value("name", std::string()) + " is completed");
+            return Refused(kChapterLocked, earlier->value("name", std::string()));
     Json& chapter = *found;
     if (Flag(chapter, "completed"))
-        return Refuse(kChapterCompleted, kStartChapter, "the chapter " + body->name + " is completed");
+        return Refused(kChapterCompleted, body->name);
     if (!Flag(chapter, "started")) {
         chapter["started"] = true;
         WriteCampaign(context, *campaign);
@@ -156,15 +155,14 @@ FunctionOutcome UpdateCampaign(FunctionContext& context) {
         return Refuse(kInvalidArgument, kUpdateCampaign, body.error());
     auto campaign = ReadCampaign(context);
     if (!campaign)
-        return Refuse(kNoCampaign, kUpdateCampaign, "the player has no campaign");
+        return Refused(kNoCampaign);
     for (Json& chapter : campaign->document["Chapters"]) {
         if (!chapter.is_object() || chapter.value("name", std::string()) != body->name)
             continue;
         if (Flag(chapter, "completed"))
-            return Refuse(kChapterCompleted, kUpdateCampaign, "the chapter " + body->name + " is completed");
+            return Refused(kChapterCompleted, body->name);
         if (!Flag(chapter, "started"))
-            return Refuse(kChapterNotStarted, kUpdateCampaign,
-                          "the chapter " + body->name + " has not been started");
+            return Refused(kChapterNotStarted, body->name);
         const std::int64_t progress = Number(chapter, "progress") + 1;
         chapter["progress"] = progress;
         if (progress >= Number(chapter, "tasks"))
@@ -172,7 +170,7 @@ FunctionOutcome UpdateCampaign(FunctionContext& context) {
         WriteCampaign(context, *campaign);
         return FunctionOutcome::Value(chapter);
     }
-    return Refuse(kChapterNotFound, kUpdateCampaign, "there is no chapter " + body->name);
+    return Refused(kChapterNotFound, body->name);
 }
 
 } // namespace

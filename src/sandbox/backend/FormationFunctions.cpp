@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "engine/JsonHelper.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -14,24 +15,27 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
-constexpr const char* kInvalidFormation = "InvalidFormation";
 
-FunctionOutcome Refused(const char* error, const std::string& why) {
-    return FunctionOutcome::Fail(error, std::string(kSaveFormation) + ": " + why);
+FunctionOutcome BadArgument(const std::string& why) {
+    return FunctionOutcome::Fail(kInvalidArgument, std::string(kSaveFormation) + ": " + why);
+}
+
+FunctionOutcome InvalidFormation(const std::string& why) {
+    return ResponseRefusal(std::string(kInvalidFormation) + ": " + why);
 }
 
 FunctionOutcome SaveFormation(FunctionContext& context) {
     auto record = context.ArgumentRecord();
     if (!record)
-        return Refused(kInvalidArgument, record.error());
+        return BadArgument(record.error());
     auto names = engine::JsonHelper::FromJson<std::string>(engine::DumpJson(*record));
     if (!names)
-        return Refused(kInvalidArgument, names.error());
+        return BadArgument(names.error());
     if (!record->contains(engine::JsonHelper::kItemsKey))
-        return Refused(kInvalidArgument, "the record has no \"Items\"");
+        return BadArgument("the record has no \"Items\"");
     if (names->size() > kFormationSlots)
-        return Refused(kInvalidFormation, "a formation has at most " + std::to_string(kFormationSlots) +
-                                              " heroes, not " + std::to_string(names->size()));
+        return InvalidFormation("a formation has at most " + std::to_string(kFormationSlots) +
+                                " heroes, not " + std::to_string(names->size()));
     const auto owned = context.store.GetCharacters(context.playFabId);
     for (auto name = names->begin(); name != names->end(); ++name) {
         if (name->empty())
@@ -40,9 +44,9 @@ FunctionOutcome SaveFormation(FunctionContext& context) {
             return hero.CharacterName == *name;
         });
         if (!isOwned)
-            return Refused(kInvalidFormation, "the player has no hero named \"" + *name + "\"");
+            return InvalidFormation("you have no hero named \"" + *name + "\"");
         if (std::find(names->begin(), name, *name) != name)
-            return Refused(kInvalidFormation, "\"" + *name + "\" stands twice in the formation");
+            return InvalidFormation("\"" + *name + "\" stands twice in the formation");
     }
     context.store.SetData(context.playFabId, DataKind::ReadOnly, kFormationDataKey,
                           engine::JsonHelper::ToJson(*names), "Private", context.now);

@@ -11,15 +11,16 @@
 
 namespace sandbox {
 
+class DocumentWriter;
 class EconomyContent;
 class PlayerInventoryStore;
 class SandboxStore;
 
 // What a legacy script or hosted function is given: the calling player, the argument exactly as the
-// client sent it, the store (inside the call's transaction), the service's clock and the title's economy
-// (currencies, catalogues, stores). Built by
-// SandboxBackend on the main thread and valid only during the handler's call; a handler keeps no
-// reference to it or to the store.
+// client sent it, the store (inside the call's transaction), the service's clock, the title's economy
+// (currencies, catalogues, stores) and the shared documents (whose writes apply once the call's
+// transaction commits). Built by SandboxBackend on the main thread and valid only during the handler's
+// call; a handler keeps no reference to it, to the store or to the documents.
 struct FunctionContext {
     std::string playFabId;
     // Absent, a number, a text, or (as the game sends records) a JSON string holding a record's text.
@@ -28,6 +29,8 @@ struct FunctionContext {
     engine::UtcTime now{};
     // Null: a title without currencies or catalogues.
     const EconomyContent* economy = nullptr;
+    // Null: a backend that was given no document store.
+    DocumentWriter* documents = nullptr;
 
     // The calling player's items and currencies, with the service's rules (grants, revokes, custom data,
     // balances). Valid as long as this context.

@@ -4,6 +4,7 @@
 #include "engine/Numbers.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -24,9 +25,6 @@ using engine::Json;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
 constexpr const char* kInvalidData = "InvalidData";
-constexpr const char* kMissionNotFound = "MissionNotFound";
-constexpr const char* kAlreadyClaimed = "MissionAlreadyClaimed";
-constexpr const char* kNotFinished = "MissionNotFinished";
 constexpr std::array<std::string_view, 4> kTypeNames{"Achievement", "Daily", "Weekly", "BattlePassMissions"};
 constexpr std::int64_t kTaskTypeCount = 6;
 
@@ -288,10 +286,10 @@ FunctionOutcome ClaimMissionReward(FunctionContext& context) {
         if (!mission["name"].is_string() || mission["name"].get<std::string>() != name->get<std::string>())
             continue;
         if (FlagMember(mission, "completed"))
-            return FunctionOutcome::Fail(kAlreadyClaimed, "The mission has been claimed already");
+            return ResponseRefusal(kMissionAlreadyClaimed);
         const auto goal = GoalOf(mission);
         if (!goal || IntMember(mission, "progress") < goal->value)
-            return FunctionOutcome::Fail(kNotFinished, "The mission is not finished");
+            return ResponseRefusal(kMissionNotFinished);
         const Json reward =
             mission.contains("reward") && mission["reward"].is_object() ? mission["reward"] : Json::object();
         for (auto it = reward.begin(); it != reward.end(); ++it)
@@ -301,8 +299,8 @@ FunctionOutcome ClaimMissionReward(FunctionContext& context) {
         WriteList(context, typeName, *document);
         return FunctionOutcome::Value(reward);
     }
-    return FunctionOutcome::Fail(kMissionNotFound,
-                                 "There is no mission " + name->get<std::string>() + " in " + typeName);
+    return ResponseRefusal(std::string(kMissionNotFound) + ": " + name->get<std::string>() + " in " +
+                           typeName);
 }
 
 } // namespace

@@ -22,13 +22,20 @@ class SandboxBackend;
 // "ClaimMissionReward" (hosted function; the text {"name","progress","missionType"}) pays a finished,
 //   unclaimed mission: every reward code that is a currency of the title is added to its balance, an
 //   "Item" reward ({"itemId","itemCatalog","amount"} as text) grants that many of the item; other codes
-//   are pictures only. Marks the mission completed and answers its reward. Refused: an unknown list or
-//   mission, one already claimed, one not finished, a reward amount that is no positive whole number.
-// Refusals are script errors, which leave the player's data and balances as they were.
+//   are pictures only. Marks the mission completed and answers its reward. A mission that is not in
+//   the list (or no list at all), one already claimed or one not finished is refused with the JSON text
+//   of a protocol::ResponseBody {error true, errorMessage}: kMissionNotFound (followed by ": ", the name,
+//   " in " and the list), kMissionAlreadyClaimed, kMissionNotFinished.
+// A malformed argument or a stored list or reward that does not read (a reward amount that is no
+// positive whole number) is a script error. Neither a refusal nor a script error changes the player's
+// data or balances.
 constexpr std::string_view kCreateMissions = "CreateMissions";
 constexpr std::string_view kMissionsHandlerDev = "MissionsHandlerDev";
 constexpr std::string_view kClaimMissionReward = "ClaimMissionReward";
 constexpr std::string_view kMissionsSection = "missions";
+constexpr std::string_view kMissionNotFound = "There is no such mission";
+constexpr std::string_view kMissionAlreadyClaimed = "The mission has been claimed already";
+constexpr std::string_view kMissionNotFinished = "The mission is not finished";
 
 void RegisterMissionFunctions(SandboxBackend& backend);
 

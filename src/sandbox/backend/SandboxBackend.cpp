@@ -1,4 +1,5 @@
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxBackendRun.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -26,6 +27,7 @@
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
+#include "sandbox/docdb/DocumentTransaction.h"
 
 #include <fmt/format.h>
 
@@ -76,39 +78,6 @@ BackendError AccountLocked(std::int64_t seconds) {
         fmt::format("Too many wrong passwords for this account: try again in {} seconds", seconds));
 }
 
-// A refusal, and a result whose script failed, leave the store as it was.
-template <class T> bool Keeps(const Reply<T>& reply) {
-    if (!reply.ok())
-        return false;
-    if constexpr (requires { reply.value().Error; })
-        return !reply.value().Error.has_value();
-    return true;
-}
-
-// Title data and seeded player data are texts; structured content is kept as its JSON text.
-std::string ContentText(const engine::Json& value) {
-    return value.is_string() ? value.get<std::string>() : engine::DumpJson(value);
-}
-
-std::string SeedText(const engine::Json& seed, const char* member) {
-    const auto found = seed.find(member);
-    return found != seed.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<std::int32_t> Int32Of(const engine::Json& value) {
-    using Limits = std::numeric_limits<std::int32_t>;
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>() <= std::uint64_t(Limits::max())
-                   ? std::optional<std::int32_t>(value.get<std::int32_t>())
-                   : std::nullopt;
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number >= Limits::min() && number <= Limits::max())
-            return static_cast<std::int32_t>(number);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 SandboxBackend::SandboxBackend(SandboxOptions options)
@@ -152,19 +121,6 @@ engine::UtcTime SandboxBackend::Now() {
     if (engine::Engine* engine = engine::Engine::CurrentOrNull())
         return engine->clock().system().UtcNow();
     return engine::SystemClock::now();
-}
-
-template <class T, class Work> Reply<T> SandboxBackend::Run(std::string_view operation, Work&& work) {
-    try {
-        Database::Transaction transaction(store_->database());
-        Reply<T> reply = work();
-        if (Keeps(reply))
-            transaction.Commit();
-        return reply;
-    } catch (const std::exception& error) {
-        engine::Log::Failure("Sandbox backend: {} failed: {}", operation, error.what());
-        return Refusal(ErrorName::InternalServerError, "The backend could not complete the request");
-    }
 }
 
 Reply<std::string> SandboxBackend::Authenticate(std::string_view ticket) {
@@ -682,17 +638,17 @@ void SandboxBackend::RegisterFunction(std::string name, FunctionHandler handler)
 }
 
 template <class Result>
-Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::string& playFabId,
-                                const std::string& name, const std::optional<engine::Json>& argument) {
+Result SandboxBackend::Dispatch(const FunctionHandler* handler, const std::string& playFabId,
+                                const std::string& name, const std::optional<engine::Json>& argument,
+                                DocumentTransaction* documents) {
     Result result;
     result.FunctionName = name;
-    const FunctionHandler* handler = registry.Find(name);
     if (!handler) {
         result.Error = platform::backend::ScriptError{
             std::string(kFunctionNotFound), "No function named " + name + " was found to execute", ""};
         return result;
     }
-    FunctionContext context{playFabId, argument, *store_, Now(), &economy_};
+    FunctionContext context{playFabId, argument, *store_, Now(), &economy_, documents};
     try {
         FunctionOutcome outcome = (*handler)(context);
         result.FunctionResult = outcome.result();
@@ -706,7 +662,20 @@ Result SandboxBackend::Dispatch(const FunctionRegistry& registry, const std::str
     return result;
 }
 
+std::unique_ptr<DocumentTransaction> SandboxBackend::OpenDocuments() {
+    return documents_ ? std::make_unique<DocumentTransaction>(*documents_) : nullptr;
+}
+
 namespace {
+
+// The documents of an operation whose store transaction has committed follow it.
+template <class T>
+void CommitDocuments(DocumentTransaction* documents, const Reply<T>& reply, std::string_view operation) {
+    if (!documents || !Keeps(reply) || documents->pending() == 0)
+        return;
+    if (!documents->Commit())
+        engine::Log::Failure("Sandbox backend: {} committed, but a document write of it failed", operation);
+}
 
 // A call whose name or argument holds a text that is not UTF-8 is refused before it is run.
 std::optional<BackendError> InvalidCall(const std::string& name,
@@ -720,6 +689,20 @@ std::optional<BackendError> InvalidCall(const std::string& name,
 
 } // namespace
 
+FunctionOutcome SandboxBackend::RunAs(const std::string& playerId, const FunctionHandler& work) {
+    auto documents = OpenDocuments();
+    auto reply = Run<ExecuteFunctionResult>("RunAs", [&]() -> Reply<ExecuteFunctionResult> {
+        return Dispatch<ExecuteFunctionResult>(&work, playerId, "RunAs", std::nullopt, documents.get());
+    });
+    if (!reply.ok())
+        return FunctionOutcome::Fail(reply.error().name, reply.error().message);
+    CommitDocuments(documents.get(), reply, "RunAs");
+    if (reply.value().Error)
+        return FunctionOutcome::Fail(reply.value().Error->Error, reply.value().Error->Message);
+    return reply.value().FunctionResult ? FunctionOutcome::Value(*reply.value().FunctionResult)
+                                        : FunctionOutcome::NoResult();
+}
+
 void SandboxBackend::RecordEvent(const std::string& playFabId, const std::string& name,
                                  const std::optional<engine::Json>& argument) {
     playStreamEvents_.push_back(PlayStreamEvent{playFabId, name, argument, Now()});
@@ -730,6 +713,7 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
     if (auto refused = InvalidCall(request.FunctionName, request.FunctionParameter))
         return *refused;
     std::string player;
+    auto documents = OpenDocuments();
     auto reply =
         Run<ExecuteCloudScriptResult>("ExecuteCloudScript", [&]() -> Reply<ExecuteCloudScriptResult> {
             auto caller = Authenticate(ticket);
@@ -741,11 +725,13 @@ SandboxBackend::ExecuteCloudScript(std::string_view ticket, const ExecuteCloudSc
                 return Refusal(ErrorName::CloudScriptNotFound, "Revision " +
                                                                    std::to_string(request.SpecificRevision) +
                                                                    " of the scripts does not exist");
-            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_, player, request.FunctionName,
-                                                             request.FunctionParameter);
+            auto result = Dispatch<ExecuteCloudScriptResult>(cloudScripts_.Find(request.FunctionName), player,
+                                                             request.FunctionName, request.FunctionParameter,
+                                                             documents.get());
             result.Revision = kCloudScriptRevision;
             return result;
         });
+    CommitDocuments(documents.get(), reply, request.FunctionName);
     if (reply.ok() && request.GeneratePlayStreamEvent)
         RecordEvent(player, request.FunctionName, request.FunctionParameter);
     return reply;
@@ -756,103 +742,20 @@ SandboxBackend::ExecuteFunction(std::string_view ticket, const ExecuteFunctionRe
     if (auto refused = InvalidCall(request.FunctionName, request.FunctionParameter))
         return *refused;
     std::string player;
+    auto documents = OpenDocuments();
     auto reply = Run<ExecuteFunctionResult>("ExecuteFunction", [&]() -> Reply<ExecuteFunctionResult> {
         auto caller = Authenticate(ticket);
         if (!caller)
             return caller.error();
         player = std::move(caller).value();
-        return Dispatch<ExecuteFunctionResult>(functions_, player, request.FunctionName,
-                                               request.FunctionParameter);
+        return Dispatch<ExecuteFunctionResult>(functions_.Find(request.FunctionName), player,
+                                               request.FunctionName, request.FunctionParameter,
+                                               documents.get());
     });
+    CommitDocuments(documents.get(), reply, request.FunctionName);
     if (reply.ok() && request.GeneratePlayStreamEvent)
         RecordEvent(player, request.FunctionName, request.FunctionParameter);
     return reply;
-}
-
-// ---- Content ----
-
-void SandboxBackend::ApplyContent() {
-    const auto titleData = content_.find("titleData");
-    if (titleData != content_.end()) {
-        if (titleData->is_object()) {
-            TitleData data;
-            for (auto it = titleData->begin(); it != titleData->end(); ++it)
-                data.emplace_back(it.key(), ContentText(it.value()));
-            Run<Done>("the title data of the content", [&] {
-                store_->ReplaceTitleData(data);
-                return Reply<Done>(Done{});
-            });
-        } else {
-            engine::Log::Warning("Sandbox content: \"titleData\" is not an object of key and text; ignored");
-        }
-    }
-    const auto accounts = content_.find("accounts");
-    if (accounts != content_.end()) {
-        if (accounts->is_array()) {
-            for (const engine::Json& seed : *accounts)
-                SeedAccount(seed);
-        } else {
-            engine::Log::Warning("Sandbox content: \"accounts\" is not an array of accounts; ignored");
-        }
-    }
-}
-
-void SandboxBackend::SeedAccount(const engine::Json& seed) {
-    if (!seed.is_object()) {
-        engine::Log::Warning("Sandbox content: an entry of \"accounts\" is not an object; skipped");
-        return;
-    }
-    const std::string username = SeedText(seed, "username");
-    const std::string password = SeedText(seed, "password");
-    const std::string email = SeedText(seed, "email");
-    const bool validEmail = email.empty() || AccountRules::PlausibleEmail(email);
-    if (!AccountRules::ValidUsername(username) || !AccountRules::ValidPassword(password) || !validEmail) {
-        engine::Log::Warning(
-            "Sandbox content: the account \"{}\" breaks the rules of user name, password or email; "
-            "skipped",
-            username);
-        return;
-    }
-    Run<Done>("seeding an account", [&]() -> Reply<Done> {
-        if (store_->FindAccountByUsername(username))
-            return Done{}; // seeded by an earlier start, and perhaps played since: left as it is
-        if (!email.empty() && store_->FindAccountByEmail(email)) {
-            engine::Log::Warning("Sandbox content: the address of the account \"{}\" is taken; skipped",
-                                 username);
-            return Done{};
-        }
-        const auto hash = PasswordHash::Hash(password, hashCost_);
-        if (!hash)
-            return Refusal(ErrorName::InternalServerError, "cannot hash a password");
-        const engine::UtcTime now = Now();
-        const Account account = store_->CreateAccount(now);
-        store_->SetCredentials(account.playFabId, username, email, *hash);
-        store_->SetDisplayName(account.playFabId, SeedText(seed, "displayName"));
-
-        const auto seedData = [&](const char* member, DataKind kind) {
-            const auto data = seed.find(member);
-            if (data == seed.end() || !data->is_object())
-                return;
-            for (auto it = data->begin(); it != data->end(); ++it) {
-                // A value may be a text, structured JSON, or {"Value": ..., "Permission": "Public"}.
-                const engine::Json& entry = it.value();
-                const bool withPermission = entry.is_object() && entry.contains("Value");
-                const std::string value = ContentText(withPermission ? entry["Value"] : entry);
-                const std::string permission =
-                    withPermission && SeedText(entry, "Permission") == "Public" ? "Public" : "Private";
-                store_->SetData(account.playFabId, kind, it.key(), value, permission, now);
-            }
-        };
-        seedData("userData", DataKind::User);
-        seedData("readOnlyData", DataKind::ReadOnly);
-
-        if (const auto statistics = seed.find("statistics");
-            statistics != seed.end() && statistics->is_object())
-            for (auto it = statistics->begin(); it != statistics->end(); ++it)
-                if (const auto value = Int32Of(it.value()))
-                    store_->SetStatistic(account.playFabId, it.key(), *value);
-        return Done{};
-    });
 }
 
 } // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "platform/backend/BackendTypes.h"
+#include "sandbox/backend/BattleAdmission.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/FunctionRegistry.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace sandbox {
+
+class DocumentTransaction;
+class DocumentWriter;
+class PlayerInventoryStore;
 
 struct SandboxOptions {
     std::string path;                              // the SQLite file; empty keeps everything in memory
@@ -38,9 +43,10 @@ struct SandboxOptions {
 // (LoginLockout.h) and the writes of player and character data keep to the caps of DataLimits.h.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
-// section are created when no account has their user name yet; "currencies", "catalogs" and "stores"
-// are the title's economy (EconomyContent), read at every start. The server clock is the current
-// engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
+// section are created when no account has their user name yet (with their user, read-only and statistic
+// data, the items of their "inventory" and the extra balances of their "currencies"); "currencies",
+// "catalogs" and "stores" are the title's economy (EconomyContent), read at every start. The server clock is
+// the current engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
 //
 // Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
 class SandboxBackend {
@@ -165,6 +171,18 @@ public:
     // The player of a valid session ticket (the game-server stand-in checks tickets with it).
     std::optional<std::string> PlayerOfSession(std::string_view ticket);
 
+    // The shared documents, handed over by the composition root (which owns them and keeps them for the
+    // backend's life); null until then. The functions write them through their FunctionContext.
+    void SetDocuments(DocumentWriter* documents) { documents_ = documents; }
+    // The admission table of battles ("StartGameDev" and the game server's next levels); later areas
+    // and tests add their game modes' rows here.
+    BattleAdmission& admission() { return admission_; }
+    DocumentWriter* documents() const { return documents_; }
+    // Runs work for playerId as a function of theirs runs (the other stand-ins' writes, such as the game
+    // server's): one transaction of the store and the documents, kept only when work answers without a
+    // script error. A failing store answers a script error.
+    FunctionOutcome RunAs(const std::string& playerId, const FunctionHandler& work);
+
     // Direct access for tests and the other stand-ins; use outside of an operation.
     SandboxStore& store() { return *store_; }
     const std::vector<RecoveryMail>& recoveryMails() const { return recoveryMails_; }
@@ -191,8 +209,10 @@ private:
     LoginResult StartSession(const Account& account, bool newlyCreated, bool withAccountInfo);
     UserAccountInfo AccountInfoOf(const Account& account);
     template <class Result>
-    Result Dispatch(const FunctionRegistry& registry, const std::string& playFabId, const std::string& name,
-                    const std::optional<engine::Json>& argument);
+    Result Dispatch(const FunctionHandler* handler, const std::string& playFabId, const std::string& name,
+                    const std::optional<engine::Json>& argument, DocumentTransaction* documents);
+    // The documents of one operation; none without a document store.
+    std::unique_ptr<DocumentTransaction> OpenDocuments();
     void RecordEvent(const std::string& playFabId, const std::string& name,
                      const std::optional<engine::Json>& argument);
 
@@ -201,8 +221,11 @@ private:
                                                     const std::vector<std::string>& keys);
     void ApplyContent();
     void SeedAccount(const engine::Json& seed);
+    void SeedInventory(const engine::Json& seed, PlayerInventoryStore inventory, const std::string& username);
 
     std::unique_ptr<SandboxStore> store_;
+    DocumentWriter* documents_ = nullptr;
+    BattleAdmission admission_;
     HashCost hashCost_;
     bool durable_ = false;
     engine::Json content_;

@@ -8,6 +8,7 @@
 #include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "sandbox/docdb/DocumentWriter.h"
 
 #include <chrono>
 #include <optional>
@@ -22,33 +23,24 @@ namespace {
 using platform::backend::CatalogItem;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
+constexpr const char* kInvalidData = "InvalidData";
 // Where a chest's drops are looked for when its own catalogue lacks them.
 constexpr std::string_view kDropCatalogs[] = {"Weapons", "Rings", "Necklaces", "Accessories"};
 
-// The stock list of title data; an absent or unreadable one counts as no limits.
-engine::Json StockList(FunctionContext& context) {
-    const auto data = context.store.GetTitleData({std::string(kShardStockKey)});
-    if (data.empty())
-        return engine::Json::object();
-    auto json = engine::ParseJson(data.front().second);
-    if (!json || !json->is_object() || !json->contains("Items") || !(*json)["Items"].is_array())
-        return engine::Json::object();
-    return std::move(*json);
-}
+// A drop's stock: its "ItemsDropRate" document's remainItems. No document: unlimited.
+struct Stock {
+    bool limited = false;
+    std::int64_t remaining = 0;
+};
 
-// The stock entry of an item; null when the item is unlimited.
-engine::Json* StockOf(engine::Json& stock, const std::string& itemId) {
-    if (!stock.contains("Items"))
-        return nullptr;
-    for (engine::Json& entry : stock["Items"])
-        if (entry.is_object() && entry.value("itemID", "") == itemId)
-            return &entry;
-    return nullptr;
-}
-
-std::int64_t Remaining(const engine::Json& entry) {
-    const auto found = entry.find("remainItems");
-    return found != entry.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+engine::Result<Stock> StockOf(FunctionContext& context, const std::string& itemId) {
+    const auto document = context.documents->Read(std::string(kShardStockCollection), itemId);
+    if (!document)
+        return Stock{};
+    const auto remaining = document->find("remainItems");
+    if (remaining == document->end() || !remaining->is_number_integer())
+        return engine::Error{"the stock document of " + itemId + " has no whole \"remainItems\""};
+    return Stock{true, remaining->get<std::int64_t>()};
 }
 
 std::optional<std::string> DropCatalog(const FunctionContext& context, const std::string& chestCatalog,
@@ -78,12 +70,15 @@ FunctionOutcome OpenShardChest(FunctionContext& context) {
         static_cast<std::uint32_t>(request->Price) != price)
         return ResponseRefusal(kShardChestPriceChanged);
 
-    engine::Json stock = StockList(context);
-    std::vector<std::string> inStock;
+    if (!context.documents)
+        return FunctionOutcome::Fail(kInvalidData, std::string(kOpenShardChest) + ": no document store");
+    std::vector<std::pair<std::string, Stock>> inStock;
     for (const std::string& drop : chest->Bundle->BundledItems) {
-        const engine::Json* entry = StockOf(stock, drop);
-        if ((!entry || Remaining(*entry) > 0) && DropCatalog(context, request->CatalogVersion, drop))
-            inStock.push_back(drop);
+        const auto stock = StockOf(context, drop);
+        if (!stock)
+            return FunctionOutcome::Fail(kInvalidData, std::string(kOpenShardChest) + ": " + stock.error());
+        if ((!stock->limited || stock->remaining > 0) && DropCatalog(context, request->CatalogVersion, drop))
+            inStock.emplace_back(drop, *stock);
     }
     if (inStock.empty())
         return ResponseRefusal(kShardChestEmpty);
@@ -98,13 +93,12 @@ FunctionOutcome OpenShardChest(FunctionContext& context) {
 
     const auto since = context.now.time_since_epoch();
     const auto pick = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-    const std::string granted = inStock[static_cast<std::size_t>(pick % std::int64_t(inStock.size()))];
+    const auto& [granted, stock] = inStock[static_cast<std::size_t>(pick % std::int64_t(inStock.size()))];
     if (!inventory.GrantItem(*DropCatalog(context, request->CatalogVersion, granted), granted).ok())
         throw std::runtime_error("the drop " + granted + " could not be granted"); // undoes the price
-    if (engine::Json* entry = StockOf(stock, granted)) {
-        (*entry)["remainItems"] = Remaining(*entry) - 1;
-        context.store.SetTitleData(kShardStockKey, engine::DumpJson(stock));
-    }
+    if (stock.limited && !context.documents->Merge(std::string(kShardStockCollection), granted,
+                                                   engine::Json{{"remainItems", stock.remaining - 1}}))
+        throw std::runtime_error("the stock of " + granted + " could not be lowered");
     protocol::ResponseBody body;
     body.result = granted;
     return ResponseAnswer(body);

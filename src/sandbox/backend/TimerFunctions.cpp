@@ -17,7 +17,6 @@ namespace {
 using namespace std::chrono;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
-constexpr const char* kTimerNotDue = "TimerNotDue";
 constexpr const char* kInvalidData = "InvalidData";
 // Longer periods are refused, which also keeps the arithmetic far from overflowing.
 constexpr std::int64_t kMaxPeriodSeconds = 366LL * 24 * 3600;
@@ -89,11 +88,6 @@ std::optional<FunctionOutcome> RefuseArgument(std::string_view function, const F
     return std::nullopt;
 }
 
-FunctionOutcome NotDue(std::string_view timer, const Timer& stored) {
-    return FunctionOutcome::Fail(kTimerNotDue, "The timer " + std::string(timer) + " is not due before " +
-                                                   engine::ToInvariantText(stored.next));
-}
-
 engine::UtcTime NextMondayAfter(engine::UtcTime now) {
     const sys_days today = floor<days>(now);
     const auto ahead = (Monday - weekday(today)).count(); // 0..6
@@ -128,8 +122,8 @@ FunctionOutcome Reward24UpdateTimer(FunctionContext& context) {
     if (period > kMaxPeriodSeconds)
         return BadArgument(kReward24UpdateTimer, "the timer's period must not exceed 366 days");
     const auto stored = ReadTimer(context, body->timerName);
-    if (stored && context.now < stored->next)
-        return NotDue(body->timerName, *stored);
+    if (stored && context.now < stored->next) // not due: the timer as it stands
+        return FunctionOutcome::Value(DailyReply(*stored, true, false));
     const Timer timer{context.now, floor<days>(context.now) + seconds{period}};
     if (timer.next <= context.now)
         return BadArgument(kReward24UpdateTimer, "the next reset would not lie ahead of now");
@@ -150,8 +144,8 @@ FunctionOutcome WeeklyReset(FunctionContext& context) {
     if (auto refused = RefuseArgument(kWeeklyReset, context))
         return *refused;
     const auto stored = ReadTimer(context, kWeeklyTimerName);
-    if (stored && context.now < stored->next)
-        return NotDue(kWeeklyTimerName, *stored);
+    if (stored && context.now < stored->next) // not due: the timer as it stands
+        return FunctionOutcome::Value(WeeklyReply(*stored, false));
     const Timer timer{context.now, NextMondayAfter(context.now)};
     WriteTimer(context, kWeeklyTimerName, timer);
     return FunctionOutcome::Value(WeeklyReply(timer, false));

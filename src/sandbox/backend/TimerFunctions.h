@@ -14,9 +14,12 @@ class SandboxBackend;
 //   has never been rewarded by it. It changes nothing.
 // "Reward24UpdateTimer" (a TimerBody) records a reward now: the next reset is the UTC midnight of today
 //   plus the body's extra days, hours, minutes and seconds ({"DailyReset", 1, 0, 0, 0}: the next UTC
-//   midnight). Refused while the timer is not due, and when that next reset would not lie ahead.
+//   midnight), and answers the new record with reward false. While the timer is not due it changes
+//   nothing and answers the stored record {next, last, reward false}. A period whose next reset would
+//   not lie ahead is a malformed argument.
 // "IsWeekEnded" and "WeeklyReset" (no argument) do the same for the weekly timer, whose next reset is the
-//   next Monday 00:00 UTC; they answer a protocol::TimerBodyResult.
+//   next Monday 00:00 UTC; they answer a protocol::TimerBodyResult (WeeklyReset, when not due, the stored
+//   {nextReset, reset false}).
 // "ResetMissionProgress" (a mission type's name as a text: "Daily", "Weekly", "BattlePassMissions")
 //   clears the progress and completion of every mission in the player's read-only data of that name and
 //   answers how many it cleared (0 without such data).

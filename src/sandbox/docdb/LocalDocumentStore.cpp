@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Journal.h"
 #include "engine/Log.h"
+#include "sandbox/backend/Database.h"
 
 #include <algorithm>
 
@@ -14,29 +15,61 @@ using platform::docdb::QuerySnapshot;
 
 namespace {
 
-// Member by member into objects, as a merge write of the hosted database does; anything else replaces.
-void MergeInto(Json& target, const Json& fields) {
-    for (const auto& [key, value] : fields.items()) {
-        auto found = target.find(key);
-        if (found != target.end() && found->is_object() && value.is_object())
-            MergeInto(*found, value);
-        else
-            target[key] = value;
-    }
+const char* OperationName(int operation) {
+    static const char* const kNames[] = {"set", "merge", "delete"};
+    return kNames[operation];
 }
 
 } // namespace
 
-LocalDocumentStore::LocalDocumentStore(engine::Engine& engine, const Json& seed) : engine_(engine) {
-    for (const char* name : {kItemsDropRate, kBossStatus, kGuilds})
-        collections_.push_back(Collection{name, {}});
-    Seed(seed);
+LocalDocumentStore::LocalDocumentStore(engine::Engine& engine, Database& database, const Json& seed)
+    : engine_(engine), database_(database) {
+    Open(seed);
+}
+
+LocalDocumentStore::LocalDocumentStore(engine::Engine& engine, const Json& seed)
+    : LocalDocumentStore(engine, std::make_unique<Database>(""), seed) {}
+
+LocalDocumentStore::LocalDocumentStore(engine::Engine& engine, std::unique_ptr<Database> database,
+                                       const Json& seed)
+    : engine_(engine), ownDatabase_(std::move(database)), database_(*ownDatabase_) {
+    Open(seed);
 }
 
 LocalDocumentStore::~LocalDocumentStore() {
     *alive_ = false;
     if (platform::docdb::CurrentDocumentDatabase() == this)
         platform::docdb::SetCurrentDocumentDatabase(nullptr);
+}
+
+void LocalDocumentStore::Open(const Json& seed) {
+    for (const char* name : {kItemsDropRate, kBossStatus, kGuilds})
+        collections_.push_back(Collection{name, {}});
+    try {
+        database_.Exec("CREATE TABLE IF NOT EXISTS documents ("
+                       " collection TEXT NOT NULL, id TEXT NOT NULL, position INTEGER NOT NULL,"
+                       " fields TEXT NOT NULL, PRIMARY KEY (collection, id))");
+        Load();
+    } catch (const StoreError& error) {
+        engine::Log::Failure("Document store: the documents cannot be read ({}); it starts empty",
+                             error.what());
+    }
+    Seed(seed);
+}
+
+void LocalDocumentStore::Load() {
+    auto rows = database_.Query("SELECT collection, id, fields FROM documents ORDER BY position");
+    while (rows.Step()) {
+        const std::string name = rows.Text(0);
+        const std::string id = rows.Text(1);
+        auto fields = engine::ParseJson(rows.Text(2));
+        if (!fields || !fields->is_object()) {
+            engine::Log::Error("Document store: the stored document {}/{} is no object of fields; left out",
+                               name, id);
+            continue;
+        }
+        Put(FindOrAdd(name), id, *fields);
+    }
 }
 
 engine::EventToken LocalDocumentStore::Listen(const std::string& collection,
@@ -65,56 +98,80 @@ void LocalDocumentStore::StopListening(const std::string& collection, engine::Ev
     listeners_.erase(found);
 }
 
-bool LocalDocumentStore::ValidWrite(const std::string& collection, const std::string& id, const Json& fields,
-                                    const char* operation) {
-    if (collection.empty() || id.empty() || id.find('/') != std::string::npos) {
-        engine::Log::Error(
-            "Document store: {} refused: collection \"{}\", document \"{}\" is not a valid path", operation,
-            collection, id);
+std::optional<Json> LocalDocumentStore::Stored(const std::string& collection, const std::string& id) {
+    auto row =
+        database_.Query("SELECT fields FROM documents WHERE collection = ?1 AND id = ?2", collection, id);
+    if (!row.Step())
+        return std::nullopt;
+    auto fields = engine::ParseJson(row.Text(0));
+    if (!fields || !fields->is_object())
+        throw StoreError("the stored document " + collection + "/" + id + " is no object of fields");
+    return std::move(fields).value();
+}
+
+void LocalDocumentStore::Store(const std::string& collection, const std::string& id, const Json& fields) {
+    // A rewrite keeps its position; a new document goes after every other.
+    database_
+        .Query("INSERT INTO documents (collection, id, position, fields)"
+               " VALUES (?1, ?2, (SELECT COALESCE(MAX(position), 0) + 1 FROM documents), ?3)"
+               " ON CONFLICT (collection, id) DO UPDATE SET fields = excluded.fields",
+               collection, id, engine::DumpJson(fields))
+        .Run();
+}
+
+std::optional<Json> LocalDocumentStore::Read(const std::string& collection, const std::string& id) {
+    try {
+        return Stored(collection, id);
+    } catch (const StoreError& error) {
+        engine::Log::Error("Document store: {}/{} cannot be read: {}", collection, id, error.what());
+        return std::nullopt;
+    }
+}
+
+bool LocalDocumentStore::Write(Operation operation, const std::string& collection, const std::string& id,
+                               const Json& fields) {
+    const char* name = OperationName(static_cast<int>(operation));
+    std::optional<Json> written;
+    try {
+        Database::Transaction transaction(database_);
+        if (operation == Operation::Delete) {
+            if (!Stored(collection, id))
+                return false;
+            database_.Query("DELETE FROM documents WHERE collection = ?1 AND id = ?2", collection, id).Run();
+        } else {
+            written = fields;
+            if (operation == Operation::Merge) {
+                written = Stored(collection, id).value_or(Json::object());
+                MergeDocumentFields(*written, fields);
+            }
+            Store(collection, id, *written);
+        }
+        transaction.Commit();
+    } catch (const StoreError& error) {
+        engine::Log::Error("Document store: {} of {}/{} failed: {}", name, collection, id, error.what());
         return false;
     }
-    if (!fields.is_object()) {
-        engine::Log::Error("Document store: {} of {}/{} refused: the fields must be an object, not {}",
-                           operation, collection, id, fields.type_name());
-        return false;
-    }
+    Collection& target = FindOrAdd(collection);
+    if (written)
+        Put(target, id, *written);
+    else
+        std::erase_if(target.documents, [&](const DocumentSnapshot& document) { return document.id == id; });
+    engine::Journal::Write(std::string("docdb.") + name, {{"collection", collection}, {"id", id}});
+    Publish(target);
     return true;
 }
 
 bool LocalDocumentStore::Set(const std::string& collection, const std::string& id, const Json& fields) {
-    if (!ValidWrite(collection, id, fields, "set"))
-        return false;
-    Collection& target = FindOrAdd(collection);
-    Put(target, id, fields);
-    engine::Journal::Write("docdb.set", {{"collection", collection}, {"id", id}});
-    Publish(target);
-    return true;
+    return ValidDocumentWrite(collection, id, fields, "set") && Write(Operation::Set, collection, id, fields);
 }
 
 bool LocalDocumentStore::Merge(const std::string& collection, const std::string& id, const Json& fields) {
-    if (!ValidWrite(collection, id, fields, "merge"))
-        return false;
-    Collection& target = FindOrAdd(collection);
-    DocumentSnapshot* document = FindDocument(target, id);
-    if (!document)
-        document = &target.documents.emplace_back(DocumentSnapshot{id, Json::object()});
-    MergeInto(document->data, fields);
-    engine::Journal::Write("docdb.merge", {{"collection", collection}, {"id", id}});
-    Publish(target);
-    return true;
+    return ValidDocumentWrite(collection, id, fields, "merge") &&
+           Write(Operation::Merge, collection, id, fields);
 }
 
 bool LocalDocumentStore::Delete(const std::string& collection, const std::string& id) {
-    Collection* target = Find(collection);
-    if (!target)
-        return false;
-    const auto removed =
-        std::erase_if(target->documents, [&](const DocumentSnapshot& document) { return document.id == id; });
-    if (removed == 0)
-        return false;
-    engine::Journal::Write("docdb.delete", {{"collection", collection}, {"id", id}});
-    Publish(*target);
-    return true;
+    return Write(Operation::Delete, collection, id, Json::object());
 }
 
 std::size_t LocalDocumentStore::Seed(const Json& section) {
@@ -137,6 +194,17 @@ std::size_t LocalDocumentStore::Seed(const Json& section) {
                 engine::Log::Warning("Sandbox content: document \"{}\" of \"{}\" is not an object of fields "
                                      "under a valid id; skipped",
                                      id, name);
+                continue;
+            }
+            try {
+                Database::Transaction transaction(database_);
+                if (Stored(name, id))
+                    continue; // written since an earlier start, perhaps lowered: kept as it is
+                Store(name, id, fields);
+                transaction.Commit();
+            } catch (const StoreError& error) {
+                engine::Log::Error("Document store: the seed document {}/{} cannot be written: {}", name, id,
+                                   error.what());
                 continue;
             }
             Put(target, id, fields);

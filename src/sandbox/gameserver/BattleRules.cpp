@@ -11,6 +11,7 @@
 #include "sandbox/gameserver/BattleCards.h"
 #include "sandbox/gameserver/BattleResults.h"
 #include "sandbox/gameserver/BattleRewards.h"
+#include "sandbox/gameserver/BattleSessions.h"
 #include "sandbox/gameserver/BattleSetup.h"
 #include "sandbox/gameserver/LevelFlow.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
@@ -748,11 +749,33 @@ void BattleRules::PlayLevel(Battle& battle, std::int32_t level) {
     State* state = Find(battle.connection());
     if (!state)
         return;
-    if (!server_.sessions().Resume(battle.sessionId(), level)) {
+    BattleSessions& sessions = server_.sessions();
+    const BattleSession* session = sessions.Find(battle.sessionId());
+    if (!session || !sessions.Resumable(battle.sessionId())) {
         engine::Log::Warning("Game server refused level {} on connection {}: its session cannot go on", level,
                              battle.connection());
         return;
     }
+    // The next level is admitted, and paid for, by the same row as the first.
+    protocol::GameServerRequest request = session->request;
+    request.level = level;
+    BattleCharges charge;
+    std::string refusal;
+    const FunctionOutcome admitted = backend_.RunAs(state->playerId, [&](FunctionContext& context) {
+        auto taken = backend_.admission().Admit(context, request);
+        if (!taken) {
+            refusal = taken.error();
+            return FunctionOutcome::Value(false);
+        }
+        charge = std::move(taken).value();
+        return FunctionOutcome::Value(true);
+    });
+    if (admitted.error() || !refusal.empty()) {
+        engine::Log::Warning("Game server refused level {} on connection {}: {}", level, battle.connection(),
+                             admitted.error() ? admitted.error()->Message : refusal);
+        return;
+    }
+    sessions.Resume(battle.sessionId(), level, std::move(charge));
     engine::Log::Message("Game server: connection {} goes on with level {} of game mode {}",
                          battle.connection(), level, static_cast<int>(battle.gameMode()));
     Hub(*state, HubCalls::kClientResetGame);

@@ -35,7 +35,8 @@ std::string_view ToString(FinishCause cause) {
     return "finished";
 }
 
-const BattleSession& BattleSessions::Issue(std::string playerId, protocol::GameServerRequest request) {
+const BattleSession& BattleSessions::Issue(std::string playerId, protocol::GameServerRequest request,
+                                           BattleCharges charge) {
     std::vector<std::string> earlier;
     for (const auto& [id, session] : sessions_)
         if (session.playerId == playerId && !session.finished())
@@ -49,6 +50,7 @@ const BattleSession& BattleSessions::Issue(std::string playerId, protocol::GameS
     session.sessionId = std::move(sessionId);
     session.playerId = std::move(playerId);
     session.request = request;
+    session.charge = std::move(charge);
     session.serial = nextSerial_++;
     return session;
 }
@@ -99,16 +101,24 @@ bool BattleSessions::Finish(std::string_view sessionId, FinishCause cause) {
     return true;
 }
 
-bool BattleSessions::Resume(std::string_view sessionId, std::int32_t level) {
-    BattleSession* session = FindMutable(sessionId);
+bool BattleSessions::Resumable(std::string_view sessionId) const {
+    const BattleSession* session = Find(sessionId);
     if (!session || session->finishedAs != FinishCause::Ended)
         return false;
     for (const auto& [id, other] : sessions_)
         if (other.playerId == session->playerId && other.serial > session->serial)
             return false;
+    return true;
+}
+
+bool BattleSessions::Resume(std::string_view sessionId, std::int32_t level, BattleCharges charge) {
+    if (!Resumable(sessionId))
+        return false;
+    BattleSession* session = FindMutable(sessionId);
     session->state = BattleSessionState::Connected;
     session->finishedAs.reset();
     session->request.level = level;
+    session->charge = std::move(charge);
     return true;
 }
 

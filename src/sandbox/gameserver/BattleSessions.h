@@ -2,6 +2,7 @@
 
 #include "engine/Event.h"
 #include "protocol/GameServerRecords.h"
+#include "sandbox/backend/BattleAdmission.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct BattleSession {
     std::string sessionId; // the player's ticket for the session: a secret, never logged
     std::string playerId;
     protocol::GameServerRequest request;
+    // What the admission of its current level took; "Refund" gives it back.
+    BattleCharges charge;
     BattleSessionState state = BattleSessionState::Issued;
     std::uint64_t serial = 0; // order of issue
     std::optional<FinishCause> finishedAs;
@@ -56,8 +59,10 @@ public:
     BattleSessions(const BattleSessions&) = delete;
     BattleSessions& operator=(const BattleSessions&) = delete;
 
-    // A new session with a fresh random id; the player's unfinished sessions are finished first.
-    const BattleSession& Issue(std::string playerId, protocol::GameServerRequest request);
+    // A new session with a fresh random id, keeping what its admission charged; the player's unfinished
+    // sessions are finished first.
+    const BattleSession& Issue(std::string playerId, protocol::GameServerRequest request,
+                               BattleCharges charge = {});
     const BattleSession* Find(std::string_view sessionId) const;
     // The player's unfinished session (there is at most one), if any.
     const BattleSession* RunningOf(std::string_view playerId) const;
@@ -70,9 +75,11 @@ public:
     // False for an unknown session or one finished already.
     bool Finish(std::string_view sessionId, FinishCause cause);
     // A session whose battle ended goes on with another level on the same link: Connected again, its
-    // request at that level. False for an unknown session, one not finished as ended, or one whose player
-    // has been issued a newer session since.
-    bool Resume(std::string_view sessionId, std::int32_t level);
+    // request at that level, keeping what that level's admission charged. False for an unknown session,
+    // one not finished as ended, or one whose player has been issued a newer session since (see
+    // Resumable).
+    bool Resume(std::string_view sessionId, std::int32_t level, BattleCharges charge = {});
+    bool Resumable(std::string_view sessionId) const;
 
     // Set by the game server while it listens; empty while none does.
     void SetEndpoint(std::optional<GameServerEndpoint> endpoint) { endpoint_ = std::move(endpoint); }

@@ -1,0 +1,12 @@
+#include "missions/DailyMissionMaster.h"
+
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+namespace game {
+
+DailyMissionMaster& DailyMissionMaster::Build(engine::Scene& scene) {
+    return scene.CreateObject("DailyMissionMaster").AddComponent<DailyMissionMaster>();
+}
+
+} // namespace game
