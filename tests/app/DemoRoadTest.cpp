@@ -153,7 +153,7 @@ TEST_F(DemoRoadTest, DemoReadsItsTownKeepsItsServicesWearsALookAndOpensAChestTha
         for (const char* look : {"Tamberlow_Skin_Rare", "Tamberlow_Chroma_Crimson", "Barbarian_Skin_Rare",
                                  "Barbarian_Skin_Epic", "Thief_Skin_Rare", "Mage_Skin_Rare"})
             EXPECT_THAT(showroom, HasSubstr(std::string("ItemIcon: ") + look));
-        const std::string equipped = run.Run("tap Owned\nwait 1\ntap 11\ntap Equip\nwait 1\nscreen\n");
+        const std::string equipped = run.Run("tap Owned\nwait 1\ntap Item\ntap Equip\nwait 1\nscreen\n");
         EXPECT_THAT(equipped, HasSubstr("Crusader Tamberlow"));
         EXPECT_THAT(equipped, HasSubstr("Tamberlow wears Tamberlow_Skin_Rare"));
         EXPECT_THAT(equipped, HasSubstr("] UnEquip"));

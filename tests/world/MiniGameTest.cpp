@@ -75,13 +75,13 @@ TEST_F(MiniGameTest, AGameOf65SecondsShowsAndSendsTheWholeSeconds) {
     engine.RunFor(1);
     const std::string screen = Screen();
     EXPECT_THAT(screen, HasSubstr("The puzzle is done!"));
-    EXPECT_THAT(screen, HasSubstr("Time (seconds)\n  65\n"));
-    EXPECT_THAT(screen, HasSubstr("Score\n  400\n"));
+    EXPECT_THAT(screen, HasSubstr("Time (seconds): 65\n"));
+    EXPECT_THAT(screen, HasSubstr("  Score: 400\n  Reward"));
     // 65 seconds earn two stars: two bullets and one stake.
     EXPECT_THAT(screen, HasSubstr("Star2: Star"));
     EXPECT_THAT(screen, Not(HasSubstr("Star3")));
-    EXPECT_THAT(screen, HasSubstr("Reward: SilverBullet\n  2\n"));
-    EXPECT_THAT(screen, HasSubstr("Reward: WoodenStake\n  1\n"));
+    EXPECT_THAT(screen, HasSubstr("Reward: SilverBullet\n  Amount: 2\n"));
+    EXPECT_THAT(screen, HasSubstr("Reward: WoodenStake\n  Amount: 1\n"));
     EXPECT_EQ(Held(sandbox::kSilverBullet), 2);
     EXPECT_EQ(Held(sandbox::kWoodenStake), 1);
     // The game is over: the clock stops and nothing more is sent.
@@ -142,11 +142,11 @@ TEST_F(MiniGameTest, AWholeGamePlayedWithTouchesEndsOnTheScoreScreen) {
     engine.RunFor(1);
     const std::string screen = Screen();
     EXPECT_THAT(screen, HasSubstr("The puzzle is done!"));
-    EXPECT_THAT(screen, HasSubstr("Time (seconds)\n  " + std::to_string(seconds) + "\n"));
-    EXPECT_THAT(screen, HasSubstr("Score\n  400\n"));
+    EXPECT_THAT(screen, HasSubstr("Time (seconds): " + std::to_string(seconds) + "\n"));
+    EXPECT_THAT(screen, HasSubstr("  Score: 400\n  Reward"));
     EXPECT_THAT(screen, HasSubstr("Star3: Star"));
-    EXPECT_THAT(screen, HasSubstr("Reward: SilverBullet\n  3\n"));
-    EXPECT_THAT(screen, HasSubstr("Reward: WoodenStake\n  2\n"));
+    EXPECT_THAT(screen, HasSubstr("Reward: SilverBullet\n  Amount: 3\n"));
+    EXPECT_THAT(screen, HasSubstr("Reward: WoodenStake\n  Amount: 2\n"));
     EXPECT_EQ(Held(sandbox::kSilverBullet), 3);
 }
 
