@@ -203,9 +203,11 @@ Client::Client(const ClientOptions& options)
     engine_.localization().Load();
     app::RegisterGameScreens(screens_);
     for (const std::string& duplicate : screens_.Duplicates()) {
-        engine::Log::Failure("The game's screens do not register cleanly: {}", duplicate);
-        startFailure_ = duplicate;
+        startFailure_ = "the game's screens do not register cleanly: " + duplicate;
+        engine::Log::Failure("{}", startFailure_);
     }
+    if (!startFailure_.empty())
+        return;
 
     auto battleSessions = std::make_shared<sandbox::gameserver::BattleSessions>();
     gameServer_ = std::make_unique<sandbox::gameserver::SandboxGameServer>(sandbox_, battleSessions);

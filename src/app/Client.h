@@ -52,8 +52,9 @@ public:
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     // Every scene and template the game's areas registered.
     game::ScreenRegistry& screens() { return screens_; }
-    // Why the client cannot start (the device identifier cannot be read or written, a scene registered
-    // twice), already logged; empty when it can. A client that cannot start is not to be started.
+    // Why the client cannot start (the device identifier cannot be read or written, a
+    // screen registered twice), already logged;
+    // empty when it can. A client that cannot start is not to be started.
     const std::string& startFailure() const { return startFailure_; }
     // Loads the first scene. Until then every warning and error also goes to standard error, one line
     // each; afterwards only to client.log.
