@@ -53,6 +53,13 @@ std::int32_t IntOrZero(const std::string& value) {
     return engine::ParseInt32(value).value_or(0);
 }
 
+// A "Units" value names the legacy unit shop's flag of a unit: the unit's name followed by "Unlocked".
+// Player data is outside input: any other name could switch on an unrelated preference ("Privacy").
+bool IsUnitUnlockKey(std::string_view name) {
+    constexpr std::string_view kSuffix = "Unlocked";
+    return name.size() > kSuffix.size() && name.ends_with(kSuffix);
+}
+
 } // namespace
 
 std::int32_t& Core::languageCode() {
@@ -111,20 +118,25 @@ void Core::GetUserData(Loaded onLoaded, Failed onFailed) {
         return;
     }
     const Handle<Core> self(this);
-    playfab->SetDefaultHeroData([self] {
-        PlayfabManager* playfab = PlayfabManager::Instance();
-        if (!playfab || !self.Get())
-            return;
-        playfab->UpdatePlayerInventory(
-            [self](const auto&) {
-                if (Core* core = self.Get())
-                    core->UpdateLocalData();
-            },
-            [self] {
-                if (Core* core = self.Get())
-                    core->Fail("the inventory could not be read");
-            });
-    });
+    playfab->SetDefaultHeroData(
+        [self] {
+            PlayfabManager* playfab = PlayfabManager::Instance();
+            if (!playfab || !self.Get())
+                return;
+            playfab->UpdatePlayerInventory(
+                [self](const auto&) {
+                    if (Core* core = self.Get())
+                        core->UpdateLocalData();
+                },
+                [self] {
+                    if (Core* core = self.Get())
+                        core->Fail("the inventory could not be read");
+                });
+        },
+        [self] {
+            if (Core* core = self.Get())
+                core->Fail("the starting heroes could not be set up");
+        });
 }
 
 void Core::UpdateLocalData() {
@@ -215,10 +227,15 @@ void Core::ConvertParty() {
                 return;
             // The scene choice may start as soon as the hero store's catalogue is in; the rest of the
             // roster goes on loading behind it.
-            CharactersDataManager::LoadData([self] {
-                if (Core* core = self.Get(); core && core->onLoaded_)
-                    core->onLoaded_(core->answer_);
-            });
+            CharactersDataManager::LoadData(
+                [self] {
+                    if (Core* core = self.Get(); core && core->onLoaded_)
+                        core->onLoaded_(core->answer_);
+                },
+                [self] {
+                    if (Core* core = self.Get())
+                        core->Fail("the heroes' store could not be read");
+                });
         },
         [self](const BackendError& error) {
             Log::Error("Couldn't load data due {}", error.name);
@@ -252,8 +269,12 @@ void Core::ApplyUserData(const UserData& data, std::int32_t level, std::int32_t 
             player_data::ApplyExperience(key, value);
         if (Contains(key, "LevelProgress"))
             player_data::ApplyLevelProgress(value);
-        if (Contains(key, "Units"))
-            prefs.SetInt(value, 1);
+        if (Contains(key, "Units")) {
+            if (IsUnitUnlockKey(value))
+                prefs.SetInt(value, 1);
+            else
+                Log::Error("Player data \"{}\" is \"{}\", not a unit's unlock flag; passed over", key, value);
+        }
         if (Contains(key, "PlayerName"))
             if (auto* login = LoginManager::Instance())
                 login->thePlayerName = value;

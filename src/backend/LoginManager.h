@@ -81,6 +81,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Routes.
@@ -139,8 +140,11 @@ public:
     static bool VersionAccepted(std::string_view versionList, std::string_view versionText);
     // The player's backend id as the login answered it (the account record may come later).
     const std::string& LoggedInPlayerId() const { return loggedInPlayerId_; }
-    // A step of the start-up that failed: the player is told and may try it again.
+    // A step of the start-up that failed: the player is told and may try it again. The offer stays until
+    // it is taken: another message that replaces it (a side call failing meanwhile) brings it back once
+    // that message is closed, so the start-up never waits behind a closed pop-up.
     void StartupFailed(const std::string& message, std::function<void()> retry);
+    bool RetryOffered() const { return static_cast<bool>(pendingRetry_); }
 
     // The title data read at login: every key once, for the whole run.
     static std::map<std::string, std::string>& titleData();
@@ -163,8 +167,12 @@ private:
     // False, with nothing sent, while a route is in flight.
     bool BeginRoute();
 
+    void OfferRetry();
+
     std::string loggedInPlayerId_;
     bool routeInFlight_ = false;
+    std::function<void()> pendingRetry_;
+    std::string retryMessage_;
 
     engine::EventToken tokenListener_;
     engine::EventToken messageListener_;

@@ -69,14 +69,36 @@ bool LoginManager::BeginRoute() {
 void LoginManager::StartupFailed(const std::string& message, std::function<void()> retry) {
     Log::Error("The start-up stopped: {}", message);
     SetMessage(message);
-    if (PopupHandler* popup = PopupHandler::Instance())
-        popup->DisplayPopup(message + " Tap OK to try again.", std::move(retry));
+    pendingRetry_ = std::move(retry);
+    retryMessage_ = message + " Tap OK to try again.";
+    OfferRetry();
+}
+
+void LoginManager::OfferRetry() {
+    PopupHandler* popup = PopupHandler::Instance();
+    if (!popup)
+        return;
+    const Handle<LoginManager> self(this);
+    popup->DisplayPopup(retryMessage_, [self] {
+        LoginManager* login = self.Get();
+        if (!login || !login->pendingRetry_)
+            return;
+        auto retry = std::move(login->pendingRetry_);
+        login->pendingRetry_ = nullptr;
+        retry();
+    });
+}
+
+void LoginManager::Update() {
+    if (!pendingRetry_)
+        return;
+    if (const PopupHandler* popup = PopupHandler::Instance(); popup && !popup->IsShowing())
+        OfferRetry();
 }
 
 // ---- The wallet step and the loading that follows the greeting ----
 
 void LoginManager::GetWalletItems(bool newlyCreated) {
-    auto* backend = PlayfabManager::Backend();
     const Handle<LoginManager> self(this);
     const auto next = [self, newlyCreated] {
         if (LoginManager* login = self.Get()) {
@@ -84,20 +106,16 @@ void LoginManager::GetWalletItems(bool newlyCreated) {
             login->StartLoading(newlyCreated, false);
         }
     };
-    if (!backend) {
+    PlayfabManager* playfab = PlayfabManager::Instance();
+    if (!playfab) {
+        Log::Failure("No request layer for the wallet step");
         next();
         return;
     }
-    platform::backend::ExecuteCloudScriptRequest request;
-    request.FunctionName = "GetAllWalletNFTs";
-    // Its answer is not used; an answer without a result leads on as well.
-    backend->ExecuteCloudScript(
-        request, [next](const platform::backend::ExecuteCloudScriptResult&) { next(); },
-        [next](const BackendError& error) {
-            Log::Error("GetAllWalletNFTs failed: {}", error.message);
-            PlayfabManager::ShowPopup(error.message);
-            next();
-        });
+    // Its answer is not used: a result, a reply without one and a failure (after the request layer's
+    // time-out pop-up) all lead on.
+    playfab->ExecuteCloudScript(
+        "GetAllWalletNFTs", std::nullopt, [next](const engine::Json&) { next(); }, next, next);
 }
 
 void LoginManager::StartLoading(bool newPlayer, bool registered) {
@@ -201,20 +219,38 @@ void LoginManager::GetTitleData(std::function<void()> OnDone) {
 }
 
 // False when a required key is missing or does not read; the version gate ends the chain on its own.
+// The gate comes before every other key: an outdated build facing newer title data is what it is for, so
+// a record it cannot read must not hide the update pop-up behind a read error.
 bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<void()>& OnDone) {
-    auto powers = ReadItems<SkillPowerMap>(data, "SkillPowerMap", true);
-    auto vips = ReadItems<protocol::VIP>(data, "Vip", true);
-    if (!powers || !vips)
-        return false;
+    auto& table = titleData();
+    table.clear();
+    for (const auto& [key, value] : data)
+        table.emplace(key, value);
     const std::string* versions = platform::backend::FindValue(data, "ServerVersionControll");
     if (!versions) {
         Log::Error("The title data has no \"ServerVersionControll\"");
         return false;
     }
-    auto& table = titleData();
-    table.clear();
-    for (const auto& [key, value] : data)
-        table.emplace(key, value);
+    const std::string versionText = "Version " + engine::Engine::Current().application().version;
+    if (!VersionAccepted(*versions, versionText)) {
+        const std::size_t lastComma = versions->rfind(',');
+        const std::string last = lastComma == std::string::npos ? *versions : versions->substr(lastComma + 1);
+        if (last == "Maintenance") {
+            SetMessage(
+                "Servers are currently under Maintenance. Orrindale's gates are closed. Please come back "
+                "later");
+            engine::Show(view.maintenancePopUp, true);
+        } else {
+            SetMessage("There is a new version available, Knight. Please download it from the store first.");
+            engine::Show(view.updatePopUp, true);
+        }
+        return true;
+    }
+
+    auto powers = ReadItems<SkillPowerMap>(data, "SkillPowerMap", true);
+    auto vips = ReadItems<protocol::VIP>(data, "Vip", true);
+    if (!powers || !vips)
+        return false;
     skillPowerMaps() = std::move(*powers);
     GameManager* game = GameManager::Instance();
     if (const std::string* theme = platform::backend::FindValue(data, "Theme")) {
@@ -237,24 +273,10 @@ bool LoginManager::ApplyTitleData(const TitleData& data, const std::function<voi
         InMemoryDataBase::CreateEventStages(std::move(*levels));
         SetMessage("Drawing the event map...");
     }
-    if (auto informations = ReadItems<UnderworldInformation>(data, "UnderworldInformation", false))
-        InMemoryDataBase::CreateUnderworldInformation(std::move(*informations));
-
-    const std::string versionText = "Version " + engine::Engine::Current().application().version;
-    if (!VersionAccepted(*versions, versionText)) {
-        const std::size_t lastComma = versions->rfind(',');
-        const std::string last = lastComma == std::string::npos ? *versions : versions->substr(lastComma + 1);
-        if (last == "Maintenance") {
-            SetMessage(
-                "Servers are currently under Maintenance. Orrindale's gates are closed. Please come back "
-                "later");
-            engine::Show(view.maintenancePopUp, true);
-        } else {
-            SetMessage("There is a new version available, Knight. Please download it from the store first.");
-            engine::Show(view.updatePopUp, true);
-        }
-        return true;
-    }
+    // The descriptions belong to the underworld's levels: without "Underworld" they are not read.
+    if (platform::backend::FindValue(data, "Underworld"))
+        if (auto informations = ReadItems<UnderworldInformation>(data, "UnderworldInformation", false))
+            InMemoryDataBase::CreateUnderworldInformation(std::move(*informations));
 
     auto drops = ReadItems<EventStageDrop>(data, "EventDrops", true);
     auto shop = ReadItems<ShopItemData>(data, "EventShop", true);
@@ -336,7 +358,8 @@ void LoginManager::ApplyReadOnlyData(const UserData& data) {
             else
                 Log::Error("Read-only data \"Booster\" could not be read: {}", booster.error());
         } else if (key == "WalletImages") {
-            auto images = engine::ReadRecord<std::vector<protocol::Icon>>(value);
+            // Either form of a stored array: bare or {"Items":[...]}.
+            auto images = engine::JsonHelper::FromJson<protocol::Icon>(value);
             if (images && GameManager::Instance())
                 GameManager::Instance()->SetWalletImages(std::move(*images));
             else if (!images)

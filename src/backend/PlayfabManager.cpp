@@ -83,7 +83,8 @@ bool PlayfabManager::IsLoading() const {
 }
 
 void PlayfabManager::ExecuteCloudScript(const std::string& functionName, std::optional<Json> param,
-                                        SuccessCallback onSuccess, FailureCallback onFailed) {
+                                        SuccessCallback onSuccess, FailureCallback onFailed,
+                                        FailureCallback onNoResult) {
     auto* backend = Backend();
     if (!backend) {
         ShowPopup(kConnectionTimeOut);
@@ -93,9 +94,13 @@ void PlayfabManager::ExecuteCloudScript(const std::string& functionName, std::op
     }
     backend->ExecuteCloudScript(
         ScriptRequest(functionName, param),
-        [functionName, onSuccess](const ExecuteCloudScriptResult& result) {
-            if (!result.FunctionResult)
-                return LogNoResult(functionName, result.Error);
+        [functionName, onSuccess, onNoResult](const ExecuteCloudScriptResult& result) {
+            if (!result.FunctionResult) {
+                LogNoResult(functionName, result.Error);
+                if (onNoResult)
+                    onNoResult();
+                return;
+            }
             if (onSuccess)
                 onSuccess(*result.FunctionResult);
         },
@@ -258,7 +263,12 @@ void PlayfabManager::IsValidAccess(std::function<void()> OnValidAccess, std::fun
                                  engine::DumpJson(*result.FunctionResult));
                 ShowPopup(kErrorHappened);
             } else if (!result.FunctionResult->get<bool>()) {
+                // The caller is freed first: the pop-up whose button ends the app is the last word, not
+                // a retry offer a caller might show.
+                if (onNotValid)
+                    onNotValid();
                 ShowPopup(kLoggedFromAnotherDevice, [] { engine::Engine::Current().application().Quit(); });
+                return;
             } else {
                 if (OnValidAccess)
                     OnValidAccess();

@@ -66,8 +66,10 @@ public:
     void Start() override;
 
     // A legacy script at once. param: nothing, a text, a number, or a record's JSON text as a text.
+    // onNoResult, for the callers that must go on either way, runs on a reply without a result.
     void ExecuteCloudScript(const std::string& functionName, std::optional<engine::Json> param,
-                            SuccessCallback onSuccess = {}, FailureCallback onFailed = {});
+                            SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
+                            FailureCallback onNoResult = {});
     // The same through the request queue; a reply without a result is queued again while numOfTries lasts.
     void ExecuteCloudScriptQueue(const std::string& functionName, std::optional<engine::Json> param,
                                  SuccessCallback onSuccess = {}, FailureCallback onFailed = {},
@@ -85,8 +87,9 @@ public:
     bool IsLoading() const;
 
     // Runs OnValidAccess when this device still holds the account. When the check does not pass (another
-    // device, no answer, no connection) it shows the pop-up for that case and then runs onNotValid, so
-    // a caller can take down its overlay or free its queue.
+    // device, no answer, no connection) it shows the pop-up for that case and runs onNotValid, so a caller
+    // can take down its overlay or free its queue: after the pop-up for no answer or no connection (a
+    // caller may offer a retry over it), before the other-device pop-up that ends the app (which stays).
     void IsValidAccess(std::function<void()> OnValidAccess, std::function<void()> onNotValid = {});
     // Claims the account for this device; successAction runs after every answer (not on a transport
     // failure, which stops the login).
@@ -100,7 +103,8 @@ public:
 
     // The one refresh after a backend change: reads the inventory (currencies to the player-data store,
     // items to the item hub), then all player data, applies its refresh keys and tells SuccessAction and
-    // then every refresh listener. Access-checked; either callback may be empty.
+    // then every refresh listener. Access-checked; either callback may be empty. FailedAction runs when a
+    // read fails and when the access check does not pass, so a caller waiting on the refresh is freed.
     void UpdatePlayerInventory(InventoryCallback SuccessAction = {}, FailureCallback FailedAction = {},
                                bool showLoading = false);
     // The lighter refresh: the inventory's currencies only; no listeners.
@@ -133,7 +137,9 @@ public:
     void CreateMissions(const std::string& missionType);
     // Has the backend create the campaign and stores its chapters.
     void CreateCampain();
-    void SetDefaultHeroData(std::function<void()> SuccessAction = {});
+    // SuccessAction after any reply, with or without a result; FailedAction when the script could not be
+    // sent (a transport failure, or an access check that did not pass), after that case's pop-up.
+    void SetDefaultHeroData(std::function<void()> SuccessAction = {}, FailureCallback FailedAction = {});
     // Redeems a code and shows what it granted in the reward panel.
     void RedeemCode(const std::string& redeemCode);
     // Spends amount of a currency; onSuccess runs only when the backend took it, onFailed (after the

@@ -144,14 +144,19 @@ void PlayfabManager::CreateCampain() {
         [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
 }
 
-void PlayfabManager::SetDefaultHeroData(std::function<void()> SuccessAction) {
+void PlayfabManager::SetDefaultHeroData(std::function<void()> SuccessAction, FailureCallback FailedAction) {
     GuardedScript(
         "SetDefaultHeroData", std::nullopt,
         [SuccessAction](const ExecuteCloudScriptResult&) {
             if (SuccessAction)
                 SuccessAction();
         },
-        [](const BackendError& error) { ShowConnectionProblem(error); });
+        [FailedAction](const BackendError& error) {
+            ShowConnectionProblem(error);
+            if (FailedAction)
+                FailedAction();
+        },
+        FailedAction);
 }
 
 void PlayfabManager::SubstractCurrency(std::int32_t amount, protocol::CurrencyKeys currenyKey,

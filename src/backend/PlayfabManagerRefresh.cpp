@@ -79,7 +79,8 @@ void PlayfabManager::UpdateSystem(const GetUserInventoryResult& inventory) {
 }
 
 // Both refreshes: the overlay when asked, the access check, then one inventory read. A refused check has
-// shown its pop-up; the overlay comes down so the pop-up can be answered, and no callback runs.
+// shown its pop-up; the overlay comes down so the pop-up can be answered, and the failure action runs so
+// that a caller waiting on the refresh (the login's load, a locked screen) is not left waiting.
 void PlayfabManager::ReadInventory(bool showLoading, InventoryCallback onInventory,
                                    FailureCallback FailedAction) {
     if (showLoading)
@@ -105,9 +106,11 @@ void PlayfabManager::ReadInventory(bool showLoading, InventoryCallback onInvento
                     Log::Error(kCouldNotLoad, error.message);
                 });
         },
-        [self] {
+        [self, FailedAction] {
             if (auto* manager = self.Get())
                 manager->DisplayLoading(false);
+            if (FailedAction)
+                FailedAction();
         });
 }
 

@@ -68,9 +68,10 @@ void CardView::Setup(const protocol::CardData& cardData,
             image->sprite = sprite.value_or("");
             image->gameObject().SetActive(true);
         }
-        // An item card speaks of the item alone: its value means nothing here.
+        // An item card speaks of the item alone: its value means nothing here, and a missing translation
+        // shows nothing rather than the bare term.
         if (engine::Text* text = cardText.Get())
-            text->text = description;
+            text->text = localization.TranslateOrEmpty(cardData.cardDesc.value_or(""));
         if (engine::Button* tap = itemButton.Get()) {
             tap->gameObject().SetActive(true);
             tap->onClick.AddListener([shown = *item] {

@@ -1,5 +1,6 @@
 #include "battle/DropInfo.h"
 
+#include "engine/Numbers.h"
 #include "engine/Object.h"
 #include "engine/UiBuild.h"
 
@@ -20,7 +21,7 @@ void DropInfo::Show(int amount) {
 
 void DropInfo::Setup(const std::string& icon, int amount, bool delayed, const std::string& type) {
     infoType = type;
-    totalAmount += amount;
+    totalAmount = engine::SaturatingAdd(totalAmount, amount);
     if (engine::Image* image = dropIcon.Get())
         image->sprite = icon;
     if (delayed)
@@ -30,7 +31,7 @@ void DropInfo::Setup(const std::string& icon, int amount, bool delayed, const st
 }
 
 void DropInfo::UpdateDrop(int amount) {
-    totalAmount += amount;
+    totalAmount = engine::SaturatingAdd(totalAmount, amount);
     StartCountUp();
 }
 
@@ -47,7 +48,8 @@ void DropInfo::StartCountUp() {
 engine::Routine DropInfo::DelayedUpdate() {
     countingUp = true;
     while (currentAmount < totalAmount) {
-        ++currentAmount;
+        // One by one, as far as an ordinary drop goes; a huge total is closed in large steps first.
+        currentAmount += 1 + engine::FarStep(totalAmount - currentAmount, kOneByOne);
         Show(currentAmount);
         co_await stepWait;
         co_await endOfFrame;

@@ -21,6 +21,8 @@ class DropInfo : public engine::Behaviour {
 public:
     static constexpr const char* kTemplate = "Battle/DropInfo";
     static constexpr double kStepSeconds = 0.01;
+    // A count-up goes one by one over the last this many; a larger gap is closed in growing steps.
+    static constexpr int kOneByOne = 1000;
 
     engine::Handle<engine::Image> dropIcon;
     engine::Handle<engine::Text> amountText;

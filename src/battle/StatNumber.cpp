@@ -6,8 +6,9 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 
+#include "engine/Numbers.h"
+
 #include <algorithm>
-#include <cstdlib>
 
 namespace game {
 
@@ -17,7 +18,10 @@ const char* Sign(int value) {
     return value > 0 ? "+" : "-";
 }
 
-// How far a count-up moves in one frame: big gaps close fast, the last hundred one by one.
+// How far a count-up moves in one frame: big gaps close fast, the last hundred one by one. Past a few
+// thousand the step grows with the gap, so a server's huge amount is reached in about the time of an
+// ordinary one instead of counting for ever.
+constexpr int kFarGap = 5000;
 int Step(int gap) {
     int step = 0;
     if (gap > 1500)
@@ -26,7 +30,7 @@ int Step(int gap) {
         step = 8;
     const int rest = gap - step;
     if (rest > 500)
-        return step + 4;
+        return step + 4 + engine::FarStep(gap, kFarGap);
     if (rest > 100)
         return step + 2;
     return step + 1;
@@ -48,7 +52,7 @@ void StatNumber::Show(const std::string& sign, int amount) {
 void StatNumber::Setup(int value, const std::string& statType, engine::Vector2 offSet,
                        std::function<void()> onDestroy) {
     type = statType;
-    totalValue = currentValue = std::abs(value);
+    totalValue = currentValue = engine::SaturatingAbs(value);
     Show(Sign(value), totalValue);
     const auto colors = std::find_if(statsColor.begin(), statsColor.end(),
                                      [&](const StatColor& color) { return color.name == type; });
@@ -62,7 +66,7 @@ void StatNumber::Setup(int value, const std::string& statType, engine::Vector2 o
 void StatNumber::UpdateValue(int value, std::function<void()> onDestroy) {
     StopRoutine(destroyCoroutine);
     StopRoutine(lastUpdateCoroutine);
-    totalValue += std::abs(value);
+    totalValue = engine::SaturatingAdd(totalValue, engine::SaturatingAbs(value));
     lastUpdateCoroutine = StartRoutine(CountUp(Sign(value), std::move(onDestroy)));
 }
 

@@ -126,8 +126,13 @@ void UIManager::DisplayRockPaperScissorsResults(int firstIndex, int secondIndex,
                                                 const std::string& winnerPlayfabId, bool draw) {
     PickOrderView* pick = view.pickOrderView.Get();
     if (pick && (!pick->IsPick(firstIndex) || !pick->IsPick(secondIndex))) {
-        Log::Error("The pick result {} and {} names a pick the pick view does not have", firstIndex,
-                   secondIndex);
+        // Nothing of it is shown, but the pick is over: the view closes rather than wait for ever.
+        Log::Error("The pick result {} and {} names a pick the pick view does not have; the pick view "
+                   "closes",
+                   firstIndex, secondIndex);
+        StopRoutine(pickClose);
+        StopRoutine(pickCountdown);
+        pick->DisplayRockPaperScissors(false);
         return;
     }
     pickOrderTimer = kPickSeconds;

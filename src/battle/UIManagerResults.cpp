@@ -19,6 +19,7 @@
 #include "engine/Image.h"
 #include "engine/JsonHelper.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/Text.h"
@@ -381,7 +382,7 @@ void UIManager::DisplayAdPanel() {
         if (!info || (counter.itemType != "EXP" && counter.itemType != "GD"))
             continue;
         AddCounter(results.adDropInfo, results.adDropParent, info->GetDropInfoSprite(),
-                   info->GetDropInfoTotal() * 2, counter.itemType);
+                   engine::SaturatingMultiply(info->GetDropInfoTotal(), 2), counter.itemType);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "battle/GridController.h"
 #include "battle/UnitView.h"
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Statics.h"
@@ -117,26 +118,27 @@ UnitView* ViewManager::AtCell(std::string_view call, const Vector2& cell) const 
     return view;
 }
 
-template <class Apply>
+// Every index before the first one that cells (or, unless missingFinalIsZero, finalValues) lacks is
+// applied; that index ends the call, with one error line.
 void ViewManager::ForEachTarget(std::string_view call, const std::vector<int>& values,
                                 const std::vector<int>& finalValues, const std::vector<Vector2>& cells,
-                                Apply apply) const {
-    // Checked before anything is applied, so an incomplete call changes nothing.
-    if (cells.size() < values.size() || finalValues.size() < values.size()) {
-        Log::Error("{} carries {} amounts for {} cells and {} totals; nothing applied", call, values.size(),
-                   cells.size(), finalValues.size());
-        return;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i)
+                                bool missingFinalIsZero, const TargetAction& apply) const {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i >= cells.size() || (!missingFinalIsZero && i >= finalValues.size())) {
+            Log::Error("{} carries {} amounts for {} cells and {} totals; the call ends at index {}", call,
+                       values.size(), cells.size(), finalValues.size(), i);
+            return;
+        }
         if (UnitView* view = AtCell(call, cells[i]))
-            apply(*view, values[i], finalValues[i]);
+            apply(*view, values[i], i < finalValues.size() ? finalValues[i] : 0);
+    }
 }
 
 // ---- Results ----
 
 void ViewManager::ClientTakeDamage(int value, int finalValue, const Vector2& cell, Source source) {
     if (UnitView* view = AtCell("ClientTakeDamage", cell))
-        view->TakeDamage(-value, finalValue, UnitView::kHealth, source);
+        view->TakeDamage(engine::SaturatingNegate(value), finalValue, UnitView::kHealth, source);
 }
 
 void ViewManager::ClientHeal(int value, int finalValue, const Vector2& cell, Source) {
@@ -147,11 +149,6 @@ void ViewManager::ClientHeal(int value, int finalValue, const Vector2& cell, Sou
 void ViewManager::ClientOnDealDamage(const std::vector<int>& values, const std::vector<int>& finalValues,
                                      const std::vector<Vector2>& cells, const std::string& sourceUnit,
                                      Source source) {
-    if (cells.size() < values.size()) {
-        Log::Error("ClientOnDealDamage carries {} amounts for {} cells; nothing applied", values.size(),
-                   cells.size());
-        return;
-    }
     const bool normal = source == Source::Normal;
     if (normal)
         onUnitAttack->Raise();
@@ -162,36 +159,34 @@ void ViewManager::ClientOnDealDamage(const std::vector<int>& values, const std::
     if (attacker && normal && !cells.empty())
         if (const Cell* target = CellAt(cells[0]))
             attacker->UpdateDirection(*target);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        UnitView* view = AtCell("ClientOnDealDamage", cells[i]);
-        if (!view)
-            continue;
-        const int final = i < finalValues.size() ? finalValues[i] : 0;
-        view->TakeDamage(-values[i], final, UnitView::kHealth, source);
-        if (normal && attacker)
-            if (const Cell* from = attacker->CurrentCell())
-                view->UpdateDirection(*from);
-    }
+    ForEachTarget("ClientOnDealDamage", values, finalValues, cells, true,
+                  [&](UnitView& view, int value, int final) {
+                      view.TakeDamage(engine::SaturatingNegate(value), final, UnitView::kHealth, source);
+                      if (normal && attacker)
+                          if (const Cell* from = attacker->CurrentCell())
+                              view.UpdateDirection(*from);
+                  });
 }
 
 void ViewManager::ClientOnHeal(const std::vector<int>& values, const std::vector<int>& finalValues,
                                const std::vector<Vector2>& cells, const std::string&, Source) {
-    ForEachTarget("ClientOnHeal", values, finalValues, cells,
+    ForEachTarget("ClientOnHeal", values, finalValues, cells, false,
                   [](UnitView& view, int value, int final) { view.Heal(value, final, UnitView::kHealth); });
 }
 
 void ViewManager::ClientOnDrain(const std::vector<int>& values, const std::vector<int>& finalValues,
                                 const std::vector<Vector2>& cells, const std::string&, Source) {
-    ForEachTarget("ClientOnDrain", values, finalValues, cells, [](UnitView& view, int value, int final) {
-        view.GainEnergy(-value, final, UnitView::kMana);
-    });
+    ForEachTarget("ClientOnDrain", values, finalValues, cells, false,
+                  [](UnitView& view, int value, int final) {
+                      view.GainEnergy(engine::SaturatingNegate(value), final, UnitView::kMana);
+                  });
 }
 
 void ViewManager::ClientOnRestore(const std::vector<int>& values, const std::vector<int>& finalValues,
                                   const std::vector<Vector2>& cells, const std::string&, Source) {
-    ForEachTarget("ClientOnRestore", values, finalValues, cells, [](UnitView& view, int value, int final) {
-        view.GainEnergy(value, final, UnitView::kMana);
-    });
+    ForEachTarget(
+        "ClientOnRestore", values, finalValues, cells, false,
+        [](UnitView& view, int value, int final) { view.GainEnergy(value, final, UnitView::kMana); });
 }
 
 void ViewManager::ClientUpdateEnergy(int addedAmount, int finalValue, const std::string& guid) {

@@ -9,6 +9,7 @@
 #include "protocol/Enumerations.h"
 #include "protocol/WireTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,12 @@ public:
 private:
     UnitView* ByGuid(std::string_view call, const std::string& guid) const;
     UnitView* AtCell(std::string_view call, const protocol::Vector2& cell) const;
-    // Applies each entry i of a list call; refused, logged, when cells or finals are too short for values.
-    template <class Apply>
+    using TargetAction = std::function<void(UnitView& view, int value, int finalValue)>;
+    // Applies entry i of a list call to the view at cells[i], for every i before the first index that
+    // cells lacks, or finalValues lacks unless a missing final counts as 0; that index ends the call.
     void ForEachTarget(std::string_view call, const std::vector<int>& values,
                        const std::vector<int>& finalValues, const std::vector<protocol::Vector2>& cells,
-                       Apply apply) const;
+                       bool missingFinalIsZero, const TargetAction& apply) const;
     void RemoveFirst(const std::string& guid);
 
     std::vector<engine::Handle<UnitView>> unitsViews;

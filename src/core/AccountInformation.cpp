@@ -106,7 +106,7 @@ void AccountInformation::Start() {
     } else {
         if (saved != -1)
             Log::Error("The saved language {} is not in the list; the device's language is taken", saved);
-        const std::string& current = Engine::Current().localization().currentLanguage();
+        const std::string current = Engine::Current().localization().currentLanguageCode();
         int index = 0;
         for (std::size_t i = 0; i < codes.size(); ++i)
             if (codes[i] == current)
@@ -320,7 +320,10 @@ void AccountInformation::BuildPanel(engine::Scene& scene) {
     AccountInformationView& v = panel.view;
     v.title = Handle<engine::Text>(&engine::MakeText(root, "Title", "Settings"));
 
-    auto& list = engine::MakeDropdown(root, "LanguageList", "Language", panel.codes);
+    std::vector<std::string> languages;
+    for (const std::string& code : panel.codes)
+        languages.push_back(Engine::Current().localization().LanguageOf(code));
+    auto& list = engine::MakeDropdown(root, "LanguageList", "Language", languages);
     list.onValueChanged.AddPersistentListener(engine::Wire(&panel, &AccountInformation::SetLanguage));
     v.dropdown = Handle<engine::Dropdown>(&list);
     v.flag = Handle<engine::Image>(&engine::MakeImage(root, "Flag", panel.flags.front()));

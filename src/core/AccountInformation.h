@@ -56,8 +56,9 @@ public:
     static constexpr const char* kTitleTerm = "Settings_Title";
 
     AccountInformationView view;
-    // The language code (a table of the localisation) of each list entry, and each entry's flag.
-    std::vector<std::string> codes{"English", "French"};
+    // The language code of each list entry (the localisation chooses its table by it, the backend profile
+    // keeps it), and each entry's flag.
+    std::vector<std::string> codes{"en", "fr"};
     std::vector<std::string> flags{"Flag_English", "Flag_French"};
 
     static AccountInformation* Instance() { return SingleInstance::Instance(); }

@@ -220,8 +220,8 @@ void CurrencyManager::RequestRecharge(bool forFood) {
 
 // Counts down to the next recharge and, once it has passed while the balance is below the maximum,
 // asks for the new balance and recharge time: one read at a time, and a pause after each answer, so a
-// backend that has not moved the recharge time yet is not asked every tick. A read refused by the access
-// check never answers, so after kReadGiveUp the countdown stops waiting for it.
+// backend that has not moved the recharge time yet is not asked every tick. A read that failed or whose
+// access check did not pass ends the wait at once; one that never answers is given up after kReadGiveUp.
 engine::Routine CurrencyManager::FoodCountdown() {
     while (true) {
         food.rechargeTime = food.nextCharge - ServerNow();

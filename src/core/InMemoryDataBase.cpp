@@ -57,7 +57,8 @@ std::optional<protocol::InventoryItemCategory> CategoryOf(std::string_view text)
     return value;
 }
 
-// The records of the item database text; an element that is not a record is logged and left out.
+// The records of the item database text, index for index; an element that is not a record is logged and
+// kept as an empty slot, so the entries after it keep their places.
 std::optional<std::vector<std::optional<ItemDB>>> ReadItemDatabase(const std::string& jsonString) {
     auto parsed = engine::ParseJson(jsonString);
     if (!parsed) {
@@ -74,10 +75,12 @@ std::optional<std::vector<std::optional<ItemDB>>> ReadItemDatabase(const std::st
     items.reserve(weapons->size());
     for (std::size_t i = 0; i < weapons->size(); ++i) {
         auto record = engine::ReadRecord<ItemDB>(engine::DumpJson((*weapons)[i]));
-        if (record)
+        if (record) {
             items.emplace_back(std::move(record).value());
-        else
-            Log::Error("Item database entry {} is not an item record ({}); left out", i, record.error());
+        } else {
+            Log::Error("Item database entry {} is not an item record ({}); passed over", i, record.error());
+            items.emplace_back(std::nullopt);
+        }
     }
     return items;
 }

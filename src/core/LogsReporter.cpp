@@ -8,8 +8,6 @@
 #include "engine/Statics.h"
 #include "platform/mail/MailClient.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <fstream>
 #include <random>
@@ -61,16 +59,6 @@ std::string NewGuid() {
     return text;
 }
 
-std::string DeviceName() {
-    char name[256] = {};
-    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
-}
-
-std::string DeviceType(const engine::Application& application) {
-    return application.platform == "Android" || application.platform == "IPhonePlayer" ? "Handheld"
-                                                                                       : "Desktop";
-}
-
 const platform::backend::UserAccountInfo& Account() {
     static const platform::backend::UserAccountInfo none;
     const LoginManager* login = LoginManager::Instance();
@@ -98,9 +86,8 @@ void LogsReporter::AddLog(const std::string& message, const std::string& stackTr
     s.output = message;
     s.stack = stackTrace;
     if (Kept(type)) {
-        // An entry keeps its stack trace beside it: the trim drops the oldest end, never the newest traces.
-        std::string entry = message + "\n" + stackTrace;
-        s.log = s.log.empty() ? std::move(entry) : entry + "\n" + s.log;
+        // The newest message first, its stack trace after the older messages.
+        s.log = message + "\n" + s.log + "\n" + stackTrace;
     }
     if (s.log.size() > kMaxLength)
         CutTo(s.log, kTrimmedLength);
@@ -131,17 +118,15 @@ std::string LogsReporter::ReportBody() {
     const engine::Application& application = engine.application();
     const engine::SystemTime& time = engine.clock().system();
     const auto& account = Account();
-    // The account record this client keeps carries no Android device id nor Google name; their lines
-    // stay, empty, so support reads the same form from every client.
-    const std::string androidDevice;
-    const std::string googleName;
+    // The device id and games-service name are the account record's (empty when it has none); the
+    // unique id is the one this client runs under, which its guest login sends.
     return "PlayerID: " + account.PlayFabId +
            "\nTimeStamp: " + engine::ToGeneralText(time.UtcNow(), engine::FindCulture(time.Culture())) +
            "\nUserName: " + account.Username + "\nVersion: " + application.version +
-           "\nAndroidDevice: " + androidDevice + "\nEmail: " + account.Email + "\nGoogleName: " + googleName +
-           "\nDevice Model: " + application.deviceModel +
+           "\nAndroidDevice: " + account.AndroidDeviceId + "\nEmail: " + account.Email +
+           "\nGoogleName: " + account.GoogleName + "\nDevice Model: " + application.deviceModel +
            "\nDevice Unique Id: " + application.deviceUniqueIdentifier +
-           "\nDevice Type: " + DeviceType(application) + "\nDevice Name: " + DeviceName() + "\n";
+           "\nDevice Type: " + application.deviceType + "\nDevice Name: " + application.deviceName + "\n";
 }
 
 const std::filesystem::path& LogsReporter::cacheFolder() {
@@ -202,9 +187,10 @@ void LogsReporter::Send() {
     const std::uint64_t generation = engine::Engine::Current().generation();
     client->Send(
         std::move(server), std::move(message), [path, generation](const platform::mail::MailResult& result) {
-            // The file is only the attachment's copy of the kept log: it goes whatever the outcome, so
-            // failed reports do not pile up in the cache.
-            RemoveQuietly(path);
+            // A sent report's file has served; a failed one's stays in the cache folder, where the log
+            // of the failure can be found again.
+            if (result.ok())
+                RemoveQuietly(path);
             engine::Engine* engine = engine::Engine::CurrentOrNull();
             if (!engine || engine->generation() != generation)
                 return;

@@ -23,15 +23,16 @@ public:
     // Takes one entry: output and stack always; the kept log only for errors, assertions and exceptions.
     static void AddLog(const std::string& message, const std::string& stackTrace, engine::LogType type);
 
-    // The kept entries, newest first: each its message, a line break and its stack trace, one line
-    // break between entries.
+    // The kept entries: each new one is its message, a line break, the log before it, a line break and
+    // its stack trace, so the newest message comes first and its trace last.
     static const std::string& log();
     // The last entry received, of any kind.
     static const std::string& output();
     static const std::string& stack();
 
     // Writes the kept log to a new file of the cache folder and mails it to support, attached, with the
-    // account and device details in the body; the file is deleted once the server has answered. Returns
+    // account and device details in the body; the file is deleted once the server has taken it (after a
+    // failure it stays in the cache folder). Returns
     // at once: the mail goes on a worker thread and the outcome is written to the log on a later frame
     // (a failure as an exception entry, so it is kept too). Without mail settings or a mail client it
     // says so in the log and sends nothing. The kept log is left as it was.

@@ -29,7 +29,7 @@ void NotificationsManager::OnTokenReceived(const std::string&) {
 }
 
 void NotificationsManager::OnMessageReceived(const platform::push::PushMessage& message) {
-    engine::Log::Error("{} {}", kMessageReceived, message.from);
+    engine::Log::Error("{}{}", kMessageReceived, message.from);
 }
 
 NotificationsManager& NotificationsManager::Build(engine::Scene& scene) {

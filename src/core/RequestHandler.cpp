@@ -102,6 +102,7 @@ void Try(std::shared_ptr<Attempt> attempt) {
     engine::Log::Message("RequestHandler: {}", attempt->shown);
     http::HttpOptions options;
     options.timeoutSeconds = RequestHandler::kTimeoutSeconds;
+    options.maxRedirects = RequestHandler::kMaxRedirects;
     client->Send(attempt->request, options,
                  [attempt](const http::HttpResponse& response) { OnAnswer(attempt, response); });
 }

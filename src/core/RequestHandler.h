@@ -20,6 +20,7 @@ public:
     using FailedAction = std::function<void(const std::string&)>;
 
     static constexpr double kTimeoutSeconds = 10;
+    static constexpr long kMaxRedirects = 32;
     static constexpr int kRetries = 3;
     static constexpr double kRetryDelaySeconds = 2;
 

@@ -1,8 +1,15 @@
 #include "engine/Application.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 namespace engine {
+
+std::string Application::HostName() {
+    char name[256] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
 
 void Application::Quit() {
     ++quitCount_;

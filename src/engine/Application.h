@@ -16,6 +16,12 @@ public:
     std::string deviceUniqueIdentifier;
     std::string deviceModel = "Headless";
     std::string platform = "Android";
+    // The device as the platform names it (by default this machine's host name) and its kind.
+    std::string deviceName = HostName();
+    std::string deviceType = "Handheld";
+
+    // This machine's host name; empty when the system gives none.
+    static std::string HostName();
 
     // Asks the platform to end the app: recorded, and quitting is raised, once per call.
     void Quit();

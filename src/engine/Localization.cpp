@@ -82,12 +82,34 @@ void Localization::AddTerm(std::string language, std::string term, std::string t
 }
 
 bool Localization::SetLanguage(std::string_view language) {
-    if (!Find(language)) {
-        Log::Warning("Unknown language '{}'; staying with '{}'", language, current_);
-        return false;
+    if (Find(language)) {
+        SetCurrent(std::string(language));
+        return true;
     }
-    SetCurrent(std::string(language));
-    return true;
+    for (const Table& table : tables_)
+        if (CodeOf(table.language) == language) {
+            SetCurrent(table.language);
+            return true;
+        }
+    Log::Warning("Unknown language '{}'; staying with '{}'", language, current_);
+    return false;
+}
+
+std::string Localization::CodeOf(std::string_view language) const {
+    const Table* table = Find(language);
+    if (!table)
+        return std::string(language);
+    const auto code = table->terms.find(kCodeTerm);
+    return code == table->terms.end() || code->second.empty() ? table->language : code->second;
+}
+
+std::string Localization::LanguageOf(std::string_view code) const {
+    if (Find(code))
+        return std::string(code);
+    for (const Table& table : tables_)
+        if (CodeOf(table.language) == code)
+            return table.language;
+    return std::string(code);
 }
 
 std::vector<std::string> Localization::Languages() const {
@@ -99,15 +121,25 @@ std::vector<std::string> Localization::Languages() const {
 }
 
 std::string Localization::Translate(std::string_view term) const {
+    const std::string* text = Lookup(term);
+    return text ? *text : std::string(term);
+}
+
+std::string Localization::TranslateOrEmpty(std::string_view term) const {
+    const std::string* text = Lookup(term);
+    return text ? *text : std::string();
+}
+
+const std::string* Localization::Lookup(std::string_view term) const {
     if (const Table* table = Find(current_))
         if (auto found = table->terms.find(term); found != table->terms.end())
-            return found->second;
+            return &found->second;
     if (!tables_.empty())
         if (auto found = tables_.front().terms.find(term); found != tables_.front().terms.end())
-            return found->second;
+            return &found->second;
     if (warned_.insert(std::string(term)).second)
         Log::Warning("No text for term '{}' in '{}'", term, current_);
-    return std::string(term);
+    return nullptr;
 }
 
 Localization::Table* Localization::Find(std::string_view language) {

@@ -4,10 +4,38 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
 namespace engine {
+
+// Arithmetic on 32-bit numbers that arrive from outside (a game server's amounts): the result is held at
+// the bounds of the type instead of overflowing, which would be undefined.
+constexpr std::int32_t Saturate(std::int64_t value) {
+    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value < low ? low : value > high ? high : value);
+}
+constexpr std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    return Saturate(std::int64_t{a} + b);
+}
+constexpr std::int32_t SaturatingMultiply(std::int32_t a, std::int32_t b) {
+    return Saturate(std::int64_t{a} * b);
+}
+constexpr std::int32_t SaturatingNegate(std::int32_t a) {
+    return Saturate(-std::int64_t{a});
+}
+constexpr std::int32_t SaturatingAbs(std::int32_t a) {
+    return Saturate(a < 0 ? -std::int64_t{a} : std::int64_t{a});
+}
+
+// The extra step of a count toward a distant target: nothing while the gap is at most near, then half of
+// the excess, so a count of any 32-bit size closes to near within about 31 steps and then goes on at its
+// usual pace.
+constexpr std::int32_t FarStep(std::int32_t gap, std::int32_t near) {
+    return gap > near ? static_cast<std::int32_t>((std::int64_t{gap} - near + 1) / 2) : 0;
+}
 
 // A whole number written as the game's data writes them: decimal digits with an optional sign and blanks
 // around; none for anything else, an empty text or a number outside 32 bits.

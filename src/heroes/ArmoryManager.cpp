@@ -436,10 +436,9 @@ void ArmoryManager::SmeltItem() {
                 if (reply.Error) {
                     engine::Log::Error("{} failed: {}", kSmeltScript, reply.Error->Message);
                     PlayfabManager::ShowPopup(PlayfabManager::kErrorHappened);
-                    return;
                 }
                 if (ArmoryManager* armory = self.Get())
-                    armory->OnSmeltReply(reply.FunctionResult);
+                    armory->OnSmeltReply(reply.Error ? std::nullopt : reply.FunctionResult);
             },
             [](const platform::backend::BackendError& error) {
                 engine::Log::Error("{} failed: {}", kSmeltScript, error.message);
@@ -448,14 +447,13 @@ void ArmoryManager::SmeltItem() {
     });
 }
 
+// Whatever the script answered, the armory is rebuilt from a fresh inventory: what the backend did (or
+// did not do) is what the player then sees. A refusal also shows its message.
 void ArmoryManager::OnSmeltReply(const std::optional<engine::Json>& result) {
-    if (!result) {
+    if (!result)
         PlayfabManager::LogNoResult(kSmeltScript, std::nullopt);
-        return;
-    }
-    // A refusal shows its message; the items are as they were, so nothing is read again.
-    if (!PlayfabManager::ReadResponse(*result))
-        return;
+    else
+        PlayfabManager::ReadResponse(*result);
     PlayfabManager* manager = PlayfabManager::Instance();
     if (!manager)
         return;

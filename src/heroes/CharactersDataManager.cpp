@@ -76,17 +76,20 @@ CharactersDataManager::CharacterDataEvent& CharactersDataManager::OnCharactersDa
     return *onCharactersDataLoaded;
 }
 
-void CharactersDataManager::LoadData(Action onComplete) {
-    LoadStoreItems(std::move(onComplete));
+void CharactersDataManager::LoadData(Action onComplete, Action onFailed) {
+    LoadStoreItems(std::move(onComplete), std::move(onFailed));
     LoadCharacterBaseData();
     LoadCharacterFormation();
     UpdatePlayerCharacters("", [] { onCharactersDataLoaded->Raise(); });
 }
 
-void CharactersDataManager::LoadStoreItems(Action onComplete) {
+void CharactersDataManager::LoadStoreItems(Action onComplete, Action onFailed) {
     auto* backend = PlayfabManager::Backend();
-    if (!backend)
+    if (!backend) {
+        if (onFailed)
+            onFailed();
         return;
+    }
     backend->GetCatalogItems(
         HeroStoreCatalogVersion,
         [onComplete](const std::vector<CatalogItem>& items) {
@@ -94,7 +97,11 @@ void CharactersDataManager::LoadStoreItems(Action onComplete) {
             if (onComplete)
                 onComplete();
         },
-        [](const BackendError& error) { Log::Error("Could not load the hero store: {}", error.message); });
+        [onFailed](const BackendError& error) {
+            Log::Error("Could not load the hero store: {}", error.message);
+            if (onFailed)
+                onFailed();
+        });
 }
 
 void CharactersDataManager::LoadCharacterBaseData() {

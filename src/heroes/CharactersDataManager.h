@@ -50,9 +50,9 @@ public:
     static CharacterDataEvent& OnCharactersDataLoaded();
 
     // The login load: the catalogue (then onComplete), the base statistics, the formation and the roster,
-    // all started at once.
-    static void LoadData(Action onComplete);
-    static void LoadStoreItems(Action onComplete);
+    // all started at once. onFailed runs when the catalogue cannot be read (onComplete then never runs).
+    static void LoadData(Action onComplete, Action onFailed = {});
+    static void LoadStoreItems(Action onComplete, Action onFailed = {});
     static void LoadCharacterBaseData();
     static void LoadCharacterFormation(Action onSuccess = {});
     // Lists the owned heroes again; reloads the one named characterName, or all of them when it is empty

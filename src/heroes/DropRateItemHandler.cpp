@@ -11,7 +11,8 @@ namespace game {
 void DropRateItemHandler::Setup(const DropRate& dropRate) {
     if (engine::Image* image = rarityImage.Get()) {
         const GameManager* manager = GameManager::Instance();
-        const auto sprite = manager ? manager->GetSprite(dropRate.rarity) : std::nullopt;
+        // The rarity picture is one of the icons, not a game sprite.
+        const auto sprite = manager ? manager->assetsManager.GetIcon(dropRate.rarity) : std::nullopt;
         image->sprite = sprite.value_or("");
     }
     if (engine::Text* text = amountText.Get())

@@ -143,8 +143,9 @@ void InventoryViewHandler::OpenItemInfo(const Item& item, bool equipped) {
     SetItemValue(power, item.skillPower, info.newItemEffect);
 
     const std::string term = item.desc.value_or("");
+    // No translation: an empty text, not the bare term.
     const std::string translated =
-        term.empty() ? std::string() : engine::Engine::Current().localization().Translate(term);
+        term.empty() ? std::string() : engine::Engine::Current().localization().TranslateOrEmpty(term);
     const auto* effect = item.passiveEffect.get();
     if (effect && effect->power != 0)
         engine::Write(info.itemDescription, fmt::format("{} {}", translated, effect->power));

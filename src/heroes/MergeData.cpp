@@ -142,7 +142,7 @@ std::optional<std::int32_t> MergeData::MergeCost(std::int32_t prestige) {
                              kMaxPrestige - 1);
         return std::nullopt;
     }
-    return (prestige + 1) * kCostStep;
+    return prestige == 0 ? kCostStep : prestige * kCostStep;
 }
 
 std::optional<std::int32_t> MergeData::StatAt(std::int32_t prestige, std::int32_t base,

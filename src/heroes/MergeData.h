@@ -59,8 +59,9 @@ public:
     bool FodderSlotsFull() const;
     const Item* MainItem() const;
 
-    // The gold a merge of a main item at this prestige costs: (prestige + 1) x 100. None (logged) past
-    // the highest prestige or below 0: there is no merge from there.
+    // The gold a merge of a main item at this prestige costs: prestige x 100, and 100 at prestige 0 (the
+    // backend charges the same). None (logged) past the highest prestige or below 0: there is no merge
+    // from there. The analytics event of a merge reports (prestige + 1) x 100 all the same.
     static std::optional<std::int32_t> MergeCost(std::int32_t prestige);
     // base + increase x prestige at a prestige the forge reaches (0 to kMaxPrestige); none (logged) else.
     static std::optional<std::int32_t> StatAt(std::int32_t prestige, std::int32_t base,

@@ -31,7 +31,8 @@ public:
     // Prepares the catalogue: the rarity tiers, each named effect's strength at its record's tier, and the
     // profile picture and frame catalogues. When the player's items were already built, they are built
     // again against it.
-    static void UpdateItemsDB(std::vector<std::optional<ItemDB>> itemsDB, const std::vector<CatalogItem>& pictures,
+    static void UpdateItemsDB(std::vector<std::optional<ItemDB>> itemsDB,
+                              const std::vector<CatalogItem>& pictures,
                               const std::vector<CatalogItem>& frames);
     static void UpdatePlayerPlayfabItems(std::vector<ItemInstance> inventory);
     static void UpdatePlayerWalletItems(std::vector<WalletItem> walletItems);
@@ -57,9 +58,12 @@ public:
     // Whether the catalogue has been prepared.
     static bool HasItemsDB();
 
-    static std::int32_t CalculateItemAttackValue(std::int32_t prestige, std::int32_t base, std::int32_t increase);
-    static std::int32_t CalculateItemDefenceValue(std::int32_t prestige, std::int32_t base, std::int32_t increase);
-    static std::int32_t CalculateItemHealthValue(std::int32_t prestige, std::int32_t base, std::int32_t increase);
+    static std::int32_t CalculateItemAttackValue(std::int32_t prestige, std::int32_t base,
+                                                 std::int32_t increase);
+    static std::int32_t CalculateItemDefenceValue(std::int32_t prestige, std::int32_t base,
+                                                  std::int32_t increase);
+    static std::int32_t CalculateItemHealthValue(std::int32_t prestige, std::int32_t base,
+                                                 std::int32_t increase);
 
     static engine::EventToken AddOnItemsUpdate(std::function<void()> listener);
     static void RemoveOnItemsUpdate(engine::EventToken token);

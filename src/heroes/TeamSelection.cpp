@@ -68,21 +68,18 @@ void TeamSelection::CheckTeam() {
         PutBackInList(*heroObject);
     }
 
-    // The slots decide the formation's length: a stored one of another length is fitted to them, and a
-    // name the screen cannot place (unknown, or a hero already placed) becomes an empty slot, so a save
-    // never sends what the player cannot see.
+    // The formation keeps its stored length. A name the screen cannot place (unknown, a hero already
+    // placed, or an entry past the last slot) becomes an empty text, so a save never sends what the
+    // player cannot see.
     std::vector<std::string> formation = CharactersDataManager::GetFormation();
-    if (formation.size() > heroSlots.size())
-        engine::Log::Warning("The formation has {} entries for {} slots; the rest is left out",
-                             formation.size(), heroSlots.size());
-    formation.resize(heroSlots.size());
     std::vector<bool> placed(heroesItems.size(), false);
     for (std::size_t slot = 0; slot < formation.size(); ++slot) {
         std::string& name = formation[slot];
         if (name.empty())
             continue;
         const std::optional<std::size_t> entry = EntryOf(name);
-        engine::Object* heroObject = entry ? heroesItems[*entry].heroObject.Get() : nullptr;
+        engine::Object* heroObject =
+            entry && slot < heroSlots.size() ? heroesItems[*entry].heroObject.Get() : nullptr;
         if (!heroObject || placed[*entry]) {
             engine::Log::Warning("The formation's \"{}\" in slot {} cannot be placed; the slot is left empty",
                                  name, slot);

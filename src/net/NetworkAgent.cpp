@@ -193,6 +193,16 @@ bool NetworkAgent::Send(const Call& call, const Json& journalArguments, const Ar
     return true;
 }
 
+bool NetworkAgent::InvokeCommand(std::uint16_t functionHash) const {
+    const auto command =
+        std::find_if(Commands::kAll.begin(), Commands::kAll.end(),
+                     [functionHash](const auto& named) { return named.hash == functionHash; });
+    if (command == Commands::kAll.end())
+        return false;
+    Log::Error("Command {} called on client.", command->name);
+    return true;
+}
+
 bool NetworkAgent::PlayerReady(const std::string& sessionTicket) {
     return Send(Commands::kPlayerReady, {{"sessionTicket", LinkJournal::Secret()}}, Text(sessionTicket));
 }

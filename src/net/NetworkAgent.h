@@ -79,6 +79,11 @@ public:
     // The ready report was sent.
     bool ReadySent() const { return readySent; }
 
+    // The server's handler of a command, as this client holds it: there is no server here, so it only
+    // guards, logging "Command <name> called on client." and doing nothing. False for a hash that names
+    // none of the agent's commands.
+    bool InvokeCommand(std::uint16_t functionHash) const;
+
     // The contents of the template "Battle/NetworkAgent".
     static NetworkAgent& Build(engine::Object& root);
 

@@ -216,16 +216,46 @@ TEST_F(InventoryRefreshTest, AFailedPlayerDataReadKeepsTheNewInventoryAndShowsNo
     EXPECT_EQ(PlayerInventory::GetOwnedItems()->size(), 1u);
 }
 
-TEST_F(InventoryRefreshTest, ARefusedAccessCheckReadsNothingRunsNoCallbackAndTakesTheOverlayDown) {
-    world.sandbox().RegisterFunction("IsValidAccess",
-                                     [](FunctionContext&) { return FunctionOutcome::Value(false); });
-    int called = 0;
-    playfab->UpdatePlayerInventory([&](const GetUserInventoryResult&) { ++called; }, [&] { ++called; }, true);
-    engine.RunFrames(10);
-    EXPECT_EQ(called, 0);
-    EXPECT_FALSE(PlayerInventory::GetOwnedItems());
-    EXPECT_FALSE(playfab->IsLoading());
-    EXPECT_EQ(PopupText(), PlayfabManager::kLoggedFromAnotherDevice);
+TEST_F(InventoryRefreshTest, ARefusedAccessCheckReadsNothingAndFreesTheCaller) {
+    // Another device, no result, no connection: nothing is read, the overlay comes down and the failure
+    // action runs, so a caller waiting on the refresh is not left waiting. The other device's pop-up
+    // (whose button ends the app) is the one left showing.
+    struct Case {
+        bool anotherDevice;
+        bool noResult;
+        const char* popup;
+    };
+    const Case cases[] = {
+        {true, false, PlayfabManager::kLoggedFromAnotherDevice},
+        {false, true, PlayfabManager::kErrorHappened},
+        {false, false, PlayfabManager::kConnectionTimeOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        if (c.anotherDevice)
+            world.sandbox().RegisterFunction("IsValidAccess",
+                                             [](FunctionContext&) { return FunctionOutcome::Value(false); });
+        else if (c.noResult)
+            world.backend().NoResultNext("IsValidAccess");
+        else
+            world.backend().FailNext("IsValidAccess");
+        int succeeded = 0;
+        int failed = 0;
+        playfab->UpdatePlayerInventory([&](const GetUserInventoryResult&) { ++succeeded; },
+                                       [&] {
+                                           ++failed;
+                                           EXPECT_FALSE(playfab->IsLoading());
+                                       },
+                                       true);
+        engine.RunFrames(10);
+        EXPECT_EQ(succeeded, 0);
+        EXPECT_EQ(failed, 1);
+        EXPECT_FALSE(PlayerInventory::GetOwnedItems());
+        EXPECT_FALSE(playfab->IsLoading());
+        EXPECT_EQ(PopupText(), c.popup);
+        world.sandbox().RegisterFunction("IsValidAccess",
+                                         [](FunctionContext&) { return FunctionOutcome::Value(true); });
+    }
 }
 
 TEST_F(InventoryRefreshTest, TheCurrencyRefreshTouchesOnlyTheCurrencies) {

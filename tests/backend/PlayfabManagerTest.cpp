@@ -6,6 +6,8 @@
 #include "engine/Journal.h"
 #include "engine/Object.h"
 #include "engine/Text.h"
+#include "protocol/WireJson.h"
+#include "protocol/WireTypes.h"
 #include "sandbox/backend/FunctionContext.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
@@ -32,7 +34,7 @@ using testing_support::TestWorld;
 struct Order {
     std::string itemId;
     int amount = 0;
-    std::string note;
+    protocol::Text note; // a text that may be unset
 };
 RECORD_JSON(Order, itemId, amount, note)
 
@@ -75,7 +77,7 @@ struct PlayfabManagerTest : ::testing::Test {
 
 TEST_F(PlayfabManagerTest, ArgumentRecordTravelsAsTheTextOfItsJson) {
     std::optional<Json> answer;
-    playfab->ExecuteCloudFunction("Echo", engine::WriteRecord(Order{"Sword", 2, ""}),
+    playfab->ExecuteCloudFunction("Echo", engine::WriteRecord(Order{"Sword", 2, std::nullopt}),
                                   [&](const Json& result) { answer = result; });
     engine.RunFrames(3);
     ASSERT_EQ(served.size(), 1u);
@@ -87,7 +89,7 @@ TEST_F(PlayfabManagerTest, ArgumentRecordTravelsAsTheTextOfItsJson) {
     ASSERT_TRUE(order);
     EXPECT_EQ(order->itemId, "Sword");
     // The script form takes the same argument through Argument().
-    playfab->ExecuteCloudScript("Echo", PlayfabManager::Argument(Order{"Bow", 1, ""}));
+    playfab->ExecuteCloudScript("Echo", PlayfabManager::Argument(Order{"Bow", 1, std::nullopt}));
     engine.RunFrames(3);
     EXPECT_EQ(served.back().second, R"("{\"itemId\":\"Bow\",\"amount\":1,\"note\":\"\"}")");
 }

@@ -5,6 +5,8 @@
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
+#include "core/GameManager.h"
+#include "core/InMemoryDataBase.h"
 #include "core/LoadingManager.h"
 #include "core/PopupHandler.h"
 #include "core/Settings.h"
@@ -131,6 +133,30 @@ TEST_F(StartupSequenceTest, ARegistrationUnlocksTheWelcomeDealAndSkipsTheWalletS
     EXPECT_TRUE(Called("GetTitleData"));
 }
 
+// true: the wallet script fails in transport; false: it answers without a result.
+class WalletStepTest : public StartupSequenceTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WalletStepTest, LeadsOnWhateverItsScriptAnswers) {
+    ReturningPlayer();
+    if (GetParam())
+        world.backend().FailNext("GetAllWalletNFTs");
+    else
+        world.backend().NoResultNext("GetAllWalletNFTs");
+    LogIn();
+    EXPECT_EQ(Scene(), "Town");
+    std::vector<std::string> popups;
+    for (const Json& line : journal)
+        if (line.value("kind", "") == "popup")
+            popups.push_back(line.value("text", ""));
+    // A failure shows the request layer's own pop-up, not the backend's message; no result shows nothing.
+    if (GetParam())
+        EXPECT_THAT(popups, ElementsAre(game::PlayfabManager::kConnectionTimeOut));
+    else
+        EXPECT_THAT(popups, testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedOrEmpty, WalletStepTest, testing::Bool());
+
 TEST_F(StartupSequenceTest, ANewPlayerIsSentToTheFirstBattle) {
     LogIn(5);
     ASSERT_TRUE(Called("StartGameDev"));
@@ -184,6 +210,42 @@ TEST_F(StartupSequenceTest, AnUnlistedBuildIsSentToTheStore) {
     EXPECT_EQ(engine.application().openedUrls().back(), game::Settings::Current().storePageUrl);
 }
 
+TEST_F(StartupSequenceTest, TheGateComesBeforeEveryOtherKey) {
+    // An old build facing newer records it cannot read is sent to the store, not told of a read error.
+    auto& store = world.sandbox().store();
+    store.SetTitleData("ServerVersionControll", "Version 9.9");
+    store.SetTitleData("SkillPowerMap", R"({"Items":{"not":"a list"}})");
+    LogIn(3);
+    EXPECT_TRUE(login->view.updatePopUp->activeSelf());
+    EXPECT_FALSE(game::PopupHandler::Instance()->IsShowing());
+    EXPECT_TRUE(world.log().Of(engine::LogType::Error, "SkillPowerMap").empty());
+    // Nothing of the chain after the gate is sent: no launch caches, no player data, no heroes.
+    ASSERT_TRUE(Called("GetTitleData"));
+    for (const char* call : {"SetDefaultHeroData", "GetUserInventory", "GetUserData", "ConvertParty"})
+        EXPECT_FALSE(Called(call)) << call;
+}
+
+TEST_F(StartupSequenceTest, UnderworldDescriptionsAreReadOnlyWithTheUnderworld) {
+    ReturningPlayer();
+    auto& store = world.sandbox().store();
+    store.SetTitleData("UnderworldInformation",
+                       R"({"Items":[{"levelDescription":"Dark","levelName":"Pit","levelCost":3}]})");
+    auto data = store.GetTitleData();
+    std::erase_if(data, [](const auto& entry) { return entry.first == "Underworld"; });
+    store.ReplaceTitleData(data);
+    LogIn();
+    ASSERT_EQ(Scene(), "Town");
+    EXPECT_FALSE(game::InMemoryDataBase::GetUnderworldLevelInfo(1));
+    // The answer is still kept whole for its later readers.
+    EXPECT_TRUE(LoginManager::titleData().contains("UnderworldInformation"));
+
+    store.SetTitleData("Underworld", R"({"Items":[]})");
+    login->GetTitleData({});
+    engine.RunFor(1);
+    ASSERT_TRUE(game::InMemoryDataBase::GetUnderworldLevelInfo(1));
+    EXPECT_EQ(game::InMemoryDataBase::GetUnderworldLevelInfo(1)->levelName, "Pit");
+}
+
 TEST_F(StartupSequenceTest, AFailedStepTellsThePlayerAndItsRetryGoesOn) {
     ReturningPlayer();
     world.backend().FailNext("GetTitleData");
@@ -196,6 +258,67 @@ TEST_F(StartupSequenceTest, AFailedStepTellsThePlayerAndItsRetryGoesOn) {
     engine.RunUntil([&] { return Scene() == "Town"; }, 10);
     EXPECT_EQ(Scene(), "Town");
 }
+
+// A step of the player-data load that is dropped or refused: once the call named after has been sent,
+// the next calls of call fail in transport or answer without a result.
+struct StalledStep {
+    const char* name;
+    const char* after; // null: from the start
+    const char* call;
+    bool transport;
+};
+
+class StartupStepFailureTest : public StartupSequenceTest, public testing::WithParamInterface<StalledStep> {};
+
+TEST_P(StartupStepFailureTest, EndsInARetryThatReachesTheTownOnceTheBackendRecovers) {
+    const StalledStep& step = GetParam();
+    ReturningPlayer();
+    const auto stall = [&](int times) {
+        if (step.transport)
+            world.backend().FailNext(step.call, times);
+        else
+            world.backend().NoResultNext(step.call, times);
+    };
+    if (!step.after)
+        stall(100);
+    world.Open("Login");
+    engine.RunFrames(1);
+    login = LoginManager::Instance();
+    login->LoginWithDeviceID();
+    if (step.after) {
+        ASSERT_TRUE(engine.RunUntil([&] { return Called(step.after); }, 10));
+        stall(100);
+    }
+    game::PopupHandler* popup = game::PopupHandler::Instance();
+    const auto offersRetry = [&] {
+        return popup->IsShowing() && popup->view.errorMessage->text.find("try again") != std::string::npos &&
+               popup->view.errorMessage->text.find("Tap OK") != std::string::npos;
+    };
+    ASSERT_TRUE(engine.RunUntil(offersRetry, 10)) << popup->view.errorMessage->text;
+    engine.RunFor(1);
+    // Side calls failing meanwhile may show their own messages over it; once they are closed, the offer
+    // is back.
+    for (int closed = 0; !offersRetry() && closed < 10; ++closed) {
+        ASSERT_TRUE(popup->view.button->Click());
+        engine.RunFrames(1);
+    }
+    ASSERT_TRUE(offersRetry()) << popup->view.errorMessage->text;
+    EXPECT_EQ(Scene(), "Login");
+    stall(0); // the backend recovers
+    ASSERT_TRUE(popup->view.button->Click());
+    engine.RunUntil([&] { return Scene() == "Town"; }, 10);
+    EXPECT_EQ(Scene(), "Town");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, StartupStepFailureTest,
+    testing::Values(StalledStep{"DefaultHeroesLost", nullptr, "SetDefaultHeroData", true},
+                    StalledStep{"DefaultHeroesCheckUnanswered", "GetTitleData", "IsValidAccess", false},
+                    StalledStep{"DefaultHeroesCheckLost", "GetTitleData", "IsValidAccess", true},
+                    StalledStep{"RefreshCheckUnanswered", "SetDefaultHeroData", "IsValidAccess", false},
+                    StalledStep{"RefreshCheckLost", "SetDefaultHeroData", "IsValidAccess", true},
+                    StalledStep{"HeroStoreLost", "ConvertParty", "GetCatalogItems", true}),
+    [](const testing::TestParamInfo<StalledStep>& info) { return std::string(info.param.name); });
 
 // Progress that does not read is never taken for a new player's: the load stops at the retry pop-up,
 // applies and writes nothing, and goes on once the data reads again.
@@ -291,10 +414,15 @@ TEST_F(StartupSequenceTest, TheUserDataWalkAppliesEveryRuleAKeyMeets) {
         {"Profile", UserDataRecord{engine::WriteRecord(stored)}},
         {"Language", UserDataRecord{"fr"}},
         {"UnitsBought", UserDataRecord{"KnightUnlocked"}},
+        {"UnitsOld", UserDataRecord{"Privacy"}},
+        {"UnitsSound", UserDataRecord{"SoundSetting"}},
+        {"UnitsBare", UserDataRecord{"Unlocked"}},
         {"Tracker", UserDataRecord{"x"}},
         {"bossAttempts", UserDataRecord{"4"}},
         {"XP", UserDataRecord{"not a number"}},
     };
+    engine.prefs().SetInt("Privacy", 0);
+    engine.prefs().SetInt("SoundSetting", 0);
     game::Core::ApplyUserData(data, 9, 120);
     const protocol::ProfileData profile = game::Profile::GetProfileData();
     EXPECT_EQ(profile.playerName, std::optional<std::string>("Bea"));
@@ -302,9 +430,34 @@ TEST_F(StartupSequenceTest, TheUserDataWalkAppliesEveryRuleAKeyMeets) {
     EXPECT_EQ(profile.trophies, 120);
     EXPECT_EQ(game::Core::languageCode(), 0); // not a number: 0, not -1
     EXPECT_EQ(engine.prefs().GetInt("KnightUnlocked", 0), 1);
+    // Only a unit's unlock flag: player data turns no other preference on.
+    EXPECT_EQ(engine.prefs().GetInt("Privacy", 7), 0);
+    EXPECT_EQ(engine.prefs().GetInt("SoundSetting", 7), 0);
+    EXPECT_FALSE(engine.prefs().HasKey("Unlocked"));
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "not a unit's unlock flag").size(), 3u);
     EXPECT_EQ(engine.prefs().GetInt("Tracker", -1), 0);
     EXPECT_EQ(game::Profile::GetBossAttempts(), 4);
     EXPECT_EQ(world.log().Of(engine::LogType::Error, "experience kept").size(), 1u);
+}
+
+TEST_F(StartupSequenceTest, WalletPicturesAreReadInEitherFormOfAStoredArray) {
+    world.Open("Login");
+    engine.RunFrames(1);
+    using platform::backend::UserDataRecord;
+    game::GameManager* game = game::GameManager::Instance();
+    ASSERT_NE(game, nullptr);
+    for (const char* text : {R"([{"desc":"Dragon","iconImage":"DragonIcon"}])",
+                             R"({"Items":[{"desc":"Dragon","iconImage":"DragonIcon"}]})"}) {
+        SCOPED_TRACE(text);
+        game->SetWalletImages({});
+        LoginManager::ApplyReadOnlyData({{"WalletImages", UserDataRecord{text}}});
+        ASSERT_EQ(game->GetWalletImages().size(), 1u);
+        EXPECT_EQ(game->GetWalletImages()[0].iconImage, "DragonIcon");
+    }
+    // Anything else is logged and changes nothing.
+    LoginManager::ApplyReadOnlyData({{"WalletImages", UserDataRecord{R"({"Items":{}})"}}});
+    EXPECT_EQ(game->GetWalletImages().size(), 1u);
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "WalletImages").size(), 1u);
 }
 
 } // namespace

@@ -330,14 +330,19 @@ TEST_F(BattleInterfaceTest, AnEmoteShowsOnThePlateOfThePlayerTheServerNames) {
 
 // The server's lists are checked against what the screen has before anything is shown.
 TEST_F(BattleInterfaceTest, ServerListsOutsideWhatTheScreenHoldsChangeNothing) {
-    // A pick result naming a pick the view has no picture for.
+    // A pick result naming a pick the view has no picture for: nothing of it is shown, and the pick
+    // view closes instead of waiting for a result that will not come.
     game::PickOrderView& pick = *ui->view.pickOrderView;
-    ui->DisplayRockPaperScissors();
-    engine.RunFor(2.1);
-    const int left = ui->PickOrderTimer();
     for (const auto& [first, second] : {std::pair{3, 0}, std::pair{0, -1}, std::pair{2147483647, 1}}) {
+        ui->DisplayRockPaperScissors();
+        engine.RunFor(2.1);
+        ASSERT_TRUE(pick.rockPaperScissorsView->activeSelf());
+        const int left = ui->PickOrderTimer();
         ui->DisplayRockPaperScissorsResults(first, second, "P-LOCAL", false);
         EXPECT_FALSE(pick.rockPaperScissorsResultView->activeSelf());
+        EXPECT_FALSE(pick.rockPaperScissorsView->activeSelf());
+        EXPECT_EQ(ui->PickOrderTimer(), left);
+        engine.RunFor(1.1); // the countdown stopped with the view
         EXPECT_EQ(ui->PickOrderTimer(), left);
     }
     EXPECT_EQ(world.log().Of(engine::LogType::Error, "names a pick").size(), 3u);

@@ -27,6 +27,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using game::UIManager;
@@ -287,6 +289,17 @@ TEST_F(BattleResultsTest, TheSanctumPanelShowsThePlayersPassTiers) {
     EXPECT_TRUE(Shown(som.nextLevelButton));
     ASSERT_TRUE(som.townButton->Click());
     EXPECT_TRUE(Shown(som.quitPanel));
+}
+
+TEST_F(BattleResultsTest, TheAdvertOfferHoldsADoubledHugeDropAtTheLargestAmount) {
+    OpenBattle(GameMode::Stage, 3);
+    ui->DisplayDrops({{"GD", std::numeric_limits<int>::max()}});
+    engine.RunFor(30);
+    End(GameMode::Stage, true, R"({"droppedRewards":[],"stars":3})");
+    ui->DisplayAdPanel();
+    engine.RunFor(30);
+    EXPECT_THAT(Counters(ui->view.results.adDropParent),
+                ElementsAre("GD " + std::to_string(std::numeric_limits<int>::max())));
 }
 
 TEST_F(BattleResultsTest, TheAdvertOfferDoublesTheBattlesGoldAndExperience) {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,20 @@ TEST_F(BattleWidgetsTest, AHiddenDropShowsItsTotalInsteadOfStoppingShortOfIt) {
     EXPECT_THAT(CountsUntilRest(engine, drop, 20), ElementsAre(41, 42));
     EXPECT_THAT(world.log().Faults(), IsEmpty());
     EXPECT_FALSE(world.log().Contains("inactive"));
+}
+
+TEST_F(BattleWidgetsTest, AHugeDropIsHeldAtTheLargestAmountAndCountedUpInBoundedTime) {
+    constexpr int highest = std::numeric_limits<int>::max();
+    DropInfo& drop = Copy<DropInfo>(DropInfo::kTemplate);
+    drop.Setup("Gold_Icon", highest, true, "GD");
+    drop.UpdateDrop(highest);
+    EXPECT_EQ(drop.GetDropInfoTotal(), highest);
+    // Large steps to the last thousand, then one by one as an ordinary drop counts.
+    const std::vector<int> seen = CountsUntilRest(engine, drop, DropInfo::kOneByOne + 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), highest);
+    EXPECT_EQ(seen[seen.size() - 2], highest - 1);
+    EXPECT_THAT(world.log().Faults(), IsEmpty());
 }
 
 // ---- DamageDoneIcon and the highest damage --------------------------------------------------------------
@@ -333,6 +348,12 @@ TEST_F(BattleWidgetsTest, AnItemCardShowsOnlyTheTranslatedDescriptionAndItsItemO
     EXPECT_EQ(effects.defenceFactor->text, "12");
     card.itemButton->Click();
     EXPECT_FALSE(effects.ItemDescriptionShown());
+
+    // An item card whose description has no translation shows nothing, not the term.
+    CardView& untranslated = Copy<CardView>(CardView::TemplateFor(protocol::CardTier::Silver));
+    data.cardDesc = "No_Such_Card_Term";
+    untranslated.Setup(data, {}, nullptr);
+    EXPECT_EQ(untranslated.cardText->text, "");
 }
 
 TEST(CardViewTest, EachTierHasItsTemplateAndAnUnknownTierTheBronzeOne) {

@@ -14,6 +14,8 @@
 #include "net/MainNetworkManager.h"
 #include "support/TestWorld.h"
 
+#include "PlaybackFixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,92 @@ TEST_F(BoardTest, ATapReachesTheControllersActionUnlessTheInterfaceBlocksInput) 
     game::UIManager::Instance()->SetBlockingInput(false);
     GridController::GetCell(2, 0)->ClickAction();
     EXPECT_THAT(taps, ElementsAre(std::pair{0, 0}, std::pair{2, 0}));
+}
+
+// Taps on a board with units: the skill panel follows the tapped cell's highlight, and a tutorial lets
+// only the cells it marked reach the player's agent.
+class CellTapTest : public playback_test::PlaybackTest {
+protected:
+    void SetUp() override {
+        world.Open("Login"); // the login service, which knows the local player, stays for the run
+        PlaybackTest::SetUp();
+        game::LoginManager* login = game::LoginManager::Instance();
+        ASSERT_TRUE(login);
+        login->accountInfo.PlayFabId = "P-LOCAL";
+        ui->AddOnUnitSelected([this] { ++refreshes; });
+        controller->AssignCellClickAction(
+            [this](Cell& cell) { taps.emplace_back(cell.Row(), cell.Column()); });
+    }
+    game::UnitView& Unit(const std::string& guid, int row, int column, const std::string& owner) {
+        protocol::CharacterData record = Record(guid);
+        record.ownerPlayfabId = owner;
+        return Hero(guid, row, column, record);
+    }
+    void Tap(int row, int column, CellHighlight highlight) {
+        Cell* cell = GridController::GetCell(row, column);
+        ASSERT_TRUE(cell);
+        cell->Highlight(highlight);
+        cell->ClickAction();
+    }
+
+    int refreshes = 0;
+    std::vector<std::pair<int, int>> taps;
+};
+
+TEST_F(CellTapTest, TheSkillPanelFollowsTheHighlightOfTheTappedCell) {
+    game::UnitView& own = Unit("own", 1, 1, "P-LOCAL");
+    game::UnitView& foe = Unit("foe", 1, 5, "P-FOE");
+    struct Case {
+        const char* what;
+        int row;
+        int column;
+        CellHighlight highlight;
+        bool refreshed;
+        game::UnitView* selected; // the panel's unit after the tap
+    };
+    const Case cases[] = {
+        {"Select shows the unit on the cell, whoever owns it", 1, 5, CellHighlight::Select, true, &foe},
+        {"Move refreshes the unit shown", 2, 2, CellHighlight::Move, true, &foe},
+        {"Attack refreshes the unit shown", 2, 3, CellHighlight::Attack, true, &foe},
+        {"another mark on the player's own unit shows it", 1, 1, CellHighlight::Skill, true, &own},
+        {"another mark on a foe changes nothing", 1, 5, CellHighlight::Buff, false, &own},
+        {"an unmarked own unit changes nothing", 1, 1, CellHighlight::Idle, false, &own},
+        {"another mark on an empty cell changes nothing", 3, 3, CellHighlight::Skill, false, &own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = refreshes;
+        Tap(c.row, c.column, c.highlight);
+        EXPECT_EQ(refreshes - before, c.refreshed ? 1 : 0);
+        EXPECT_EQ(ui->SelectedUnit(), c.selected);
+    }
+    EXPECT_EQ(taps.size(), std::size(cases)); // outside a tutorial every tap reaches the agent
+    // While the interface blocks input, not even the panel moves.
+    ui->SetBlockingInput(true);
+    const int before = refreshes;
+    Tap(1, 5, CellHighlight::Select);
+    EXPECT_EQ(refreshes, before);
+    EXPECT_EQ(ui->SelectedUnit(), &own);
+    EXPECT_EQ(taps.size(), std::size(cases));
+}
+
+TEST_F(CellTapTest, ATutorialLetsOnlyTheCellsItMarkedReachTheAgent) {
+    controller->ClientSetupGame({{0, 0}, {1, 1}, {9, 5}, {0, 0}}, GameMode::Tutorial, 1, {});
+    engine.RunFrames(1);
+    const CellHighlight highlights[] = {CellHighlight::Idle, CellHighlight::Select, CellHighlight::Selected,
+                                        CellHighlight::Move, CellHighlight::Attack, CellHighlight::Skill,
+                                        CellHighlight::Buff};
+    for (int column = 0; column < static_cast<int>(std::size(highlights)); ++column)
+        Tap(0, column, highlights[column]);
+    // Every cell but the unmarked one.
+    EXPECT_THAT(taps, ElementsAre(std::pair{0, 1}, std::pair{0, 2}, std::pair{0, 3}, std::pair{0, 4},
+                                  std::pair{0, 5}, std::pair{0, 6}));
+    // The filter is the tutorial's alone: an unmarked cell reaches the agent in any other mode.
+    controller->ClientSetupGame({{0, 0}, {1, 1}, {9, 5}, {0, 0}}, GameMode::Stage, 1, {});
+    engine.RunFrames(1);
+    taps.clear();
+    Tap(0, 0, CellHighlight::Idle);
+    EXPECT_THAT(taps, ElementsAre(std::pair{0, 0}));
 }
 
 } // namespace

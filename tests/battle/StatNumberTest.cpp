@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace playback_test {
@@ -91,6 +93,35 @@ TEST_F(StatNumberTest, ALargeGapClosesFastAndSlowsAsItShrinks) {
     EXPECT_EQ(number.CurrentValue(), 3001);
     engine.RunFrames(1);
     EXPECT_EQ(number.Shown(), "-3001");
+}
+
+TEST_F(StatNumberTest, AHugeAmountIsHeldAtTheLargestAndReachedInAboutTheTimeOfAnOrdinaryOne) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    unit->AddStatNumber(lowest, UnitView::kHealth);
+    game::StatNumber& number = Number(UnitView::kHealth);
+    EXPECT_EQ(number.TotalValue(), highest);
+    EXPECT_EQ(number.Shown(), "-" + std::to_string(highest));
+    number.UpdateValue(lowest, nullptr);
+    EXPECT_EQ(number.TotalValue(), highest);
+
+    // Frames a count-up of gap takes to reach its total.
+    const auto framesToCount = [&](const std::string& type, int gap) {
+        unit->AddStatNumber(1, type);
+        game::StatNumber& counting = Number(type);
+        counting.UpdateValue(gap, nullptr);
+        int frames = 0;
+        while (counting.CurrentValue() < counting.TotalValue() && frames < 100000) {
+            engine.RunFrames(1);
+            ++frames;
+        }
+        EXPECT_EQ(counting.CurrentValue(), counting.TotalValue());
+        return frames;
+    };
+    const int ordinary = framesToCount(UnitView::kMana, 5000);
+    engine.RunFor(2); // the number goes
+    const int huge = framesToCount(UnitView::kMana, highest);
+    EXPECT_LE(huge, ordinary + 40) << "ordinary " << ordinary;
 }
 
 TEST_F(StatNumberTest, AHealOnADamageNumberSwitchesTheSignAndKeepsTheColour) {

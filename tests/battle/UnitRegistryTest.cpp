@@ -75,15 +75,43 @@ TEST_F(PlaybackTest, PositionsNoCellCanHaveAreSkippedAndTheRestOfTheListStillApp
     EXPECT_TRUE(world.log().Faults().empty());
 }
 
-TEST_F(PlaybackTest, ListCallsTooShortForTheirAmountsChangeNothing) {
+TEST_F(PlaybackTest, ListCallsApplyEveryIndexBeforeTheFirstMissingOne) {
+    UnitView& attacker = Hero("a", 0, 0);
     UnitView& unit = Hero("u", 1, 1, Record("u", 500));
+    // The second heal has no total: the first is applied, the second ends the call.
     registry->ClientOnHeal({100, 100}, {600}, {{1, 1}, {1, 1}}, "", Source::Normal);
+    EXPECT_EQ(unit.Data().hp, 600);
+    // No cell for the first amount: nothing.
     registry->ClientOnRestore({30}, {30}, {}, "", Source::Normal);
-    registry->ClientOnDealDamage({30, 40}, {70}, {{1, 1}}, "", Source::Cell);
-    engine.RunFor(0.5);
-    EXPECT_EQ(unit.Data().hp, 500);
     EXPECT_EQ(unit.Energy(), 0);
-    EXPECT_EQ(world.log().Of(engine::LogType::Error, "nothing applied").size(), 3u);
+    // A short cell list still plays the attack and the swing for the cells it has.
+    registry->ClientOnDealDamage({30, 40}, {70}, {{1, 1}}, "a", Source::Normal);
+    EXPECT_EQ(controller->coroutinesAttacks().size(), 2u); // the swing and the hurt reaction
+    engine.RunFor(2);
+    EXPECT_EQ(unit.Data().hp, 70);
+    EXPECT_EQ(attacker.Data().hp, Record("a").hp);
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "the call ends at index").size(), 3u);
+}
+
+TEST_F(PlaybackTest, TheLargestAmountsAServerCanSendAreHeldAtTheirBounds) {
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    UnitView& unit = Hero("u", 1, 1, Record("u", 500));
+    registry->ClientTakeDamage(lowest, 10, {1, 1}, Source::Cell);
+    registry->ClientOnDealDamage({lowest}, {20}, {{1, 1}}, "", Source::Effect);
+    registry->ClientOnDrain({lowest}, {30}, {{1, 1}}, "", Source::Normal);
+    registry->ClientOnRestore({lowest}, {40}, {{1, 1}}, "", Source::Normal);
+    registry->ClientUpdateEnergy(lowest, 50, "u");
+    registry->ClientOnHeal({highest}, {highest}, {{1, 1}}, "", Source::Normal);
+    // Negated, the lowest amount is held at the highest (the sanitizers stop any overflow): the health
+    // number's total is held there too, and the totals stay within the unit's bounds.
+    ASSERT_TRUE(unit.GetStatNumber(UnitView::kHealth));
+    EXPECT_EQ(unit.GetStatNumber(UnitView::kHealth)->TotalValue(), highest);
+    engine.RunFor(2);
+    EXPECT_GE(unit.Data().hp, 0);
+    EXPECT_LE(unit.Data().hp, unit.Data().maxHP);
+    EXPECT_EQ(unit.Energy(), 50);
+    EXPECT_TRUE(world.log().Faults().empty());
 }
 
 TEST_F(PlaybackTest, HealthAndEnergyAreClampedAndAUnitWithoutHitPointsShowsAnEmptyBar) {

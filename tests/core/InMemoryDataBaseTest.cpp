@@ -134,11 +134,17 @@ TEST_F(InMemoryDataBaseTest, UnreadableItemDatabasesAreLoggedAndTheLoginGoesOn) 
         EXPECT_EQ(done, 1);
         EXPECT_EQ(world.log().Of(engine::LogType::Error).size(), 1u);
     }
-    // One bad entry is left out; the others stay in catalogue order.
+    // One bad entry is logged and passed over; the entries after it keep their indices.
+    world.log().Clear();
     InMemoryDataBase::FillItemDictionaryAtLaunch(
         R"({"WeaponsData":[{"itemID":"A"},{"itemID":7},{"itemID":"C"}]})", {}, {}, {});
-    ASSERT_EQ(InMemoryDataBase::ItemsDB().size(), 2u);
-    EXPECT_EQ(InMemoryDataBase::ItemsDB()[1]->itemID, "C");
+    ASSERT_EQ(InMemoryDataBase::ItemsDB().size(), 3u);
+    EXPECT_EQ(InMemoryDataBase::ItemsDB()[0]->itemID, "A");
+    EXPECT_FALSE(InMemoryDataBase::ItemsDB()[1].has_value());
+    EXPECT_EQ(InMemoryDataBase::ItemsDB()[2]->itemID, "C");
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "entry 1").size(), 1u);
+    ASSERT_TRUE(engine.RunUntil([] { return PlayerInventory::HasItemsDB(); }, 2.0));
+    EXPECT_TRUE(PlayerInventory::GetItemDataBase("C"));
 }
 
 TEST_F(InMemoryDataBaseTest, ItemSlotsAreMadeOnlyForRealItemsOfACategory) {

@@ -12,8 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <random>
 #include <string>
@@ -30,15 +28,18 @@ TEST(LogsReporterTest, KeepsErrorsAssertionsAndExceptionsNewestFirstEachWithItsS
     LogsReporter::AddLog("said", "at S", LogType::Log);
     EXPECT_EQ(LogsReporter::output(), "said"); // every entry is the last one received
     EXPECT_EQ(LogsReporter::stack(), "at S");
+    // The newest message first; its stack trace after the older messages.
+    EXPECT_EQ(LogsReporter::log(), "A\n\nat A");
     LogsReporter::AddLog("B", "at B", LogType::Assert);
+    EXPECT_EQ(LogsReporter::log(), "B\nA\n\nat A\nat B");
     LogsReporter::AddLog("C", "", LogType::Exception);
-    EXPECT_EQ(LogsReporter::log(), "C\n\nB\nat B\nA\nat A");
+    EXPECT_EQ(LogsReporter::log(), "C\nB\nA\n\nat A\nat B\n");
 }
 
 TEST(LogsReporterTest, LongLogIsCutToItsNewestPart) {
     {
         testing_support::TestWorld world;
-        LogsReporter::AddLog(std::string(4899, 'o'), "", LogType::Error); // 4900 characters
+        LogsReporter::AddLog(std::string(4898, 'o'), "", LogType::Error); // and two line breaks
         EXPECT_EQ(LogsReporter::log().size(), 4900u);
         const std::string newest = "N" + std::string(299, 'n');
         LogsReporter::AddLog(newest, "", LogType::Error);
@@ -50,7 +51,7 @@ TEST(LogsReporterTest, LongLogIsCutToItsNewestPart) {
     std::string accents;
     for (int i = 0; i < 2600; ++i)
         accents += "\xC3\xA9";                               // é, two bytes
-    LogsReporter::AddLog("x" + accents, "", LogType::Error); // 5201 bytes, a character at 3999-4000
+    LogsReporter::AddLog("x" + accents, "", LogType::Error); // 5203 bytes, a character at 3999-4000
     EXPECT_EQ(LogsReporter::log().size(), 3999u);
 }
 
@@ -84,6 +85,7 @@ protected:
         world.engine().application().version = "1.4.2";
         world.engine().application().deviceModel = "Pixel 7";
         world.engine().application().deviceUniqueIdentifier = "a1b2c3d4";
+        world.engine().application().deviceName = "Ann's phone";
     }
     void TearDown() override {
         std::error_code error;
@@ -109,6 +111,13 @@ protected:
         })) << "the mail server never answered";
     }
 
+    std::vector<std::filesystem::path> CacheFiles() const {
+        std::vector<std::filesystem::path> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(cache, error))
+            files.push_back(entry.path());
+        return files;
+    }
     bool CacheIsEmpty() const {
         std::error_code error;
         return !std::filesystem::exists(cache, error) || std::filesystem::is_empty(cache, error);
@@ -140,14 +149,12 @@ TEST_F(LogsReporterMailTest, ReportArrivesWithTheAccountAndDeviceDetailsAndTheLo
     EXPECT_EQ(Server::HeaderOf(received.data, "Subject"), "5E11A9 Logs");
     const auto parts = Server::PartsOf(received.data);
     ASSERT_EQ(parts.size(), 2u);
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
+    // An account without a device or a games account: their lines stay, empty.
     EXPECT_EQ(parts[0].content,
               "PlayerID: 5E11A9\r\nTimeStamp: 1/15/2026 12:00:00 PM\r\nUserName: ann\r\n"
               "Version: 1.4.2\r\nAndroidDevice: \r\nEmail: ann@example.org\r\nGoogleName: \r\n"
               "Device Model: Pixel 7\r\nDevice Unique Id: a1b2c3d4\r\nDevice Type: Handheld\r\n"
-              "Device Name: " +
-                  std::string(host) + "\r\n");
+              "Device Name: Ann's phone\r\n");
     EXPECT_THAT(Server::HeaderOf(parts[1].headers, "Content-Disposition"), testing::HasSubstr(".txt\""));
     EXPECT_EQ(parts[1].content, kept);
 
@@ -156,6 +163,16 @@ TEST_F(LogsReporterMailTest, ReportArrivesWithTheAccountAndDeviceDetailsAndTheLo
     EXPECT_TRUE(CacheIsEmpty());
     for (const auto& entry : world.log().entries())
         EXPECT_THAT(entry.message, testing::Not(testing::HasSubstr("correct horse"))) << entry.message;
+}
+
+TEST_F(LogsReporterMailTest, TheBodyNamesTheAccountsDeviceAndGamesAccount) {
+    SignIn("5E11A9", "", "");
+    game::LoginManager::Instance()->accountInfo.AndroidDeviceId = "phone-77";
+    game::LoginManager::Instance()->accountInfo.GoogleName = "Ann G";
+    EXPECT_THAT(LogsReporter::ReportBody(),
+                testing::HasSubstr("\nAndroidDevice: phone-77\nEmail: \nGoogleName: Ann G\n"));
+    // The unique id is the one the client runs under, not the account's.
+    EXPECT_THAT(LogsReporter::ReportBody(), testing::HasSubstr("\nDevice Unique Id: a1b2c3d4\n"));
 }
 
 TEST_F(LogsReporterMailTest, AServerThatCannotBeVerifiedFailsAndSaysSo) {
@@ -169,7 +186,10 @@ TEST_F(LogsReporterMailTest, AServerThatCannotBeVerifiedFailsAndSaysSo) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_THAT(failures[0].message, testing::HasSubstr("certificate"));
     EXPECT_THAT(LogsReporter::log(), testing::HasSubstr("the report could not be sent"));
-    EXPECT_TRUE(CacheIsEmpty());
+    // The report's file stays in the cache folder after a failed send.
+    const auto files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".txt");
     for (const auto& entry : world.log().entries())
         EXPECT_THAT(entry.message, testing::Not(testing::HasSubstr("correct horse"))) << entry.message;
 }
@@ -205,7 +225,7 @@ TEST_F(LogsReporterMailTest, ASubjectThatWouldInjectHeadersIsRefusedBeforeAnythi
     SendAndWait();
     EXPECT_TRUE(server.mails().empty());
     EXPECT_TRUE(world.log().Contains("the subject holds a line break"));
-    EXPECT_TRUE(CacheIsEmpty());
+    EXPECT_EQ(CacheFiles().size(), 1u); // a failed send: the file stays
 }
 
 TEST(LogsReporterFileTest, TempPathsAreNewGuidsInTheCacheFolder) {

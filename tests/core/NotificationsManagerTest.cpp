@@ -28,8 +28,8 @@ TEST(NotificationsManagerTest, LogsTheTokensArrivalWithoutItsValueAndEachMessage
 
     world.push().Deliver({.from = "sender-42", .title = "Sale", .body = "Half price"});
     world.engine().RunFrames(1);
-    EXPECT_EQ(world.log().Of(engine::LogType::Error, "Received a new Message from: sender-42").size(), 1u);
-    EXPECT_EQ(game::LogsReporter::log().find("Received a new Message from: sender-42"), 0u);
+    EXPECT_EQ(world.log().Of(engine::LogType::Error, "Received a new Message from:sender-42").size(), 1u);
+    EXPECT_EQ(game::LogsReporter::log().find("Received a new Message from:sender-42"), 0u);
 
     // Once its scene is gone, nothing calls it.
     world.engine().scenes().Register("Empty", [](engine::Scene&) {});

@@ -36,6 +36,11 @@ protected:
         server.Route("/token", {.status = 200, .body = R"({"token":"t"})"});
         server.Route("/broken", {.status = 500, .body = R"({"error":"down"})"});
         server.Route("/text", {.status = 200, .body = "<html>not json</html>"});
+        // A chain of redirects: /hop/N sends on to /hop/N-1; /hop/0 answers.
+        server.Route("/hop/0", {.status = 200, .body = R"({"hops":0})"});
+        for (int n = 1; n <= RequestHandler::kMaxRedirects + 1; ++n)
+            server.Route("/hop/" + std::to_string(n),
+                         {.status = 302, .headers = {{"Location", "/hop/" + std::to_string(n - 1)}}});
         ASSERT_TRUE(server.Start());
     }
 
@@ -124,6 +129,26 @@ TEST_F(RequestHandlerTest, HttpErrorsAndBadAnswersFailOnceWithoutRetries) {
         EXPECT_EQ(server.received().size(), before + 1); // an HTTP error status is not retried
         EXPECT_EQ(world.log().Of(engine::LogType::Error, c.failure).size(), 1u);
     }
+}
+
+TEST_F(RequestHandlerTest, FollowsUpToThirtyTwoRedirects) {
+    RequestHandler::RequestAPIBody(server.Url("/hop/32"), "GET", {}, {}, engine::Json::object(), OnSuccess(),
+                                   OnFailure());
+    Await();
+    ASSERT_TRUE(outcome.json);
+    EXPECT_EQ(*outcome.json, engine::Json::parse(R"({"hops":0})"));
+
+    // One more fails the transfer (which, like any transfer failure, is then tried again).
+    outcome = {};
+    world.log().Clear();
+    RequestHandler::RequestAPIBody(server.Url("/hop/33"), "GET", {}, {}, engine::Json::object(), OnSuccess(),
+                                   OnFailure());
+    const auto failedOnce = [this] { return world.log().Contains("trying again"); };
+    ASSERT_TRUE(testing_support::AwaitPeer(world.engine(), failedOnce));
+    EXPECT_FALSE(outcome.done());
+    const auto tries = world.log().Of(engine::LogType::Log, "trying again");
+    ASSERT_EQ(tries.size(), 1u);
+    EXPECT_THAT(tries[0].message, HasSubstr("edirect"));
 }
 
 TEST_F(RequestHandlerTest, NetworkErrorsAreRetriedThreeTimesTwoSecondsApartOnTheEngineClock) {

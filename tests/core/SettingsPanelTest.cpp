@@ -130,8 +130,9 @@ TEST_F(SettingsPanelTest, LanguageIsSelectedAtTheFirstOpeningAndSavedWhenChosen)
         EXPECT_EQ(panel.view.flag->sprite, panel.flags[static_cast<std::size_t>(c.selected)]);
         EXPECT_EQ(game::Core::languageCode(), c.selected);
         EXPECT_EQ(Stored(sandbox::DataKind::User, "Language"), c.written);
+        // The profile keeps the language's code, not its name.
         EXPECT_EQ(Stored(sandbox::DataKind::Internal, sandbox::SandboxBackend::kProfileLanguageKey),
-                  c.current);
+                  std::string(c.current) == "French" ? "fr" : "en");
         ClosePanel();
         DismissPopup(); // the guest warning of the first opening
     }

@@ -24,6 +24,8 @@ TEST(ApplicationDefaultsTest, StartsWithTheHeadlessDefaults) {
     EXPECT_EQ(app.version, "0.0.0");
     EXPECT_EQ(app.deviceModel, "Headless");
     EXPECT_EQ(app.platform, "Android");
+    EXPECT_EQ(app.deviceType, "Handheld");
+    EXPECT_EQ(app.deviceName, Application::HostName());
     EXPECT_TRUE(app.isFocused());
     EXPECT_FALSE(app.isPaused());
     EXPECT_FALSE(app.quitRequested());

@@ -44,6 +44,21 @@ TEST_F(LocalizationTest, StartsWithTheAssetTablesInTheirOrder) {
     EXPECT_TRUE(world.log().entries().empty());
 }
 
+TEST_F(LocalizationTest, ALanguageIsChosenByItsNameOrItsCode) {
+    EXPECT_EQ(localization.currentLanguageCode(), "en");
+    EXPECT_TRUE(localization.SetLanguage("fr"));
+    EXPECT_EQ(localization.currentLanguage(), "French");
+    EXPECT_EQ(localization.currentLanguageCode(), "fr");
+    EXPECT_EQ(localization.LanguageOf("en"), "English");
+    EXPECT_EQ(localization.LanguageOf("French"), "French");
+    EXPECT_EQ(localization.LanguageOf("de"), "de"); // no such table: the code itself
+    // A table without a code goes by its name.
+    localization.AddTerm("Welsh", "OK", "Iawn");
+    EXPECT_EQ(localization.CodeOf("Welsh"), "Welsh");
+    EXPECT_TRUE(localization.SetLanguage("Welsh"));
+    EXPECT_EQ(localization.currentLanguageCode(), "Welsh");
+}
+
 TEST_F(LocalizationTest, UnknownLanguageIsRefusedWithAWarning) {
     EXPECT_FALSE(localization.SetLanguage("Klingon"));
     EXPECT_FALSE(localization.SetLanguage("english")); // names are exact

@@ -214,6 +214,35 @@ TEST_F(ArmoryTest, TheShowroomListsTheLimitedItemsInTheirOrder) {
     EXPECT_FALSE(SmeltShown());
 }
 
+TEST_F(ArmoryTest, TheDescriptionCarriesTheEffectsPowerOrPercentageOrNeither) {
+    Open();
+    struct Case {
+        int power;
+        int percentage;
+        bool effect;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {5, 15, true, "Attack of your heroes + 5"}, // the power wins over the percentage
+        {0, 15, true, "Attack of your heroes + 15%"},
+        {0, 0, true, "Attack of your heroes +"},
+        {0, 0, false, "Attack of your heroes +"}, // no effect at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        protocol::InventoryItem item;
+        item.itemName = "Sword";
+        item.desc = "Card_Attack_Desc";
+        if (c.effect) {
+            item.passiveEffect = std::make_shared<protocol::PassiveEffectData>();
+            item.passiveEffect->power = c.power;
+            item.passiveEffect->percentage = c.percentage;
+        }
+        Armory()->SetupDetailsScreen(item);
+        EXPECT_EQ(Armory()->descriptionText->text, c.shown);
+    }
+}
+
 TEST_F(ArmoryTest, OnlyItemsThatMayBeSmeltedOfferTheButton) {
     struct Case {
         const char* itemId;
@@ -337,12 +366,15 @@ TEST_F(ArmoryTest, AWornCopyIsNeverSmelted) {
     EXPECT_EQ(store().GetCharacterValue(tamberlow, sandbox::DataKind::User, "Weapon"), "sword");
 }
 
-TEST_F(ArmoryTest, ARefusalShowsItsMessageAndRefreshesNothing) {
+TEST_F(ArmoryTest, ARefusalShowsItsMessageAndRebuildsTheArmoryFromAFreshInventory) {
     Give("Sword_Common", "sword", 2);
     Open();
     // A hero put the sword on elsewhere: this client still counts two free copies.
     Wear(tamberlow, "Weapon", "sword");
     const std::int32_t before = Runes();
+    int refreshes = 0;
+    PlayfabManager::Instance()->AddOnSystemUpdate([&](const auto&) { ++refreshes; });
+    const engine::Handle<InventoryItemHandler> shown(&Tile("sword"));
     Armory()->smeltButton->Click();
     Armory()->AddSmeltAmount();
     ASSERT_EQ(Armory()->smeltAmount, 2);
@@ -350,8 +382,11 @@ TEST_F(ArmoryTest, ARefusalShowsItsMessageAndRefreshesNothing) {
     EXPECT_EQ(PopupText(), "You do not have that many free copies of this item");
     EXPECT_EQ(UsesLeft("sword"), 2);
     EXPECT_EQ(Runes(), before);
-    // No refresh: the client's items are as they were.
-    EXPECT_EQ(game::PlayerInventory::GetItem("sword")->count, 2);
+    // The inventory was read again and the armory opened anew on it.
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(shown.Get()) << "the old tile is gone";
+    EXPECT_NO_THROW(Tile("sword"));
+    EXPECT_FALSE(Loading());
 }
 
 TEST_F(ArmoryTest, ALostOrEmptyReplyChangesNothing) {
@@ -359,9 +394,12 @@ TEST_F(ArmoryTest, ALostOrEmptyReplyChangesNothing) {
         const char* name;
         bool transport; // else an answer without a result
         std::string popup;
+        int refreshes; // a reply of any kind is followed by a fresh inventory; no reply by nothing
     };
-    const Case cases[] = {{"no connection", true, PlayfabManager::kConnectionTimeOut},
-                          {"no result", false, ""}};
+    const Case cases[] = {{"no connection", true, PlayfabManager::kConnectionTimeOut, 0},
+                          {"no result", false, "", 1}};
+    int refreshes = 0;
+    PlayfabManager::Instance()->AddOnSystemUpdate([&](const auto&) { ++refreshes; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().RemoveItem(playFabId, "sword");
@@ -372,11 +410,13 @@ TEST_F(ArmoryTest, ALostOrEmptyReplyChangesNothing) {
         else
             world.backend().NoResultNext("SmeltItem");
         const std::int32_t before = Runes();
+        refreshes = 0;
         Armory()->smeltButton->Click();
         Smelt();
         EXPECT_EQ(PopupText(), c.popup);
         EXPECT_EQ(Runes(), before);
         EXPECT_EQ(UsesLeft("sword"), 2);
+        EXPECT_EQ(refreshes, c.refreshes);
         EXPECT_FALSE(Loading());
         if (auto* popup = game::PopupHandler::Instance())
             popup->view.popup->SetActive(false);

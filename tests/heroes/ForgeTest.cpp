@@ -152,8 +152,8 @@ struct ForgeTest : ::testing::Test, HeroWorld {
     }
 };
 
-// The preview before paying, worked out from the rule: gold (p + 1) x 100, each statistic base +
-// increase x (p + 1) of the main item's record.
+// The preview before paying, worked out from the rule: gold p x 100 (100 at prestige 0), each statistic
+// base + increase x (p + 1) of the main item's record.
 struct PreviewCase {
     int prestige;
     std::vector<std::string> shown;
@@ -162,9 +162,9 @@ struct PreviewCase {
 TEST_F(ForgeTest, ThreeFodderItemsShowTheCostAndTheStatisticsOfTheNextPrestige) {
     const PreviewCase cases[] = {
         {0, {"100", "+14", "+3", "+8"}},
-        {1, {"200", "+18", "+4", "+11"}},
-        {2, {"300", "+22", "+5", "+14"}},
-        {5, {"600", "+34", "+8", "+23"}},
+        {1, {"100", "+18", "+4", "+11"}},
+        {2, {"200", "+22", "+5", "+14"}},
+        {5, {"500", "+34", "+8", "+23"}},
     };
     for (const PreviewCase& test : cases) {
         SCOPED_TRACE(test.prestige);
@@ -383,7 +383,7 @@ TEST_F(ForgeTest, AStackAbovePrestigeZeroGivesUpOneCopyToTheRaise) {
     EXPECT_EQ(left[0].RemainingUses, 1); // five copies, four used
     EXPECT_EQ(game::PlayerInventory::GetItemPrestige(left[0]), 1);
     EXPECT_EQ(game::PlayerInventory::GetItemPrestige(left[1]), 2);
-    EXPECT_EQ(Inventory().Balances()["GD"], 1000 - 200);
+    EXPECT_EQ(Inventory().Balances()["GD"], 1000 - 100);
 }
 
 TEST_F(ForgeTest, AMergeRaisesThePrestigeChargesTheGoldReportsItAndRebuildsTheForge) {
@@ -398,18 +398,19 @@ TEST_F(ForgeTest, AMergeRaisesThePrestigeChargesTheGoldReportsItAndRebuildsTheFo
     const auto contract = forge.BuildContract();
     ASSERT_TRUE(contract);
     EXPECT_EQ(contract->itemsUsedIds, fodder); // the main item above prestige 0 is not listed
+    EXPECT_EQ(Preview()[0], "200");
     world.analytics().Clear();
     profileReports.clear();
     campaign.clear();
 
     Merge();
     EXPECT_EQ(PopupText(), "");
-    // The sandbox: fodder gone, the main item one prestige up, (2 + 1) x 100 gold taken.
+    // The sandbox: fodder gone, the main item one prestige up, the 200 gold the preview showed taken.
     const auto swords = Owned("Sword_Common");
     ASSERT_EQ(swords.size(), 1u);
     EXPECT_EQ(swords[0].ItemInstanceId, main);
     EXPECT_EQ(game::PlayerInventory::GetItemPrestige(swords[0]), 3);
-    EXPECT_EQ(Inventory().Balances()["GD"], 1000 - 300);
+    EXPECT_EQ(Inventory().Balances()["GD"], 1000 - 200);
     // The result panel with the record's statistics at prestige 3.
     const game::MergeView& view = Forge()->mergeView;
     EXPECT_TRUE(view.resultPanel->activeSelf());
@@ -425,7 +426,8 @@ TEST_F(ForgeTest, AMergeRaisesThePrestigeChargesTheGoldReportsItAndRebuildsTheFo
             resources.push_back(*resource);
     EXPECT_THAT(resources,
                 ElementsAre(platform::analytics::ResourceEvent{platform::analytics::ResourceFlow::Sink, "GD",
-                                                               300, "Item Merge", "Sword_Common_M"}));
+                                                               300, "Item Merge", "Sword_Common_M"}))
+        << "the analytics event reports (p + 1) x 100, not the price";
     EXPECT_THAT(campaign, ElementsAre(std::pair<std::string, std::string>{"Forge", "Apply"}));
     EXPECT_EQ(Reported("Enhance"), std::vector<std::string>{"1"});
     EXPECT_EQ(Reported("EnhanceSword_Common"), std::vector<std::string>{"1"});
@@ -443,15 +445,15 @@ TEST_F(ForgeTest, AMergeRaisesThePrestigeChargesTheGoldReportsItAndRebuildsTheFo
 TEST_F(ForgeTest, ARefusedMergeShowsTheReplyAndRebuildsFromAFreshInventory) {
     for (int copy = 0; copy < 4; ++copy)
         Give("Sword_Common", 1);
-    ASSERT_TRUE(Inventory().SubtractCurrency("GD", 1000 - 150).ok()); // 150 left, the merge costs 200
+    ASSERT_TRUE(Inventory().SubtractCurrency("GD", 1000 - 50).ok()); // 50 left, the merge costs 100
     MergeController& forge = Open();
     for (int id = 0; id < 4; ++id)
         TapTile(id);
-    ASSERT_EQ(Preview()[0], "200");
+    ASSERT_EQ(Preview()[0], "100");
     Merge();
     EXPECT_EQ(PopupText(), sandbox::kMergeNotEnoughGold);
     EXPECT_EQ(Owned("Sword_Common").size(), 4u);
-    EXPECT_EQ(Inventory().Balances()["GD"], 150);
+    EXPECT_EQ(Inventory().Balances()["GD"], 50);
     EXPECT_EQ(forge.mergeData.GetItemsCount(), 4);
     EXPECT_EQ(forge.GetAvailableSlots(), 4);
     EXPECT_FALSE(forge.mergeView.resultPanel->activeSelf());
@@ -544,7 +546,7 @@ TEST_F(ForgeTest, TheSandboxRefusesWrongFodderWornFodderAndTheHighestPrestige) {
 }
 
 TEST_F(ForgeTest, LookupsPastTheHighestPrestigeOrOutsideTheListsAreRefused) {
-    EXPECT_EQ(MergeData::MergeCost(5), 600);
+    EXPECT_EQ(MergeData::MergeCost(5), 500);
     for (const int prestige : {-1, 6, 7, 1000})
         EXPECT_EQ(MergeData::MergeCost(prestige), std::nullopt) << prestige;
     EXPECT_EQ(MergeData::StatAt(6, 10, 4), 34);

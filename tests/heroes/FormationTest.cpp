@@ -237,13 +237,13 @@ TEST_F(FormationTest, ARefusedOrFailedSaveRaisesNothingAndKeepsTheLocalChange) {
     EXPECT_THAT(CharactersDataManager::GetFormation(), ElementsAre("Witch", "Paladin", ""));
 }
 
-TEST_F(FormationTest, AStoredFormationTheSlotsCannotHoldIsFittedToThem) {
-    // Read as stored: two entries, a name that is no hero, and a hero twice.
+TEST_F(FormationTest, AStoredFormationKeepsItsLengthAndOnlyWhatTheSlotsCanShow) {
+    // Read as stored: two entries, a name that is no hero, a hero twice, and an entry past the slots.
     const std::tuple<const char*, std::vector<std::string>, int> table[] = {
-        {R"({"Items":["Thief","Paladin"]})", {"Thief", "Paladin", ""}, 0},
+        {R"({"Items":["Thief","Paladin"]})", {"Thief", "Paladin"}, 0},
         {R"({"Items":["Dragon","Thief",""]})", {"", "Thief", ""}, 1},
         {R"({"Items":["Thief","Thief","Paladin"]})", {"Thief", "", "Paladin"}, 0},
-        {R"({"Items":["Paladin","","","Thief"]})", {"Paladin", "", ""}, -1},
+        {R"({"Items":["Paladin","","","Thief"]})", {"Paladin", "", "", ""}, -1},
     };
     for (const auto& [stored, shown, thiefSlot] : table) {
         SCOPED_TRACE(stored);

@@ -76,6 +76,7 @@ struct Gear {
     std::string heroClass;
     int attack = 0;
     std::string rarity = "Common";
+    std::string description; // the record's description term
 };
 
 // A world with the player signed in, the hero store and base statistics read, and the panel at hand.
@@ -141,6 +142,7 @@ struct HeroPanelTest : CopiedAssets, ::testing::Test {
             record.attack = gear.attack;
             record.Rarity = gear.rarity;
             record.itemSprite = gear.id;
+            record.skillDescription = gear.description;
             catalogue.emplace_back(record);
         }
         ItemInstance instance;
@@ -353,6 +355,19 @@ TEST_F(HeroPanelTest, TheInformationBoxComparesWithTheWornItemInColour) {
     Tile("Strong Blade")->ItemButton()->Click();
     EXPECT_FALSE(Shown(Items().info.equipButton));
     EXPECT_FALSE(Shown(Items().info.unequipButton));
+}
+
+TEST_F(HeroPanelTest, TheInformationBoxShowsTheTranslatedDescriptionOrNothing) {
+    AddHero("Tamberlow");
+    Own({"Sword_Known", "Weapons", "All", 1, "Common", "Card_Attack_Desc"}, "known", "Known Sword");
+    Own({"Sword_Unknown", "Weapons", "All", 1, "Common", "No_Such_Term"}, "unknown", "Unknown Sword");
+    ASSERT_TRUE(LoadRoster());
+    ASSERT_NE(Open(), nullptr);
+    Tile("Known Sword")->ItemButton()->Click();
+    EXPECT_EQ(Text(Items().info.itemDescription), "Attack of your heroes +");
+    // A term without a translation shows nothing, not the term.
+    Tile("Unknown Sword")->ItemButton()->Click();
+    EXPECT_EQ(Text(Items().info.itemDescription), "");
 }
 
 TEST_F(HeroPanelTest, BrowsingCyclesFromTamberlowToWukongAndLeavesAlderisOut) {

@@ -115,7 +115,8 @@ TEST_F(ItemDropTest, WithoutTheKeysNothingChangesAndNothingIsCalled) {
 TEST_F(ItemDropTest, RowShowsTheSupplyOverTheHalvingStep) {
     TestWorld world;
     auto& manager = engine::Object::Create("GameManager").AddComponent<game::GameManager>();
-    manager.assetsManager.gameSprites = {"Rarity_Epic"};
+    manager.assetsManager.icons = {"Rarity_Epic"};
+    manager.assetsManager.gameSprites = {"Rarity_Common"}; // a game sprite is not a rarity icon
     auto& row = game::DropRateItemHandler::Build(engine::Object::Create("DropRow"));
     DropRate rate;
     rate.rarity = "rarity_epic";
@@ -125,9 +126,11 @@ TEST_F(ItemDropTest, RowShowsTheSupplyOverTheHalvingStep) {
     row.Setup(rate);
     EXPECT_EQ(row.amountText->text, "12/50\nHalving: 3");
     EXPECT_EQ(row.rarityImage->sprite, "Rarity_Epic");
-    rate.rarity = "Unknown";
-    row.Setup(rate);
-    EXPECT_EQ(row.rarityImage->sprite, "");
+    for (const char* missing : {"Unknown", "Rarity_Common"}) {
+        rate.rarity = missing;
+        row.Setup(rate);
+        EXPECT_EQ(row.rarityImage->sprite, "") << missing;
+    }
 }
 
 TEST(InventoryHUBTest, FreshInventoryKeepsThePackagesAndFeedsTheItemModel) {

@@ -13,6 +13,7 @@
 #include "engine/Button.h"
 #include "engine/InputField.h"
 #include "engine/Resources.h"
+#include "protocol/NetworkAgentCommands.h"
 
 #include <gmock/gmock.h>
 
@@ -288,6 +289,26 @@ TEST_F(NetworkAgentCommandsTest, CommandsAreRefusedWhenTheLinkCannotCarryThem) {
     }
     engine().RunFrames(5);
     EXPECT_EQ(server.commands.size(), 1u); // the ready report only
+}
+
+// The server's side of every command only guards in this client: it logs and sends nothing.
+TEST_F(NetworkAgentCommandsTest, TheCommandHandlersOfTheClientOnlyGuard) {
+    NetworkAgent* agent = Agent();
+    ASSERT_NE(agent, nullptr);
+    const std::size_t sent = server.commands.size();
+    for (const protocol::NamedHash& command : protocol::NetworkAgentCommands::kAll) {
+        SCOPED_TRACE(command.name);
+        world.log().Clear();
+        EXPECT_TRUE(agent->InvokeCommand(command.hash));
+        EXPECT_EQ(
+            world.log()
+                .Of(engine::LogType::Error, "Command " + std::string(command.name) + " called on client.")
+                .size(),
+            1u);
+    }
+    EXPECT_FALSE(agent->InvokeCommand(0x0001)); // no command of the agent
+    engine().RunFrames(5);
+    EXPECT_EQ(server.commands.size(), sent);
 }
 
 class AgentPanelsTest : public BattleLinkWorld {};

@@ -232,6 +232,13 @@ TEST(SandboxLinkTest, AGamesServiceCodeLinksToOneAccountOnly) {
     EXPECT_TRUE(sandbox.GetAccountInfo(first.SessionTicket).value().googleLinked);
     EXPECT_FALSE(sandbox.GetAccountInfo(second.SessionTicket).value().googleLinked);
     EXPECT_EQ(sandbox.LoginWithGoogleAccount("play-1", false, {}).value().PlayFabId, first.PlayFabId);
+    // The account record names the device of the device login and the games account.
+    const auto info = sandbox.GetAccountInfo(first.SessionTicket).value();
+    EXPECT_EQ(info.AndroidDeviceId, "phone-1");
+    EXPECT_EQ(info.GoogleName, "play-1");
+    const auto games = sandbox.LoginWithGoogleAccount("games:Ann G", true, {}).value();
+    EXPECT_EQ(sandbox.GetAccountInfo(games.SessionTicket).value().GoogleName, "Ann G");
+    EXPECT_EQ(sandbox.GetAccountInfo(games.SessionTicket).value().AndroidDeviceId, "");
 
     EXPECT_TRUE(sandbox.LinkGoogleAccount(first.SessionTicket, "play-1").ok()); // again, to the same account
     EXPECT_EQ(ErrorOf(sandbox.LinkGoogleAccount(second.SessionTicket, "play-1")),

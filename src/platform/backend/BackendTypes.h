@@ -53,6 +53,8 @@ struct UserAccountInfo {
     std::string Username; // empty for guest and games-service accounts
     std::string Email;
     bool googleLinked = false;
+    std::string AndroidDeviceId; // the device id of a device login, empty without one
+    std::string GoogleName;      // the games-service name of a linked games account, empty without one
     TitlePlayerInfo TitleInfo;
 };
 

@@ -108,7 +108,7 @@ RequestId CurlHttpClient::Send(HttpRequest request, HttpOptions options,
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, schemes.c_str());
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, schemes.c_str());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, std::max(0L, options.maxRedirects));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxResponseBytes));
     if (request.method == "HEAD")

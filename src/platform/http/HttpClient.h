@@ -25,6 +25,8 @@ struct HttpOptions {
     std::size_t maxResponseBytes = 16 * 1024 * 1024;
     // Lower-case schemes a URL may have; any other is refused before anything is sent.
     std::vector<std::string> allowedSchemes{"http", "https"};
+    // Redirects followed before the request fails.
+    long maxRedirects = 5;
 };
 
 struct HttpResponse {

@@ -17,7 +17,8 @@ class SandboxBackend;
 //   instance of the kind's MergeItemID (its own id when the catalogue has no such item) at prestige 1. A
 //   main item above prestige 0 keeps its instance. An id listed n times takes n copies (uses) of that
 //   instance. Fodder must be owned, of the main item's category and hero class, not below its prestige,
-//   and not worn by a hero beyond its spare copies. The merge costs (prestige + 1) x 100 gold ("GD").
+//   and not worn by a hero beyond its spare copies. The merge costs prestige x 100 gold ("GD"), 100 at
+//   prestige 0: what the forge's preview shows.
 //   Success answers {"result":"Merged","mainItemInstanceID":...,"prestige":...}; a refusal answers a
 //   text starting with "Error:" (which the forge shows as it is) and changes nothing.
 constexpr std::string_view kMergeItem = "MergeItem";
@@ -40,7 +41,7 @@ void RegisterForgeFunctions(SandboxBackend& backend);
 
 // The merge's price for a main item of this prestige.
 constexpr std::int32_t MergeCost(std::int32_t prestige) {
-    return (prestige + 1) * kMergeCostStep;
+    return prestige == 0 ? kMergeCostStep : prestige * kMergeCostStep;
 }
 
 } // namespace sandbox

@@ -28,6 +28,7 @@
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
 #include "sandbox/docdb/DocumentTransaction.h"
+#include "sandbox/gamesvc/LocalGamesService.h"
 
 #include <fmt/format.h>
 
@@ -144,7 +145,11 @@ SandboxBackend::UserAccountInfo SandboxBackend::AccountInfoOf(const Account& acc
     info.PlayFabId = account.playFabId;
     info.Username = account.username;
     info.Email = account.email;
-    info.googleLinked = store_->IdentityOf(account.playFabId, IdentityKind::Google).has_value();
+    const auto google = store_->IdentityOf(account.playFabId, IdentityKind::Google);
+    info.googleLinked = google.has_value();
+    // As a hosted backend reports them: the device of a device login, the name of the games account.
+    info.GoogleName = google ? LocalGamesService::AccountOfCode(*google) : std::string();
+    info.AndroidDeviceId = store_->IdentityOf(account.playFabId, IdentityKind::Device).value_or("");
     info.TitleInfo.DisplayName = account.displayName;
     info.TitleInfo.Created = account.created;
     return info;

@@ -33,7 +33,7 @@ void LocalGamesService::Authenticate(bool silent, std::function<void(bool succes
         const bool success = allowed_ && !accountName_.empty();
         authenticated_ = authenticated_ || success;
         if (success && requestCode_)
-            code_ = "games:" + accountName_;
+            code_ = std::string(kCodePrefix) + accountName_;
         engine::Journal::Write("gamesvc.signin", {{"silent", silent}, {"success", success}});
         if (onDone)
             onDone(success);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Engine;
@@ -17,6 +18,12 @@ namespace sandbox {
 // Owns nothing of the caller's; callbacks pending when it is destroyed never run.
 class LocalGamesService final : public platform::gamesvc::GamesServiceClient {
 public:
+    static constexpr std::string_view kCodePrefix = "games:";
+    // The games account a server code names (the code itself when it is not one of ours).
+    static std::string AccountOfCode(std::string_view code) {
+        return std::string(code.starts_with(kCodePrefix) ? code.substr(kCodePrefix.size()) : code);
+    }
+
     LocalGamesService(engine::Engine& engine, std::string accountName);
     ~LocalGamesService() override;
 
