@@ -36,6 +36,7 @@ void BM_EngineFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * objects);
 }
 
-BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(1000)->Arg(10000);
+// 500 is about the town's size.
+BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(10000);
 
 } // namespace

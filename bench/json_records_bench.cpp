@@ -109,4 +109,47 @@ void BM_HelperFromJson(benchmark::State& state) {
 }
 BENCHMARK(BM_HelperFromJson)->RangeMultiplier(10)->Range(10, 1000);
 
+// A title-data reply the size the start-up reads (about 1.2 MB): keys whose values are JSON texts of
+// {"Items": [...]} tables, item records with statistics, lists and nested objects, like the weapons,
+// stages and character tables.
+std::string TitleDataReply() {
+    constexpr std::size_t kSize = 1200 * 1000;
+    engine::Json data = engine::Json::object();
+    std::size_t size = 0;
+    for (int table = 0; size < kSize; ++table) {
+        engine::Json items = engine::Json::array();
+        for (int i = 0; i < 200; ++i) {
+            engine::Json record = engine::Json::parse(engine::WriteRecord(MakeCharacter(table * 200 + i)));
+            record["rarity"] = "Rarity_Epic";
+            record["powers"] = {3, 6, 9, 12, 15, 18, 21};
+            record["gridDetails"] = {{"startPoint", {{"x", -2.5}, {"y", 1.25}}}, {"rows", 6}, {"columns", 8}};
+            items.push_back(std::move(record));
+        }
+        std::string text = engine::DumpJson(engine::Json{{"Items", std::move(items)}});
+        size += text.size();
+        data["Table" + std::to_string(table)] = std::move(text);
+    }
+    return engine::DumpJson(engine::Json{{"Data", std::move(data)}});
+}
+
+// The reply parsed, and then each table's text parsed as the start-up reads it.
+void BM_ParseTitleData(benchmark::State& state) {
+    const std::string reply = TitleDataReply();
+    const bool tables = state.range(0) != 0;
+    for (auto _ : state) {
+        auto json = engine::ParseJson(reply);
+        if (!json.ok()) {
+            state.SkipWithError(json.error().c_str());
+            break;
+        }
+        if (tables)
+            for (const auto& [key, text] : json.value()["Data"].items())
+                benchmark::DoNotOptimize(engine::ParseJson(text.get<std::string>()));
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetLabel(tables ? "reply and tables" : "reply");
+    state.SetBytesProcessed(static_cast<long long>(state.iterations() * reply.size()));
+}
+BENCHMARK(BM_ParseTitleData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace bench_records

@@ -1,11 +1,15 @@
 // Cost of writing and reading the battle link's heaviest record, lists of heroes that carry items and
-// effects (what the set-up and the result calls send), at three sizes, beside a plain copy of the same
-// bytes to show what the codec adds to moving them.
+// effects (what the set-up and the result calls send), at three sizes, beside a copy of as many bytes
+// out of memory: the copy reads from a buffer several times the last-level cache, so it measures what
+// the memory delivers rather than a copy between cached lines.
 #include "protocol/CharacterData.h"
 #include "protocol/WireCodec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -85,7 +89,7 @@ void BM_EncodeHeroes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * writer.bytes().size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_EncodeHeroes)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_EncodeHeroes)->Arg(1)->Arg(100)->Arg(10000);
 
 void BM_DecodeHeroes(benchmark::State& state) {
     const protocol::Bytes bytes = protocol::Encode(MakeHeroes(static_cast<int>(state.range(0)))).value();
@@ -98,20 +102,32 @@ void BM_DecodeHeroes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes.size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DecodeHeroes)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_DecodeHeroes)->Arg(1)->Arg(100)->Arg(10000);
 
-// The floor: copying the encoded bytes of the same list.
-void BM_CopyHeroBytes(benchmark::State& state) {
-    const protocol::Bytes bytes = protocol::Encode(MakeHeroes(static_cast<int>(state.range(0)))).value();
-    protocol::Bytes copy(bytes.size());
+// Bytes no cache holds: four times the last-level cache, and at least 256 MiB.
+std::size_t UncachedBytes() {
+    const long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    return std::max<std::size_t>(256u << 20, cache > 0 ? 4 * static_cast<std::size_t>(cache) : 0);
+}
+
+// The reference: as many bytes as the encoded list, copied from the next part of a buffer larger than
+// the last-level cache each time, so every copy reads from memory.
+void BM_CopyHeroBytesFromMemory(benchmark::State& state) {
+    const std::size_t size = protocol::Encode(MakeHeroes(static_cast<int>(state.range(0)))).value().size();
+    static protocol::Bytes source(UncachedBytes(), 0x5A);
+    protocol::Bytes copy(size);
+    std::size_t at = 0;
     for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        if (at + size > source.size())
+            at = 0;
+        std::memcpy(copy.data(), source.data() + at, size);
+        at += size;
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<long long>(state.iterations() * size));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CopyHeroBytes)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_CopyHeroBytesFromMemory)->Arg(1)->Arg(100)->Arg(10000);
 
 } // namespace

@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the JSON readers. Besides never crashing or throwing, whatever reads without
-// error must write text that reads back to the same text: otherwise saving data the backend sent would
-// change it.
+// Feeds arbitrary bytes to the JSON readers: the first byte chooses the one reader the rest goes to
+// (the parser, a record, the {"Items":[...]} helper of records or of numbers), so that each execution
+// reads once. Besides never crashing or throwing, whatever reads without error must write text that
+// reads back to the same text: otherwise saving data the backend sent would change it.
 #include "engine/JsonHelper.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,24 +57,31 @@ template <class T> void CheckHelper(std::string_view text) {
         Check(engine::JsonHelper::ToJson(again.value()) == written);
 }
 
-} // namespace fuzz_records
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace fuzz_records;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-
+void CheckJson(std::string_view text) {
     if (const auto json = engine::ParseJson(text); json.ok()) {
         const auto again = engine::ParseJson(engine::DumpJson(json.value()));
         Check(again.ok() && again.value() == json.value());
     }
+}
 
+void CheckRecord(std::string_view text) {
     if (const auto sample = engine::ReadRecord<Sample>(text); sample.ok()) {
         const std::string written = engine::WriteRecord(sample.value());
         const auto again = engine::ReadRecord<Sample>(written);
         Check(again.ok() && engine::WriteRecord(again.value()) == written);
     }
+}
 
-    CheckHelper<Sample>(text);
-    CheckHelper<int>(text);
+using Checker = void (*)(std::string_view);
+constexpr Checker kChecks[] = {&CheckJson, &CheckRecord, &CheckHelper<Sample>, &CheckHelper<int>};
+
+} // namespace fuzz_records
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace fuzz_records;
+    if (size == 0)
+        return 0;
+    kChecks[data[0] % std::size(kChecks)](
+        std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     return 0;
 }

@@ -52,7 +52,8 @@ std::FILE* Client::OpenLog(const fs::path& dataDir) {
 
 engine::EngineOptions Client::EngineOptionsFor(const ClientOptions& options, std::FILE* log) {
     engine::EngineOptions engineOptions;
-    engineOptions.prefsPath = (options.dataDir / "prefs.sqlite3").string();
+    if (!options.inMemory)
+        engineOptions.prefsPath = (options.dataDir / "prefs.sqlite3").string();
     engineOptions.assetsDir = options.assetsDir;
     // Both from the engine's first line on: what goes wrong while the preferences, the sandbox and the
     // game server are being built is kept in the log and shown to whoever started the client.
@@ -64,7 +65,8 @@ engine::EngineOptions Client::EngineOptionsFor(const ClientOptions& options, std
 sandbox::SandboxOptions Client::SandboxOptionsFor(const ClientOptions& options) {
     sandbox::SandboxOptions sandboxOptions;
     const fs::path folder = options.sandboxDir.empty() ? options.dataDir / "sandbox" : options.sandboxDir;
-    sandboxOptions.path = (folder / "backend.sqlite3").string();
+    if (!options.inMemory)
+        sandboxOptions.path = (folder / "backend.sqlite3").string();
     sandboxOptions.hashCost = sandbox::HashCost::Interactive;
     if (options.sandboxContent) {
         sandboxOptions.content = *options.sandboxContent;

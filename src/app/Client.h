@@ -32,6 +32,9 @@ struct ClientOptions {
     std::filesystem::path sandboxDir; // the sandbox backend's state; empty: dataDir/sandbox
     // The sandbox's content (sections); empty: the files of assetsDir/sandbox.
     std::optional<engine::Json> sandboxContent;
+    // Keeps the preferences and the sandbox's state in memory, so nothing of the run persists (a
+    // benchmark that plays a new player again and again).
+    bool inMemory = false;
 };
 
 // The composition root of a run: the engine on the real clock's data folder, the sandbox backend in

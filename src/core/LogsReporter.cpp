@@ -11,15 +11,27 @@
 #include <array>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace game {
 
 namespace {
 
+// A kept entry whose trace is not named yet.
+struct PendingEntry {
+    std::string message;
+    engine::StackTrace stackTrace;
+};
+
+// Entries wait unnamed up to this many; then they are written into the log, so a long run that logs
+// many errors and never reads them holds no more than the log's own length and these.
+constexpr std::size_t kMaxPending = 32;
+
 struct State {
-    std::string log;
+    std::string log;                   // the entries written so far
+    std::vector<PendingEntry> pending; // newer than those of log, oldest first
     std::string output;
-    std::string stack;
+    engine::StackTrace stack;
     bool listening = false;
     std::filesystem::path cacheFolder;
     int sendsPending = 0;
@@ -38,6 +50,22 @@ void CutTo(std::string& text, std::size_t length) {
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
         --length;
     text.resize(length);
+}
+
+// Writes one kept entry into the log.
+void WriteEntry(std::string& log, const std::string& message, const std::string& stackTrace) {
+    // The newest message first, its stack trace after the older messages.
+    log = message + "\n" + log + "\n" + stackTrace;
+    if (log.size() > LogsReporter::kMaxLength)
+        CutTo(log, LogsReporter::kTrimmedLength);
+}
+
+// Names the waiting entries' traces and writes them in the order they came, as if each had been
+// written when it came.
+void WritePending(State& s) {
+    for (const PendingEntry& entry : s.pending)
+        WriteEntry(s.log, entry.message, entry.stackTrace.text());
+    s.pending.clear();
 }
 
 std::string NewGuid() {
@@ -82,18 +110,23 @@ void LogsReporter::Setup() {
 }
 
 void LogsReporter::AddLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {
+    AddLog(message, engine::StackTrace(stackTrace), type);
+}
+
+void LogsReporter::AddLog(const std::string& message, const engine::StackTrace& stackTrace,
+                          engine::LogType type) {
     State& s = *state;
     s.output = message;
     s.stack = stackTrace;
-    if (Kept(type)) {
-        // The newest message first, its stack trace after the older messages.
-        s.log = message + "\n" + s.log + "\n" + stackTrace;
-    }
-    if (s.log.size() > kMaxLength)
-        CutTo(s.log, kTrimmedLength);
+    if (!Kept(type))
+        return;
+    s.pending.push_back({message, stackTrace});
+    if (s.pending.size() >= kMaxPending)
+        WritePending(s);
 }
 
 const std::string& LogsReporter::log() {
+    WritePending(*state);
     return state->log;
 }
 
@@ -102,7 +135,7 @@ const std::string& LogsReporter::output() {
 }
 
 const std::string& LogsReporter::stack() {
-    return state->stack;
+    return state->stack.text();
 }
 
 int LogsReporter::sendsPending() {
@@ -163,7 +196,8 @@ void LogsReporter::Send() {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(state->log.data(), static_cast<std::streamsize>(state->log.size()));
+        const std::string& kept = log();
+        file.write(kept.data(), static_cast<std::streamsize>(kept.size()));
         file.close();
         if (error || !file) {
             RemoveQuietly(path);

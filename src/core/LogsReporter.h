@@ -22,6 +22,10 @@ public:
     static void Setup();
     // Takes one entry: output and stack always; the kept log only for errors, assertions and exceptions.
     static void AddLog(const std::string& message, const std::string& stackTrace, engine::LogType type);
+    // The same with a trace as the log captured it: its frames are named only once log() or stack()
+    // is read, so an entry nobody reads costs no symbol lookups.
+    static void AddLog(const std::string& message, const engine::StackTrace& stackTrace,
+                       engine::LogType type);
 
     // The kept entries: each new one is its message, a line break, the log before it, a line break and
     // its stack trace, so the newest message comes first and its trace last.

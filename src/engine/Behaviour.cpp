@@ -7,10 +7,13 @@
 namespace engine {
 
 Component::~Component() {
+    NoteChange();
     life_.Expire();
 }
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
 bool Component::IsDestroying() const {
     return destroying_ || (object_ && object_->IsDestroying());
@@ -24,6 +27,7 @@ Behaviour::~Behaviour() {
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
+    NoteChange();
     enabled_ = enabled;
     Engine::Current().lifecycle().EnabledChanged(*this);
 }

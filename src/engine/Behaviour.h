@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ComponentType.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 
@@ -26,11 +27,14 @@ public:
     bool IsDestroyed() const { return !life_.alive(); }
     // Destroy was called on it or on its object; it goes at the end of the frame.
     bool IsDestroying() const;
+    // The class it was added as.
+    const ComponentType& type() const { return *type_; }
 
 private:
     friend class Object;
     friend class Lifecycle;
     Object* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
     class Behaviour* behaviour_ = nullptr; // this, when it is a Behaviour
     bool destroying_ = false;
     LifeToken life_;

@@ -8,10 +8,16 @@ namespace {
 
 // Whether test holds for every live, enabled group on object and its ancestors.
 template <class Test> bool AllGroups(const Object& object, Test test) {
-    for (const Object* at = &object; at; at = at->parent())
-        for (CanvasGroup* group : at->GetComponents<CanvasGroup>())
-            if (!group->IsDestroyed() && group->enabled() && !test(*group))
+    for (const Object* at = &object; at; at = at->parent()) {
+        for (std::size_t i = 0; i < at->componentCount(); ++i) {
+            Component& component = at->component(i);
+            if (!component.type().Is<CanvasGroup>(component))
+                continue;
+            const auto& group = static_cast<const CanvasGroup&>(component);
+            if (!group.IsDestroyed() && group.enabled() && !test(group))
                 return false;
+        }
+    }
     return true;
 }
 

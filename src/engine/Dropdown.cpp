@@ -1,5 +1,7 @@
 #include "engine/Dropdown.h"
 
+#include "engine/Changes.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -10,6 +12,7 @@ void Dropdown::Set(int value, bool notify) {
     if (next == value_)
         return;
     value_ = next;
+    NoteChange();
     if (notify)
         onValueChanged.Invoke(value_);
 }

@@ -131,6 +131,11 @@ Engine* Engine::CurrentOrNull() {
     return currentEngine.load();
 }
 
+void NoteChange() {
+    if (Engine* engine = currentEngine.load(std::memory_order_relaxed))
+        engine->NoteChange();
+}
+
 void Engine::Tick(double realSeconds) {
     if (ticking_) {
         Log::Error("Tick was called from inside a frame; ignored");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Changes.h"
 #include "engine/Clock.h"
 #include "engine/Event.h"
 #include "engine/Journal.h"
@@ -102,6 +103,11 @@ public:
     // Raised last in every frame, when the frame's state is final (the text front end draws here).
     Event<> frameEnded;
 
+    // What NoteChange has counted (engine/Changes.h): equal counts with nothing else changed mean an
+    // unchanged scene graph.
+    std::uint64_t changeCount() const { return changes_; }
+    void NoteChange() { ++changes_; }
+
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
     std::uint64_t generation() const { return generation_; }
     bool shuttingDown() const { return shuttingDown_; }
@@ -112,6 +118,7 @@ private:
     double frameSeconds_;
     bool shuttingDown_ = false;
     bool ticking_ = false;
+    std::uint64_t changes_ = 0;
     double fixedAccumulator_ = 0;
     Statics statics_;
     Journal journal_;

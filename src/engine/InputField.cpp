@@ -1,5 +1,7 @@
 #include "engine/InputField.h"
 
+#include "engine/Changes.h"
+
 namespace engine {
 
 namespace {
@@ -46,6 +48,7 @@ void InputField::Set(std::string text, bool notify) {
     if (text == text_)
         return;
     text_ = std::move(text);
+    NoteChange();
     if (!notify)
         return;
     // A copy: a listener that sets the text again must not change what the later listeners are given.

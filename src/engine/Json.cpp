@@ -27,6 +27,15 @@ std::string_view WithoutExceptionId(std::string_view message) {
 
 // Counts the brackets outside strings; whether they match is left to the parser.
 bool NestsDeeperThan(std::string_view text, std::size_t limit) {
+    // A text with no more opening brackets than the limit cannot pass it: most texts are told so by a
+    // count that runs at the speed of memchr, before the walk that has to follow the strings.
+    std::size_t opening = 0;
+    for (const char bracket : {'[', '{'})
+        for (auto at = text.find(bracket); at != std::string_view::npos; at = text.find(bracket, at + 1))
+            if (++opening > limit)
+                break;
+    if (opening <= limit)
+        return false;
     std::size_t depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -239,6 +248,20 @@ void AppendJson(std::string& out, const Json& json) {
     }
 }
 
+// The parser's own tree builder, told not to throw: malformed text is common (every bad reply, every
+// fuzzed input) and a throw costs more than the parse. The error it would have thrown is kept.
+class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit TreeBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        if (message.empty())
+            message = error.what();
+        return json_sax_dom_parser::parse_error(position, token, error);
+    }
+    std::string message;
+};
+
 std::string JoinPath(std::string head, const std::string& rest) {
     if (!rest.empty() && rest.front() != '[')
         head += '.';
@@ -252,11 +275,11 @@ Result<Json> ParseJson(std::string_view text) {
         return Error{"malformed JSON: the text is empty"};
     if (NestsDeeperThan(text, kMaxJsonDepth))
         return Error{fmt::format("malformed JSON: nested deeper than {} levels", kMaxJsonDepth)};
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& error) {
-        return Error{fmt::format("malformed JSON: {}", WithoutExceptionId(error.what()))};
-    }
+    Json root;
+    TreeBuilder builder(root);
+    if (!Json::sax_parse(text, &builder) || builder.is_errored())
+        return Error{fmt::format("malformed JSON: {}", WithoutExceptionId(builder.message))};
+    return root;
 }
 
 std::string DumpJson(const Json& json) {

@@ -1,6 +1,7 @@
 #include "engine/Lifecycle.h"
 
 #include "engine/Behaviour.h"
+#include "engine/Changes.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -174,6 +175,7 @@ void Lifecycle::RunUpdates() {
 }
 
 void Lifecycle::MarkDestroying(Object& object) {
+    NoteChange();
     object.destroying_ = true;
     for (auto& child : object.children_)
         MarkDestroying(*child);
@@ -193,8 +195,10 @@ void Lifecycle::RequestDestroy(Object& object, double delay, double gameTime) {
 void Lifecycle::RequestDestroy(Component& component, double delay, double gameTime) {
     if (component.destroying_)
         return;
-    if (delay <= 0)
+    if (delay <= 0) {
+        NoteChange();
         component.destroying_ = true;
+    }
     destroys_.push_back({{}, Handle<Component>(&component), gameTime + delay, delay <= 0});
 }
 

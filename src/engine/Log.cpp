@@ -2,12 +2,7 @@
 
 #include "engine/Engine.h"
 
-#include <cxxabi.h>
-#include <execinfo.h>
-
-#include <cstdlib>
 #include <exception>
-#include <memory>
 
 namespace engine {
 
@@ -43,52 +38,10 @@ void PrintOneLine(std::FILE* stream, const LogEntry& entry) {
     Print(stream, LogEntry{entry.type, std::move(message), {}, {}});
 }
 
-// "binary(_ZN6engine3LogE+0x1c) [0x...]" -> "engine::Log+0x1c"
-std::string DescribeFrame(const char* symbol) {
-    std::string text = symbol;
-    const auto open = text.find('(');
-    const auto plus = text.find('+', open);
-    const auto close = text.find(')', open);
-    if (open == std::string::npos || close == std::string::npos)
-        return text;
-    const std::string mangled = text.substr(open + 1, (plus == std::string::npos ? close : plus) - open - 1);
-    const std::string offset = plus == std::string::npos ? "" : text.substr(plus, close - plus);
-    if (mangled.empty())
-        return text;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
-    return (status == 0 && demangled ? std::string(demangled.get()) : mangled) + offset;
-}
-
 } // namespace
 
-std::string CaptureStackTrace(int skipFrames) {
-    constexpr int kMaxFrames = 48;
-    void* frames[kMaxFrames];
-    const int count = backtrace(frames, kMaxFrames);
-    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
-    if (!symbols)
-        return {};
-    std::string trace;
-    // The caller's frame is found by its return address, not by position: a sanitizer's interceptor of
-    // backtrace puts frames of its own ahead of this function's.
-    void* const caller = __builtin_return_address(0);
-    int first = 1;
-    for (int i = 0; i < count; ++i)
-        if (frames[i] == caller) {
-            first = i;
-            break;
-        }
-    for (int i = first + skipFrames; i < count; ++i) {
-        trace += DescribeFrame(symbols.get()[i]);
-        trace += '\n';
-    }
-    return trace;
-}
-
 void Log::Write(LogType type, std::string message, std::string tag) {
-    LogEntry entry{type, std::move(message), CaptureStackTrace(2), std::move(tag)};
+    LogEntry entry{type, std::move(message), StackTrace::Capture(2), std::move(tag)};
     if (!detail::OnEngineThread()) {
         // Listeners run on the main thread only. A worker must not touch the engine itself, which the
         // main thread may be destroying; the queue it shares drops the entry once the engine is gone.

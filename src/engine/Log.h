@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Event.h"
+#include "engine/StackTrace.h"
 
 #include <fmt/format.h>
 
@@ -19,8 +20,8 @@ std::string_view ToString(LogType type);
 struct LogEntry {
     LogType type = LogType::Log;
     std::string message;
-    std::string stackTrace; // empty where there is none
-    std::string tag;        // "failure" marks the game's own failure paths among its many error-level lines
+    StackTrace stackTrace; // of the writer; empty where there is none, named when its text is read
+    std::string tag;       // "failure" marks the game's own failure paths among its many error-level lines
 };
 
 // The engine's log. Every entry goes to the current engine's listeners (engine::Logger); without an
@@ -87,9 +88,5 @@ private:
     bool deliveringLogged_ = false;
     std::vector<LogEntry> logged_; // written by listeners while an entry was being delivered
 };
-
-// The stack of the calling thread as text, one frame a line, innermost first, without the frames of
-// the log itself; empty where the platform gives none.
-[[gnu::noinline]] std::string CaptureStackTrace(int skipFrames = 0);
 
 } // namespace engine

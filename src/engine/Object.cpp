@@ -12,9 +12,12 @@ namespace engine {
 
 Object::Object(std::string name, Scene& scene, Object* parent)
     : name_(std::move(name)), activeInHierarchy_(parent ? parent->activeInHierarchy_ : true),
-      destroying_(parent && parent->destroying_), parent_(parent), scene_(&scene) {}
+      destroying_(parent && parent->destroying_), parent_(parent), scene_(&scene) {
+    NoteChange();
+}
 
 Object::~Object() {
+    NoteChange();
     life_.Expire();
     children_.clear();
     components_.clear();
@@ -33,9 +36,15 @@ Object& Object::Create(std::string name, Object* parent) {
     return created;
 }
 
+void Object::SetName(std::string name) {
+    name_ = std::move(name);
+    NoteChange();
+}
+
 void Object::SetActive(bool active) {
     if (activeSelf_ == active)
         return;
+    NoteChange();
     activeSelf_ = active;
     RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -68,6 +77,7 @@ bool Object::SetParent(Object* parent) {
             return false;
         }
     }
+    NoteChange();
     std::unique_ptr<Object> self;
     if (parent_) {
         auto& siblings = parent_->children_;
@@ -123,8 +133,11 @@ Object* Object::Find(std::string_view path) const {
     return current == this ? nullptr : const_cast<Object*>(current);
 }
 
-void Object::Attach(std::unique_ptr<Component> component, Behaviour* behaviour, BehaviourTraits traits) {
+void Object::Attach(std::unique_ptr<Component> component, const ComponentType& type, Behaviour* behaviour,
+                    BehaviourTraits traits) {
+    NoteChange();
     component->object_ = this;
+    component->type_ = &type;
     component->behaviour_ = behaviour;
     components_.push_back(std::move(component));
     if (behaviour)
@@ -149,6 +162,7 @@ void DontDestroyOnLoad(Object& object) {
     Scene& persistent = Engine::Current().scenes().persistentScene();
     if (&object.scene() == &persistent)
         return;
+    NoteChange();
     std::unique_ptr<Object> owned = object.scene().TakeRoot(object);
     object.MoveToScene(persistent);
     persistent.roots_.push_back(std::move(owned));

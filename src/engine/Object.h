@@ -31,7 +31,7 @@ public:
     Object& AddChild(std::string name) { return Create(std::move(name), this); }
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -55,6 +55,8 @@ public:
     template <class T, class... A> T& AddComponent(A&&... args);
     template <class T> T* GetComponent() const;
     template <class T> std::vector<T*> GetComponents() const;
+    // The same into found (emptied first), which keeps its storage from one call to the next.
+    template <class T> void GetComponents(std::vector<T*>& found) const;
     // This object first, then its descendants depth-first; inactive objects only when asked.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
@@ -79,7 +81,13 @@ private:
         bool updates = false;
         bool fixedUpdates = false;
     };
-    void Attach(std::unique_ptr<Component> component, Behaviour* behaviour, BehaviourTraits traits);
+    void Attach(std::unique_ptr<Component> component, const ComponentType& type, Behaviour* behaviour,
+                BehaviourTraits traits);
+    // Whether component is a T, by the class it was added as.
+    template <class T> static bool Is(const Component& component) {
+        return component.type_->Is<T>(component);
+    }
+    template <class T> static T* As(Component& component);
     void RefreshActive(bool parentActive);
     void MoveToScene(Scene& scene);
     template <class T>
@@ -116,23 +124,36 @@ template <class T, class... A> T& Object::AddComponent(A&&... args) {
         traits.updates = detail::kOverridesUpdate<T>;
         traits.fixedUpdates = detail::kOverridesFixedUpdate<T>;
     }
-    Attach(std::move(component), behaviour, traits);
+    Attach(std::move(component), ComponentType::Of<T>(), behaviour, traits);
     return added;
+}
+
+template <class T> T* Object::As(Component& component) {
+    // A class outside the component tree (an interface some components implement) takes a cross cast.
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(&component);
+    else
+        return dynamic_cast<T*>(&component);
 }
 
 template <class T> T* Object::GetComponent() const {
     for (auto& component : components_)
-        if (auto* found = dynamic_cast<T*>(component.get()); found && !component->IsDestroyed())
-            return found;
+        if (Is<T>(*component) && !component->IsDestroyed())
+            return As<T>(*component);
     return nullptr;
 }
 
 template <class T> std::vector<T*> Object::GetComponents() const {
     std::vector<T*> found;
-    for (auto& component : components_)
-        if (auto* match = dynamic_cast<T*>(component.get()))
-            found.push_back(match);
+    GetComponents(found);
     return found;
+}
+
+template <class T> void Object::GetComponents(std::vector<T*>& found) const {
+    found.clear();
+    for (auto& component : components_)
+        if (Is<T>(*component))
+            found.push_back(As<T>(*component));
 }
 
 template <class T>
@@ -140,8 +161,8 @@ void Object::CollectInChildren(std::vector<T*>& found, bool includeInactive, boo
     if (!includeInactive && !activeInHierarchy_)
         return;
     for (auto& component : components_) {
-        if (auto* match = dynamic_cast<T*>(component.get())) {
-            found.push_back(match);
+        if (Is<T>(*component)) {
+            found.push_back(As<T>(*component));
             if (firstOnly)
                 return;
         }

@@ -137,6 +137,7 @@ void SceneManager::DestroyScene(Scene& scene) {
 }
 
 void SceneManager::ChangeActive(Scene& scene) {
+    NoteChange();
     const std::string previous = active_ ? active_->name() : std::string();
     active_ = &scene;
     activeSceneChanged.Raise(previous, scene.name());
@@ -148,6 +149,7 @@ void SceneManager::CompleteLoad(AsyncOperation& operation) {
         operation.Complete(true);
         return;
     }
+    NoteChange();
     std::vector<std::string> unloaded;
     if (operation.mode_ == LoadSceneMode::Single) {
         // The old scenes go first, so the new scene's services meet no copies of themselves.
@@ -194,6 +196,7 @@ void SceneManager::CompleteUnload(AsyncOperation& operation) {
         return;
     }
     Scene& scene = **it;
+    NoteChange();
     if (scenes_.size() == 1) {
         Log::Error("Unloading the last loaded scene '{}' is not supported", scene.name());
         scene.unloadRequested_ = false;

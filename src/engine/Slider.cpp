@@ -1,5 +1,7 @@
 #include "engine/Slider.h"
 
+#include "engine/Changes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,7 @@ void Slider::Set(float value, bool notify) {
     if (next == value_)
         return;
     value_ = next;
+    NoteChange();
     if (notify)
         onValueChanged.Invoke(value_);
 }

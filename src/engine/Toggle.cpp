@@ -1,5 +1,7 @@
 #include "engine/Toggle.h"
 
+#include "engine/Changes.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -16,6 +18,7 @@ void Toggle::Set(bool on, bool notify) {
             return;
     }
     isOn_ = on;
+    NoteChange();
     // The others go off first, so a listener of this change sees the group as it now is.
     if (on && owner)
         owner->TurnOthersOff(*this, notify);

@@ -90,12 +90,15 @@ Image& MakeBar(Object& parent, std::string name, float fill) {
     return bar;
 }
 
-std::string LabelOf(const Object& widget) {
+const Text* LabelTextOf(const Object& widget) {
     if (const Text* label = ChildText(widget, "Label"))
-        return label->text;
-    if (const Text* text = ChildText(widget, "Text"))
-        return text->text;
-    return widget.name();
+        return label;
+    return ChildText(widget, "Text");
+}
+
+std::string LabelOf(const Object& widget) {
+    const Text* label = LabelTextOf(widget);
+    return label ? label->text : widget.name();
 }
 
 void Show(const Handle<Object>& object, bool active) {

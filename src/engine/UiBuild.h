@@ -34,6 +34,8 @@ Image& MakeBar(Object& parent, std::string name, float fill);
 
 // A widget's label: the text of its child "Label", else of its child "Text", else its object name.
 std::string LabelOf(const Object& widget);
+// The Text the label comes from, if one does.
+const Text* LabelTextOf(const Object& widget);
 
 // Writes through a widget reference that may have gone (a destroyed widget is left alone).
 void Show(const Handle<Object>& object, bool active);

@@ -51,8 +51,8 @@ template <class... Args> struct RemoteCall {
     engine::Result<Arguments> Decode(ByteView payload) const {
         NetworkReader reader(payload);
         Arguments arguments{};
-        const bool read =
-            std::apply([&reader](auto&... each) { return (Read(reader, each) && ... && true); }, arguments);
+        const bool read = std::apply(
+            [&reader](auto&... each) { return (ReadInPlace(reader, each) && ... && true); }, arguments);
         if (!read)
             return engine::Error{fmt::format("{}: {}", name, reader.error())};
         if (reader.Remaining() != 0)

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace protocol {
 
@@ -60,7 +62,19 @@ template <class Unit> constexpr bool ForEachUtf16Unit(std::string_view text, Uni
 }
 
 constexpr bool IsValidUtf8(std::string_view text) {
-    return ForEachUtf16Unit(text, [](std::uint16_t) {});
+    // Most texts of the link are ASCII: their runs are passed eight bytes at a time, and the full check
+    // starts at the first byte with its high bit set (a character boundary, as every ASCII byte is).
+    std::size_t ascii = 0;
+    if (!std::is_constant_evaluated()) {
+        for (std::uint64_t word = 0; text.size() - ascii >= sizeof word; ascii += sizeof word) {
+            std::memcpy(&word, text.data() + ascii, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+        }
+    }
+    while (ascii < text.size() && static_cast<std::uint8_t>(text[ascii]) < 0x80)
+        ++ascii;
+    return ascii == text.size() || ForEachUtf16Unit(text.substr(ascii), [](std::uint16_t) {});
 }
 
 } // namespace protocol

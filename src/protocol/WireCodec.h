@@ -66,7 +66,11 @@ template <class T> constexpr bool kAlwaysFalse = false;
 } // namespace wire_detail
 
 template <class T> void Write(NetworkWriter& writer, const T& value);
+// Reads value whole; a failed read leaves it as it was.
 template <class T> bool Read(NetworkReader& reader, T& value);
+// Reads straight into value, with no value in between to copy from: for a value the caller drops when
+// the read fails (a new message, list element or argument), which may then be left half read.
+template <class T> bool ReadInPlace(NetworkReader& reader, T& value);
 
 // The streams that a record's field list runs over: one writes each field, the other reads it.
 struct WireWriteStream {
@@ -77,9 +81,11 @@ struct WireWriteStream {
     }
 };
 
+// The fields of a record being read are read in place: the record is new, and dropped on a failure.
 struct WireReadStream {
     NetworkReader& reader;
-    template <class T> bool operator()(T& field) { return Read(reader, field); }
+    // Inline, so that a record's fixed-size fields read one after another with no call between them.
+    template <class T> [[gnu::always_inline]] bool operator()(T& field) { return ReadInPlace(reader, field); }
 };
 
 namespace wire_detail {
@@ -89,14 +95,10 @@ template <WireRecord R> void WriteFields(NetworkWriter& writer, const R& record)
     WireFields(stream, record);
 }
 
-// Reads a present record into a fresh value built with its defaults.
-template <WireRecord R> bool ReadFields(NetworkReader& reader, R& out) {
-    R record{};
+// Reads every field of a present record, which the caller built with its defaults.
+template <WireRecord R> bool ReadFields(NetworkReader& reader, R& record) {
     WireReadStream stream{reader};
-    if (!WireFields(stream, record) || !reader.ok())
-        return false;
-    out = std::move(record);
-    return true;
+    return WireFields(stream, record) && reader.ok();
 }
 
 template <class T> constexpr std::size_t FixedWireSize() {
@@ -113,6 +115,21 @@ template <class T> constexpr std::size_t FixedWireSize() {
         return 16;
     else
         return 0; // variable
+}
+
+// Elements whose wire form is their memory form (little-endian, like the machines that run the link):
+// a list of them is read with one copy.
+template <class T>
+constexpr bool kCopiedWhole =
+    std::is_trivially_copyable_v<T> && !std::same_as<T, bool> && FixedWireSize<T>() == sizeof(T);
+
+// How many elements of a list of count to make room for at once. The count is the peer's word, checked
+// only against the bytes left, so the room made is kept within a few times those bytes: a long list
+// that really follows grows as it is read.
+template <class Element> std::size_t ReservedFor(std::size_t count, std::size_t bytesLeft) {
+    constexpr std::size_t kBytesPerByteLeft = 8;
+    const std::size_t affordable = bytesLeft * kBytesPerByteLeft / sizeof(Element) + 1;
+    return count < affordable ? count : affordable;
 }
 
 } // namespace wire_detail
@@ -168,7 +185,7 @@ template <class T> void Write(NetworkWriter& writer, const T& value) {
     }
 }
 
-template <class T> bool Read(NetworkReader& reader, T& value) {
+template <class T> bool ReadInPlace(NetworkReader& reader, T& value) {
     using namespace wire_detail;
     if constexpr (std::same_as<T, bool>) {
         return reader.ReadBool(value);
@@ -206,23 +223,30 @@ template <class T> bool Read(NetworkReader& reader, T& value) {
             value.reset();
             return true;
         }
-        std::vector<Element> elements;
-        // Reserve only what the bytes left can really hold; the count alone is the peer's word.
+        auto& elements = value ? *value : value.emplace();
+        elements.clear();
         if constexpr (FixedWireSize<Element>() > 0) {
             if (*count > reader.Remaining() / FixedWireSize<Element>())
                 return reader.Fail(
                     fmt::format("list of {} elements of {} bytes is longer than the {} bytes left", *count,
                                 FixedWireSize<Element>(), reader.Remaining()));
-            elements.reserve(*count);
+            if constexpr (kCopiedWhole<Element>) {
+                elements.resize(*count);
+                return reader.ReadBytes(elements.data(), *count * sizeof(Element));
+            } else {
+                elements.resize(*count);
+                for (Element& element : elements)
+                    if (!ReadInPlace(reader, element))
+                        return false;
+                return true;
+            }
+        } else {
+            elements.reserve(ReservedFor<Element>(*count, reader.Remaining()));
+            for (std::size_t i = 0; i < *count; ++i)
+                if (!ReadInPlace(reader, elements.emplace_back()))
+                    return false;
+            return true;
         }
-        for (std::size_t i = 0; i < *count; ++i) {
-            Element element{};
-            if (!Read(reader, element))
-                return false;
-            elements.push_back(std::move(element));
-        }
-        value = std::move(elements);
-        return true;
     } else if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
         using Record = std::remove_const_t<std::remove_reference_t<decltype(*value)>>;
         static_assert(WireRecord<Record> && IsWireClass<Record>(),
@@ -234,19 +258,35 @@ template <class T> bool Read(NetworkReader& reader, T& value) {
             value = T{};
             return true;
         }
-        Record record{};
-        if (!ReadFields(reader, record))
-            return false;
-        if constexpr (IsSharedPtr<T>::value)
-            value = std::make_shared<Record>(std::move(record));
-        else
+        if constexpr (IsSharedPtr<T>::value) {
+            auto record = std::make_shared<Record>();
+            if (!ReadFields(reader, *record))
+                return false;
             value = std::move(record);
-        return true;
+            return true;
+        } else {
+            return ReadFields(reader, value.emplace());
+        }
     } else if constexpr (WireRecord<T>) {
         static_assert(!IsWireClass<T>(), "a class record may be absent: read it as std::optional<T>");
         return ReadFields(reader, value);
     } else {
         static_assert(kAlwaysFalse<T>, "this type has no encoding on the battle link");
+    }
+}
+
+template <class T> bool Read(NetworkReader& reader, T& value) {
+    // Values read whole by the reader change nothing when they fail; the others are read into a new
+    // value first.
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::same_as<T, Vector2> ||
+                  std::same_as<T, Color> || std::same_as<T, Text>) {
+        return ReadInPlace(reader, value);
+    } else {
+        T read{};
+        if (!ReadInPlace(reader, read))
+            return false;
+        value = std::move(read);
+        return true;
     }
 }
 
@@ -264,7 +304,7 @@ template <class T> engine::Result<Bytes> Encode(const T& value) {
 template <class T> engine::Result<T> Decode(ByteView bytes) {
     NetworkReader reader(bytes);
     T value{};
-    if (!Read(reader, value))
+    if (!ReadInPlace(reader, value))
         return engine::Error{reader.error()};
     if (reader.Remaining() != 0)
         return engine::Error{fmt::format("{} bytes left over after the message", reader.Remaining())};

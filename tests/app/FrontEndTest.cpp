@@ -7,12 +7,15 @@
 #include "core/PopupHandler.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Dropdown.h"
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/Object.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/Slider.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "support/TestWorld.h"
@@ -20,7 +23,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -263,6 +268,74 @@ TEST_F(FrontEndTest, TheTownBarAndTheBattleInterfaceSayWhatEachNumberIs) {
     const auto battle = Lines(world.engine());
     for (const auto& [text, value, line] : numbers)
         EXPECT_THAT(battle, testing::Contains(line));
+}
+
+// The front end reads the screen again only when its watch sees a change. Whatever the game changes,
+// through a setter or by writing a widget's field, the screen it keeps is the one a full reading gives.
+TEST_F(FrontEndTest, TheScreenKeptBetweenReadingsIsTheOneAFullReadingGives) {
+    world.engine().scenes().Register("Widgets", BuildWidgets);
+    world.Open("Widgets");
+    world.engine().RunFrames(1);
+    engine::Scene& scene = world.engine().scenes().activeScene();
+    engine::Object& root = *scene.FindRoot("Canvas");
+    engine::Object& overlay = *scene.FindRoot("Overlay");
+    const auto component = [&](const char* path, auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        engine::Object* object = root.Find(path) ? root.Find(path) : overlay.Find(path);
+        return object ? object->GetComponent<T>() : nullptr;
+    };
+    auto* title = component("Title", static_cast<engine::Text*>(nullptr));
+    auto* behind = component("Behind", static_cast<engine::Button*>(nullptr));
+    auto* bar = component("Loading", static_cast<engine::Image*>(nullptr));
+    auto* slider = component("Volume", static_cast<engine::Slider*>(nullptr));
+    auto* dropdown = component("Language", static_cast<engine::Dropdown*>(nullptr));
+    auto* name = component("Name", static_cast<engine::InputField*>(nullptr));
+    auto* panel = component("Panel", static_cast<engine::Image*>(nullptr));
+    auto* musicLabel = component("Music/Label", static_cast<engine::Text*>(nullptr));
+    ASSERT_TRUE(title && behind && bar && slider && dropdown && name && panel && musicLabel);
+    // A label still names its widget when its object is switched off, and the walk passes it by.
+    musicLabel->gameObject().SetActive(false);
+    engine::CanvasGroup* group = &root.AddComponent<engine::CanvasGroup>();
+    world.engine().RunFrames(1);
+
+    struct Change {
+        const char* label;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a text", [&] { title->text = "Gadgets"; }},
+        {"a button's label",
+         [&] { root.Find("Behind/Text")->GetComponent<engine::Text>()->text = "Behind it"; }},
+        {"a button switched off", [&] { behind->interactable = false; }},
+        {"a bar's fill written", [&] { bar->fillAmount = 0.9f; }},
+        {"a bar's fill set", [&] { bar->SetFillAmount(0.25f); }},
+        {"a slider's range", [&] { slider->minValue = -1; }},
+        {"a slider's value", [&] { slider->SetValue(0.75f); }},
+        {"a dropdown's option", [&] { dropdown->options[1].text = "Francais"; }},
+        {"a field's placeholder", [&] { name->placeholder = "Your full name"; }},
+        {"a field typed into", [&] { name->SetText("Aldric"); }},
+        {"a panel that no longer takes taps", [&] { panel->raycastTarget = false; }},
+        {"a canvas drawn first", [&] { overlay.GetComponent<engine::Canvas>()->sortingOrder = -1; }},
+        {"a label the walk does not reach", [&] { musicLabel->text = "Sound"; }},
+        {"an object renamed", [&] { bar->gameObject().SetName("Progress"); }},
+        {"a canvas group faded out", [&] { group->alpha = 0; }},
+        {"a canvas group faded in", [&] { group->alpha = 1; }},
+        {"a canvas group that locks", [&] { group->interactable = false; }},
+        {"a widget destroyed", [&] { engine::Destroy(dropdown->gameObject()); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.label);
+        const std::string before = Screen();
+        change.apply();
+        world.engine().RunFrames(1);
+        EXPECT_NE(Screen(), before);
+        EXPECT_EQ(Screen(), frontend::ReadScreen(world.engine()).text);
+        EXPECT_THAT(out.str(), HasSubstr(Screen()));
+    }
+    // And a frame that changes nothing keeps the screen.
+    const std::string printed = out.str();
+    world.engine().RunFrames(3);
+    EXPECT_EQ(out.str(), printed);
 }
 
 } // namespace

@@ -13,8 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,44 +28,91 @@ namespace {
 namespace fs = std::filesystem;
 using testing::IsEmpty;
 
-// The first battle as a new player plays it: the comic, then each section read and the step it asks
-// for (the board's cells are "cell ROW COLUMN").
-constexpr const char* kFirstBattle = R"(tap Accept
-tap Play as guest
-wait 3
-wait 14
-tap Next
-tap Next
-tap Next
-cell 3 0
-cell 3 2
-tap Next
-cell 3 3
-tap Next
-tap End turn
-tap Next
-tap Next
-cell 3 2
-cell 3 3
-tap Next
-tap End turn
-tap Next
-tap Next
-cell 3 2
-tap Skill
-tap Skill
-wait 2
-tap Next
-cell 4 1
-cell 4 3
-cell 3 3
-wait 2
-tap Next
-tap Next
-wait 3
-screen
-quit
-)";
+// The first battle as a new player plays it (scripts/main-road.txt): the comic, then each section
+// read and the step it asks for (the board's cells are "cell ROW COLUMN").
+std::string FirstBattleScript() {
+    std::ifstream in(fs::path(ORRINDALE_ASSETS_DIR).parent_path() / "scripts" / "main-road.txt");
+    std::ostringstream script;
+    script << in.rdbuf();
+    return script.str();
+}
+
+// What differs from one run to the next, masked: the identifiers the sandbox draws at random (words of
+// 16 or more upper-case hexadecimal digits), numbered by first appearance so that one identifier reads
+// the same everywhere, and the wall-clock times the sandbox stamps and the game server's port.
+class RunMask {
+public:
+    std::string operator()(const std::string& text) {
+        std::string masked;
+        masked.reserve(text.size());
+        for (std::size_t at = 0; at < text.size();) {
+            if (!IsWordChar(text[at]) || (at > 0 && (IsWordChar(text[at - 1]) || text[at - 1] == '.'))) {
+                masked += text[at++];
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && IsWordChar(text[end]))
+                ++end;
+            const std::string word = text.substr(at, end - at);
+            const bool id = word.size() >= 16 && std::all_of(word.begin(), word.end(), [](char c) {
+                                return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+                            });
+            if (id)
+                masked += "<id" + std::to_string(ids_.emplace(word, ids_.size() + 1).first->second) + ">";
+            else
+                masked += word;
+            at = end;
+        }
+        static const std::regex kIsoTime(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?Z)");
+        static const std::regex kInvariantTime(R"(\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}:\d{2} [AP]M)");
+        // The game server listens on a free port of its own choice.
+        static const std::regex kPort(R"((\\"Num\\":)\d+)");
+        masked = std::regex_replace(masked, kIsoTime, "<time>");
+        masked = std::regex_replace(masked, kInvariantTime, "<time>");
+        return std::regex_replace(masked, kPort, "$1<port>");
+    }
+
+private:
+    static bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+    std::map<std::string, int> ids_;
+};
+
+// Compares text with the file kept in tests/data, naming the first line that differs; with
+// ORRINDALE_UPDATE_GOLDEN set it writes the file instead (after a change meant to alter what is shown).
+void ExpectSameAsKept(const std::string& text, const std::string& fileName) {
+    const fs::path kept = fs::path(ORRINDALE_TEST_DATA_DIR) / fileName;
+    if (std::getenv("ORRINDALE_UPDATE_GOLDEN")) {
+        fs::create_directories(kept.parent_path());
+        std::ofstream(kept, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(kept, std::ios::binary);
+    ASSERT_TRUE(in) << kept << " is missing; run with ORRINDALE_UPDATE_GOLDEN=1 to write it";
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    if (expected.str() == text)
+        return;
+    const fs::path actual = fs::path(testing::TempDir()) / fileName;
+    std::ofstream(actual, std::ios::binary) << text;
+    std::istringstream want(expected.str());
+    std::istringstream got(text);
+    std::string wantLine;
+    std::string gotLine;
+    for (int line = 1;; ++line) {
+        const bool moreWanted = static_cast<bool>(std::getline(want, wantLine));
+        const bool moreGot = static_cast<bool>(std::getline(got, gotLine));
+        if (!moreWanted && !moreGot)
+            break;
+        if (moreWanted != moreGot || wantLine != gotLine) {
+            ADD_FAILURE() << fileName << " differs at line " << line
+                          << ":\n  kept: " << (moreWanted ? wantLine : "(end)")
+                          << "\n  now:  " << (moreGot ? gotLine : "(end)") << "\nthis run's text is in "
+                          << actual;
+            return;
+        }
+    }
+    ADD_FAILURE() << fileName << " differs in its line ends; this run's text is in " << actual;
+}
 
 struct RoadRun {
     std::string output;
@@ -69,6 +120,7 @@ struct RoadRun {
     // client sent the game server and "server NAME" for what the game server sent.
     std::vector<std::string> steps;
     std::vector<engine::Json> lines;
+    std::string journal; // the whole journal as written
 };
 
 class MainRoadTest : public testing::Test {
@@ -81,13 +133,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    RoadRun Play(const std::string& script, const std::string& name) {
+    RoadRun Play(const std::string& script, const std::string& name, const std::string& deviceId = "") {
         const fs::path trace = folder / (name + ".jsonl");
         app::ClientOptions options;
         options.dataDir = folder / "data";
         options.assetsDir = ORRINDALE_ASSETS_DIR;
         options.tracePath = trace.string();
         options.version = ORRINDALE_VERSION;
+        options.deviceId = deviceId;
         RoadRun run;
         {
             std::ostringstream out;
@@ -103,6 +156,7 @@ protected:
         }
         std::ifstream lines(trace);
         for (std::string line; std::getline(lines, line);) {
+            run.journal += line + "\n";
             engine::Json json = engine::Json::parse(line, nullptr, false);
             if (json.is_discarded())
                 continue;
@@ -148,7 +202,7 @@ protected:
 };
 
 TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesStraightThere) {
-    const RoadRun first = Play(kFirstBattle, "first");
+    const RoadRun first = Play(FirstBattleScript(), "first");
     EXPECT_THAT(Errors(first.output), IsEmpty());
     for (const char* line : {"Goblins have crossed the river", "Tap Tamberlow to select him", "Well walked",
                              "press End turn", "The goblin struck back", "Strike the goblin once more",
@@ -195,6 +249,15 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
     EXPECT_EQ(Count(second.steps, "scene Tutorial Phase 1"), 0u);
     ExpectInOrder(second.steps,
                   {"scene Login", "call LoginWithAndroidDeviceID", "call GetUserData", "scene Town"});
+}
+
+// Work done to make the client cheaper must not change what a player sees or what crosses a seam: the
+// main road's printed screens and its journal stay as they were kept, up to what differs by run.
+TEST_F(MainRoadTest, TheMainRoadPrintsTheKeptScreensAndJournal) {
+    const RoadRun run = Play(FirstBattleScript(), "kept", "main-road-device");
+    RunMask mask;
+    ExpectSameAsKept(mask(run.output), "main-road.screens.txt");
+    ExpectSameAsKept(mask(run.journal), "main-road.journal.jsonl");
 }
 
 } // namespace

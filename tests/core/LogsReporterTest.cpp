@@ -66,6 +66,58 @@ TEST(LogsReporterTest, SetupListensToTheEngineLogOnce) {
     EXPECT_EQ(LogsReporter::output(), "slow frame");
 }
 
+TEST(LogsReporterTest, ReadingTheLogEarlyOrLateGivesTheSameText) {
+    // More entries than wait unnamed, long enough to be cut several times on the way.
+    const auto add = [](int i) {
+        LogsReporter::AddLog("entry " + std::to_string(i) + std::string(150, 'x'),
+                             engine::StackTrace("at frame " + std::to_string(i) + "\n"),
+                             i % 3 ? LogType::Error : LogType::Warning);
+    };
+    std::string readEachTime;
+    {
+        testing_support::TestWorld world;
+        for (int i = 0; i < 100; ++i) {
+            add(i);
+            readEachTime = LogsReporter::log();
+        }
+    }
+    testing_support::TestWorld world;
+    for (int i = 0; i < 100; ++i)
+        add(i);
+    EXPECT_EQ(LogsReporter::log(), readEachTime);
+    EXPECT_EQ(LogsReporter::log().rfind("entry 98", 0), 0u);
+    EXPECT_LE(LogsReporter::log().size(), LogsReporter::kMaxLength);
+}
+
+} // namespace
+
+// Outside the unnamed namespace: a function must have an exported symbol to appear by name.
+namespace logs_reporter_trace {
+
+[[gnu::noinline]] void LoadTheStage() {
+    engine::Log::Error("Stage data missing");
+}
+
+TEST(LogsReporterTraceTest, TheKeptLogNamesTheFunctionsOnTheStackOfEachEntry) {
+    testing_support::TestWorld world;
+    LogsReporter::Setup();
+    LoadTheStage();
+    const std::string& kept = LogsReporter::log();
+    // The message, the (empty) earlier log, then the entry's stack trace.
+    const std::string head = "Stage data missing\n\n";
+    ASSERT_EQ(kept.rfind(head, 0), 0u) << kept;
+    const std::string trace = kept.substr(head.size());
+    const std::string firstFrame = trace.substr(0, trace.find('\n'));
+    EXPECT_NE(firstFrame.find("logs_reporter_trace::LoadTheStage()"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("TheKeptLogNamesTheFunctionsOnTheStackOfEachEntry"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("engine::Log::"), std::string::npos) << kept;
+    EXPECT_EQ(LogsReporter::stack(), trace);
+}
+
+} // namespace logs_reporter_trace
+
+namespace {
+
 // The report over a real SMTP session with STARTTLS, against a loopback server that trusts nothing but
 // its own throwaway certificate.
 class LogsReporterMailTest : public testing::Test {

@@ -107,7 +107,7 @@ TEST(LogStackTraceTest, EntryCarriesTheStackOfItsCaller) {
     testing_support::TestWorld world;
     engine::Log::Error("with a trace");
     ASSERT_EQ(world.log().entries().size(), 1u);
-    const std::string& trace = world.log().entries()[0].stackTrace;
+    const std::string& trace = world.log().entries()[0].stackTrace.text();
     ASSERT_FALSE(trace.empty());
 
     const std::string first = trace.substr(0, trace.find('\n'));

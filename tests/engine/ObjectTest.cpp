@@ -1,9 +1,11 @@
 #include "engine/Object.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +221,91 @@ TEST_F(ObjectTest, DestroyedComponentLeavesItsObject) {
     EXPECT_EQ(object.componentCount(), 1u);
     EXPECT_EQ(object.GetComponent<Recorder>(), nullptr);
     EXPECT_EQ(object.GetComponent<Plain>(), &plain);
+}
+
+// A small tree of component classes, with an interface beside it.
+class Unit : public Behaviour {};
+class Archer : public Unit {};
+class Tappable {
+public:
+    virtual ~Tappable() = default;
+};
+class TappableArcher : public Archer, public Tappable {};
+
+TEST_F(ObjectTest, ComponentsAreFoundByTheirClassAndEveryClassTheyDeriveFrom) {
+    Object& first = Object::Create("First");
+    Plain& plain = first.AddComponent<Plain>();
+    Archer& archer = first.AddComponent<Archer>();
+    TappableArcher& tappable = first.AddComponent<TappableArcher>();
+    Object& second = Object::Create("Second");
+    Unit& unit = second.AddComponent<Unit>();
+    // Asked twice: the second answer comes from what the first one learnt.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(first.GetComponent<Archer>(), &archer);
+        EXPECT_EQ(first.GetComponent<Unit>(), &archer);
+        EXPECT_EQ(first.GetComponent<TappableArcher>(), &tappable);
+        EXPECT_EQ(first.GetComponent<Tappable>(), static_cast<Tappable*>(&tappable));
+        EXPECT_EQ(first.GetComponent<Behaviour>(), &plain);
+        EXPECT_EQ(first.GetComponents<Unit>(), (std::vector<Unit*>{&archer, &tappable}));
+        EXPECT_EQ(second.GetComponent<Unit>(), &unit);
+        EXPECT_EQ(second.GetComponent<Archer>(), nullptr);
+        EXPECT_EQ(second.GetComponent<Plain>(), nullptr);
+    }
+    EXPECT_EQ(&tappable.type(), &engine::ComponentType::Of<TappableArcher>());
+    EXPECT_NE(&archer.type(), &tappable.type());
+
+    std::vector<Behaviour*> found{&unit};
+    first.GetComponents(found); // emptied first
+    EXPECT_EQ(found, (std::vector<Behaviour*>{&plain, &archer, &tappable}));
+    second.GetComponents(found);
+    EXPECT_EQ(found, (std::vector<Behaviour*>{&unit}));
+}
+
+// What a screen shows can change only where the change count steps, or in a widget's plain fields.
+TEST_F(ObjectTest, EveryChangeToObjectsComponentsAndScenesStepsTheChangeCount) {
+    Object& root = Object::Create("Root");
+    Object& child = root.AddChild("Child");
+    Plain& plain = child.AddComponent<Plain>();
+    engine.scenes().Register("Other", [](engine::Scene& scene) { scene.CreateObject("Thing"); });
+    struct Step {
+        const char* label;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"an object made", [&] { root.AddChild("Second"); }},
+        {"an object switched off", [&] { child.SetActive(false); }},
+        {"an object switched on", [&] { child.SetActive(true); }},
+        {"an object renamed", [&] { child.SetName("Renamed"); }},
+        {"an object moved", [&] { child.SetParent(nullptr); }},
+        {"a component added", [&] { child.AddComponent<Unit>(); }},
+        {"a component disabled", [&] { plain.SetEnabled(false); }},
+        {"a component destroyed",
+         [&] {
+             engine::Destroy(plain);
+             engine.RunFrames(1);
+         }},
+        {"an object marked for destruction", [&] { engine::Destroy(root); }},
+        {"a scene loaded",
+         [&] {
+             engine.scenes().LoadScene("Other");
+             engine.RunFrames(1);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        const auto before = engine.changeCount();
+        step.apply();
+        EXPECT_GT(engine.changeCount(), before);
+    }
+    // Reading changes nothing.
+    engine.RunFrames(1);
+    const auto settled = engine.changeCount();
+    Object* thing = engine.scenes().activeScene().FindRoot("Thing");
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->GetComponent<Plain>(), nullptr);
+    EXPECT_EQ(thing->Find("Nothing"), nullptr);
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.changeCount(), settled);
 }
 
 class Throwing : public Behaviour {

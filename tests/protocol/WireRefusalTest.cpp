@@ -131,10 +131,21 @@ TEST(WireRefusalTest, TextsAtTheLimit) {
         {"overlong form", Concat(TextField(3), {0xC0, 0xAF}), "UTF-8"},
         {"surrogate", Concat(TextField(4), {0xED, 0xA0, 0x80}), "UTF-8"},
         {"half a length field", {0x05}, "truncated"},
+        // Past the runs of ASCII checked a word at a time, short texts and long ones.
+        {"a stray byte ending a word", Concat(TextField(9), Concat(Repeat('a', 7), {0xFF})), "UTF-8"},
+        {"a stray byte after a long run", Concat(TextField(72), Concat(Repeat('a', 70), {0x80})), "UTF-8"},
+        {"a character cut short after a long run", Concat(TextField(72), Concat(Repeat('a', 70), {0xC3})),
+         "UTF-8"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.label);
         EXPECT_THAT(Decode<Text>(c.bytes).error(), HasSubstr(c.reason));
+    }
+    for (const std::string& text :
+         {std::string(70, 'a') + "\xC3\xA9", std::string(9, 'b') + "\xE2\x82\xAC" + "c"}) {
+        const auto bytes = Encode(Text(text));
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+        EXPECT_EQ(Decode<Text>(bytes.value()).value(), Text(text));
     }
 }
 

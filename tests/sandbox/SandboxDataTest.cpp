@@ -3,6 +3,7 @@
 #include "SandboxTestSupport.h"
 
 #include "engine/Application.h"
+#include "sandbox/backend/PasswordHash.h"
 
 #include <chrono>
 #include <filesystem>
@@ -124,18 +125,36 @@ TEST(SandboxContentTest, BadContentIsSkippedWithAWarningAndTheRestApplies) {
             {"username": "x", "password": "secret1"},
             {"username": "erin", "password": "123"},
             7,
-            {"username": "frank", "password": "secret1", "statistics": {"Big": 99999999999, "Fine": -3}}
+            {"username": "frank", "password": "secret1", "statistics": {"Big": 99999999999, "Fine": -3}},
+            {"username": "gwen", "passwordHash": "$argon2id$not-a-hash"},
+            {"username": "hal", "password": "secret1", "passwordHash": "$argon2id$v=19$m=8,t=1,p=1$x$y"}
         ]
     })")));
     SandboxBackend& sandbox = world.sandbox();
     EXPECT_FALSE(sandbox.store().FindAccountByUsername("x"));
     EXPECT_FALSE(sandbox.store().FindAccountByUsername("erin"));
+    EXPECT_FALSE(sandbox.store().FindAccountByUsername("gwen"));
+    EXPECT_FALSE(sandbox.store().FindAccountByUsername("hal"));
     ASSERT_TRUE(sandbox.store().FindAccountByUsername("frank"));
     const auto statistics = sandbox.GetPlayerStatistics(SignIn(sandbox, "frank"), {}).value();
     ASSERT_EQ(statistics.size(), 1u);
     EXPECT_EQ(statistics[0].StatisticName, "Fine");
     EXPECT_EQ(statistics[0].Value, -3);
-    EXPECT_EQ(world.log().Of(engine::LogType::Warning, "Sandbox content").size(), 4u);
+    EXPECT_EQ(world.log().Of(engine::LogType::Warning, "Sandbox content").size(), 6u);
+    EXPECT_TRUE(world.log().Faults().empty());
+}
+
+TEST(SandboxContentTest, ASeededReadyHashIsKeptAsItIsAndChecksThePassword) {
+    const std::string hash = sandbox::PasswordHash::Hash("secret1", sandbox::HashCost::Minimum).value();
+    Json content = Json::object();
+    content["accounts"] = Json::array({{{"username", "gwen"}, {"passwordHash", hash}}});
+    TestWorld world(WithContent(content));
+    SandboxBackend& sandbox = world.sandbox();
+    const auto account = sandbox.store().FindAccountByUsername("gwen");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->passwordHash, hash);
+    EXPECT_TRUE(sandbox.LoginWithPlayFab("gwen", "secret1").ok());
+    EXPECT_FALSE(sandbox.LoginWithPlayFab("gwen", "secret2").ok());
     EXPECT_TRUE(world.log().Faults().empty());
 }
 

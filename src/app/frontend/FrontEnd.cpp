@@ -87,8 +87,10 @@ const char* kHelp =
 
 } // namespace
 
-FrontEnd::FrontEnd(engine::Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
-    frameToken_ = engine_.frameEnded.Add([this] { Refresh(); });
+FrontEnd::FrontEnd(engine::Engine& engine, std::ostream& out, bool readEveryFrame)
+    : engine_(engine), out_(out) {
+    if (readEveryFrame)
+        frameToken_ = engine_.frameEnded.Add([this] { Refresh(); });
 }
 
 FrontEnd::~FrontEnd() {
@@ -100,7 +102,9 @@ void FrontEnd::Refresh() {
     const auto& urls = engine_.application().openedUrls();
     for (; urlsShown_ < urls.size(); ++urlsShown_)
         out_ << "(the client opened " << urls[urlsShown_] << ")\n";
-    screen_ = ReadScreen(engine_);
+    // Most frames change nothing on screen: the watch tells so without reading it again.
+    if (!watch_.Unchanged(engine_))
+        screen_ = ReadScreen(engine_, &watch_);
     if (screen_.text == printed_)
         return;
     printed_ = screen_.text;

@@ -35,7 +35,9 @@ struct Outcome {
 //   help, quit
 class FrontEnd {
 public:
-    FrontEnd(engine::Engine& engine, std::ostream& out);
+    // readEveryFrame false reads the screen only when a command comes (or Refresh is called): what a
+    // frame shows between commands is not printed.
+    FrontEnd(engine::Engine& engine, std::ostream& out, bool readEveryFrame = true);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -45,7 +47,8 @@ public:
     // plain (not a password) field on the screen.
     std::string Masked(std::string_view command) const;
 
-    // Reads the screen and prints it when it changed.
+    // Reads the screen (unless nothing on it can have changed since the last reading) and prints it
+    // when it changed.
     void Refresh();
     const Screen& screen() const { return screen_; }
     // The item numbered number, or labelled label (letter case ignored), on the current screen.
@@ -63,6 +66,7 @@ private:
     std::ostream& out_;
     engine::EventToken frameToken_;
     Screen screen_;
+    ScreenWatch watch_; // what screen_ was read from
     std::string printed_;
     std::size_t urlsShown_ = 0;
 };

@@ -32,6 +32,15 @@ bool PasswordHash::Verify(const std::string& hash, std::string_view password) {
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
+bool PasswordHash::IsHash(const std::string& text) {
+    Init();
+    if (text.empty() || text.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    // Reads the algorithm and the limits out of the text; -1 for a text that is no such hash.
+    return crypto_pwhash_str_needs_rehash(text.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) >= 0;
+}
+
 std::string PasswordHash::RandomHex(std::size_t bytes) {
     Init();
     std::vector<unsigned char> random(bytes);

@@ -17,6 +17,8 @@ public:
     static std::optional<std::string> Hash(std::string_view password, HashCost cost);
     // Whether password matches a text made by Hash (at any cost).
     static bool Verify(const std::string& hash, std::string_view password);
+    // Whether text is a hash Verify can check (a crypto_pwhash_str text), without hashing anything.
+    static bool IsHash(const std::string& text);
 
     // bytes random bytes from libsodium's generator, as upper-case hexadecimal.
     static std::string RandomHex(std::size_t bytes);

@@ -43,10 +43,11 @@ struct SandboxOptions {
 // (LoginLockout.h) and the writes of player and character data keep to the caps of DataLimits.h.
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
-// section are created when no account has their user name yet (with their user, read-only and statistic
-// data, the items of their "inventory" and the extra balances of their "currencies"); "currencies",
-// "catalogs" and "stores" are the title's economy (EconomyContent), read at every start. The server clock is
-// the current engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
+// section are created when no account has their user name yet (each with a "password", hashed then, or
+// a ready "passwordHash", a crypto_pwhash_str text; with their user, read-only and statistic data, the
+// items of their "inventory" and the extra balances of their "currencies"); "currencies", "catalogs" and
+// "stores" are the title's economy (EconomyContent), read at every start. The server clock is the current
+// engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
 //
 // Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
 class SandboxBackend {

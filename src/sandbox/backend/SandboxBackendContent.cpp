@@ -102,10 +102,15 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
         return;
     }
     const std::string username = SeedText(seed, "username");
+    // The password as text, hashed here at the sandbox's cost, or as a ready hash kept as it is: a
+    // ready hash costs a start nothing, and the content then holds no password in the clear.
     const std::string password = SeedText(seed, "password");
+    const std::string readyHash = SeedText(seed, "passwordHash");
+    const bool validPassword = readyHash.empty() ? AccountRules::ValidPassword(password)
+                                                 : password.empty() && PasswordHash::IsHash(readyHash);
     const std::string email = SeedText(seed, "email");
     const bool validEmail = email.empty() || AccountRules::PlausibleEmail(email);
-    if (!AccountRules::ValidUsername(username) || !AccountRules::ValidPassword(password) || !validEmail) {
+    if (!AccountRules::ValidUsername(username) || !validPassword || !validEmail) {
         engine::Log::Warning(
             "Sandbox content: the account \"{}\" breaks the rules of user name, password or email; "
             "skipped",
@@ -120,7 +125,7 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
                                  username);
             return Done{};
         }
-        const auto hash = PasswordHash::Hash(password, hashCost_);
+        const auto hash = readyHash.empty() ? PasswordHash::Hash(password, hashCost_) : readyHash;
         if (!hash)
             return Refusal(ErrorName::InternalServerError, "cannot hash a password");
         const engine::UtcTime now = Now();
