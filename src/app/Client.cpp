@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,9 @@ Client::Client(const ClientOptions& options)
     application.deviceUniqueIdentifier = deviceId.value();
     if (!options.tracePath.empty())
         engine_.journal().Open(options.tracePath);
+    // Every run deals its chances anew; tests seed the engine's source themselves.
+    engine_.random().Seed(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);

@@ -142,9 +142,10 @@ public:
     void SetDefaultHeroData(std::function<void()> SuccessAction = {}, FailureCallback FailedAction = {});
     // Redeems a code and shows what it granted in the reward panel.
     void RedeemCode(const std::string& redeemCode);
-    // Spends amount of a currency; onSuccess runs only when the backend took it.
+    // Spends amount of a currency; onSuccess runs only when the backend took it, onFailed (after the
+    // pop-up of the case) whenever it did not: refused, unanswered, failed or not access-checked.
     void SubstractCurrency(std::int32_t amount, protocol::CurrencyKeys currenyKey,
-                           std::function<void()> onSuccess = {});
+                           std::function<void()> onSuccess = {}, std::function<void()> onFailed = {});
     void MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason);
 
     // The VIP, wallet and town-quest wrappers: guarded scripts like the ones above. A reply the script

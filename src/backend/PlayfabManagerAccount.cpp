@@ -160,7 +160,7 @@ void PlayfabManager::SetDefaultHeroData(std::function<void()> SuccessAction, Fai
 }
 
 void PlayfabManager::SubstractCurrency(std::int32_t amount, protocol::CurrencyKeys currenyKey,
-                                       std::function<void()> onSuccess) {
+                                       std::function<void()> onSuccess, std::function<void()> onFailed) {
     DisplayLoading(true);
     Handle<PlayfabManager> self(this);
     const std::string code(protocol::CurrencyCode(currenyKey));
@@ -168,27 +168,45 @@ void PlayfabManager::SubstractCurrency(std::int32_t amount, protocol::CurrencyKe
         if (auto* manager = self.Get())
             manager->DisplayLoading(false);
     };
+    const auto failed = [onFailed] {
+        if (onFailed)
+            onFailed();
+    };
     GuardedScript(
         "SubstractCurrency", Argument(protocol::SubtractCurrenyBody{amount, code}),
-        [self, amount, code, onSuccess, hide](const ExecuteCloudScriptResult& reply) {
+        [self, amount, code, onSuccess, hide, failed](const ExecuteCloudScriptResult& reply) {
             if (!reply.FunctionResult) {
                 ShowPopup("An error occuared, please try again!");
-            } else if (!reply.FunctionResult->is_boolean() || !reply.FunctionResult->get<bool>()) {
-                ShowPopup("Something went wrong, try again in abit");
-            } else if (auto* manager = self.Get()) {
-                manager->missionTracker.UpdateMission("Spend" + code, std::to_string(amount));
-                manager->UpdatePlayerCurrency();
-                if (onSuccess)
-                    onSuccess();
+                hide();
+                failed();
+                return;
             }
+            if (!reply.FunctionResult->is_boolean() || !reply.FunctionResult->get<bool>()) {
+                ShowPopup("Something went wrong, try again in abit");
+                hide();
+                failed();
+                return;
+            }
+            PlayfabManager* manager = self.Get();
+            if (!manager)
+                return;
+            manager->missionTracker.UpdateMission("Spend" + code, std::to_string(amount));
+            manager->UpdatePlayerCurrency();
+            // The overlay goes first, so that a caller may go on with a call that shows it again.
             hide();
+            if (onSuccess)
+                onSuccess();
         },
-        [hide](const BackendError& error) {
+        [hide, failed](const BackendError& error) {
             ShowConnectionProblem(error);
             hide();
+            failed();
         },
         // A refused check has its own pop-up; the overlay must not stay over it.
-        hide);
+        [hide, failed] {
+            hide();
+            failed();
+        });
 }
 
 void PlayfabManager::MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason) {

@@ -394,4 +394,14 @@ GameManager& GameManager::Build(engine::Scene& scene) {
     return manager;
 }
 
+AssetsManager::Sprite GameManager::IconSprite(std::string_view name) {
+    const GameManager* manager = Instance();
+    return manager ? manager->assetsManager.GetIcon(name).value_or("") : AssetsManager::Sprite();
+}
+
+AssetsManager::Sprite GameManager::GameSprite(std::string_view name) {
+    const GameManager* manager = Instance();
+    return manager ? manager->GetSprite(name).value_or("") : AssetsManager::Sprite();
+}
+
 } // namespace game

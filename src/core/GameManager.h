@@ -116,6 +116,10 @@ public:
     std::optional<AssetsManager::Sprite> GetSprite(std::string_view spriteName) const {
         return assetsManager.GetGameSprite(spriteName);
     }
+    // The picture of an icon, or of a game sprite, of the running game manager; "" without one of
+    // that name or without a game manager.
+    static AssetsManager::Sprite IconSprite(std::string_view name);
+    static AssetsManager::Sprite GameSprite(std::string_view name);
     void SetWalletImages(std::vector<protocol::Icon> images) {
         assetsManager.SetWalletImages(std::move(images));
     }

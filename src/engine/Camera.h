@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Vector.h"
 
 namespace engine {
 
@@ -12,6 +13,15 @@ public:
     float orthographicSize = 5;
     int pixelWidth = 1920;
     int pixelHeight = 1080;
+
+    // Screen pixels (origin at the bottom left, as touches report them) and the plane of the world the
+    // camera looks at (z = 0), through the camera's position, its turn about z and its size.
+    Vector3 ScreenToWorldPoint(Vector2 screen) const;
+    Vector2 WorldToScreenPoint(Vector3 world) const;
+
+    // The first enabled camera on an active object of the active scene, else of the other loaded scenes;
+    // null when there is none.
+    static Camera* Main();
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/Localization.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/TouchDispatcher.h"
 #include "engine/Tween.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ Engine::Engine(EngineOptions options)
     application_ = std::make_unique<Application>();
     localization_ = std::make_unique<Localization>(*resources_);
     tweens_ = std::make_unique<TweenRunner>(clock_);
+    touches_ = std::make_unique<TouchDispatcher>();
     scenes_ = std::make_unique<SceneManager>();
 }
 
@@ -104,6 +106,7 @@ Engine::~Engine() {
     }
     statics_.ResetAll();
     scenes_.reset();
+    touches_.reset();
     tweens_.reset();
     localization_.reset();
     application_.reset();
@@ -145,6 +148,7 @@ void Engine::Tick(double realSeconds) {
     Guarded("a per-frame poller", [this] { pollers.Raise(); });
     Guarded("the scene step", [this] { scenes_->Step(); });
     lifecycle_->RunStarts();
+    Guarded("the touches", [this] { touches_->Dispatch(*input_, *scenes_); });
 
     fixedAccumulator_ += clock_.deltaTime();
     const double step = clock_.fixedDeltaTime();

@@ -7,6 +7,7 @@
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
 #include "engine/Statics.h"
@@ -27,6 +28,7 @@ class Input;
 class Localization;
 class Prefs;
 class Resources;
+class TouchDispatcher;
 class TweenRunner;
 
 namespace detail {
@@ -57,8 +59,8 @@ struct EngineOptions {
 //
 // A frame (Tick): advance the clock and take the input of the frame; run what other threads posted;
 // run the per-frame pollers; the scene step (loads and unloads); Start for behaviours enabled since;
-// FixedUpdate per fixed step; Update; tweens; resume due routines; end-of-frame routines; deferred
-// destroys; frameEnded.
+// the touches of the frame to the colliders they began on; FixedUpdate per fixed step; Update; tweens; resume
+// due routines; end-of-frame routines; deferred destroys; frameEnded.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -87,6 +89,8 @@ public:
     Application& application() { return *application_; }
     Localization& localization() { return *localization_; }
     TweenRunner& tweens() { return *tweens_; }
+    // Seeded with Random::kDefaultSeed; a run seeds it from the clock, a test with its own number.
+    Random& random() { return random_; }
     Logger& logger() { return *logger_; }
     Statics& statics() { return statics_; }
     Journal& journal() { return journal_; }
@@ -130,6 +134,8 @@ private:
     std::unique_ptr<Application> application_;
     std::unique_ptr<Localization> localization_;
     std::unique_ptr<TweenRunner> tweens_;
+    std::unique_ptr<TouchDispatcher> touches_;
+    Random random_;
     std::unique_ptr<SceneManager> scenes_;
 };
 

@@ -22,6 +22,8 @@ struct Touch {
     Phase phase = Phase::Began;
     // How far the finger moved since the last frame.
     Vector2 deltaPosition;
+    // Taps in quick succession at this spot, this one included (2 for the second tap of a double tap).
+    int tapCount = 1;
 };
 
 // The keys and touches of the device as the game reads them in a frame. The platform (or a test, or the

@@ -2,11 +2,17 @@
 
 #include "core/Screens.h"
 #include "missions/RewardController.h"
+#include "missions/RewardManager.h"
 
 namespace game {
 
 void RegisterMissionsScreens(ScreenRegistry& registry) {
-    registry.RegisterScene("missions", RewardController::kPanelName, RewardController::BuildPanel);
+    constexpr std::string_view kArea = "missions";
+    registry.RegisterScene(kArea, RewardController::kPanelName, RewardController::BuildPanel);
+    // The legacy coin effect, which nothing starts, and what it flies.
+    registry.RegisterTemplate(kArea, RewardManager::kTemplate, RewardManager::BuildTemplate);
+    registry.RegisterTemplate(kArea, RewardManager::kCoinTemplate, RewardManager::BuildCoins);
+    registry.RegisterTemplate(kArea, RewardManager::kRuneTemplate, RewardManager::BuildRunes);
 }
 
 } // namespace game

@@ -2,8 +2,12 @@
 
 #include "battle/BattleScene.h"
 #include "core/Screens.h"
+#include "world/EnergyManager.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
+#include "world/Levelsimulator.h"
+#include "world/MiniGameScene.h"
+#include "world/MiniGameScoreScreen.h"
 
 namespace game {
 
@@ -16,6 +20,14 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
         BuildBattleScene(scene);
         GameplayTutorialManager::Build(scene);
     });
+    registry.RegisterScene(kArea, std::string(kMiniGameScene),
+                           [](engine::Scene& scene) { BuildMiniGameScene(scene); });
+    registry.RegisterScene(kArea, MiniGameScoreScreen::kSceneName, MiniGameScoreScreen::BuildScene);
+    registry.RegisterTemplate(kArea, MiniGameScoreScreen::kRewardTemplate,
+                              MiniGameScoreScreen::BuildRewardTemplate);
+    // Kept for completeness; nothing of the game makes them.
+    registry.RegisterTemplate(kArea, EnergyManager::kTemplate, EnergyManager::BuildTemplate);
+    registry.RegisterTemplate(kArea, Levelsimulator::kTemplate, Levelsimulator::BuildTemplate);
 }
 
 } // namespace game

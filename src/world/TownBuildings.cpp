@@ -1,5 +1,8 @@
 #include "world/TownBuildings.h"
 
+#include "core/LoadingManager.h"
+#include "engine/Log.h"
+#include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
 
@@ -22,6 +25,13 @@ void OpenGuildHall() {
     Lock::OpenPanel("GuildPanel");
 }
 
+void OpenPicturePuzzle() {
+    if (LoadingManager* loading = LoadingManager::Instance())
+        loading->LoadScene(std::string(kMiniGameScene), true);
+    else
+        engine::Log::Error("No loading service to take the player to the picture puzzle");
+}
+
 } // namespace
 
 const std::vector<TownBuildingRow>& TownBuildings() {
@@ -41,6 +51,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Underworld", "Town/Underworld", nullptr, {8, "UnderworldTag", "UnderworldLock"}},
         {"Quests", "Town/Quests", nullptr, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
+        {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
     };
     return rows;
 }

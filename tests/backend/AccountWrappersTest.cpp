@@ -172,16 +172,35 @@ TEST_F(AccountWrappersTest, SpendingReportsAndRefreshesOnlyWhenTheSandboxTookIt)
     EXPECT_EQ(ReportsNamed("SpendGD"), std::vector<std::string>{"SpendGD=150"});
     EXPECT_FALSE(playfab->IsLoading());
 
+    int failed = 0;
     for (std::int32_t amount : {0, -5, 5000}) {
         SCOPED_TRACE(amount);
-        playfab->SubstractCurrency(amount, protocol::CurrencyKeys::GD, [&] { ++succeeded; });
+        playfab->SubstractCurrency(
+            amount, protocol::CurrencyKeys::GD, [&] { ++succeeded; }, [&] { ++failed; });
         engine.RunFor(0.5);
         EXPECT_EQ(PopupText(), "Something went wrong, try again in abit");
         EXPECT_FALSE(playfab->IsLoading());
     }
     EXPECT_EQ(succeeded, 1);
-    EXPECT_EQ(ReportsNamed("SpendGD").size(), 1u);
-    EXPECT_EQ(Balance("GD"), 850);
+    EXPECT_EQ(failed, 3);
+    // A spend that goes on with the next one from its success keeps the overlay up for that one.
+    int chained = 0;
+    playfab->SubstractCurrency(50, protocol::CurrencyKeys::GD, [&] {
+        ++chained;
+        playfab->SubstractCurrency(50, protocol::CurrencyKeys::GD, [&] { ++chained; });
+    });
+    ASSERT_TRUE(engine.RunUntil([&] { return chained == 1; }, 2.0));
+    EXPECT_TRUE(playfab->IsLoading());
+    ASSERT_TRUE(engine.RunUntil([&] { return chained == 2; }, 2.0));
+    EXPECT_FALSE(playfab->IsLoading());
+    world.backend().FailNext("SubstractCurrency");
+    playfab->SubstractCurrency(
+        10, protocol::CurrencyKeys::GD, [&] { ++succeeded; }, [&] { ++failed; });
+    engine.RunFor(0.5);
+    EXPECT_EQ(failed, 4);
+    EXPECT_FALSE(playfab->IsLoading());
+    EXPECT_EQ(ReportsNamed("SpendGD").size(), 3u);
+    EXPECT_EQ(Balance("GD"), 750);
 }
 
 TEST_F(AccountWrappersTest, CreatedCampaignIsStoredAndKeptOnASecondCreation) {

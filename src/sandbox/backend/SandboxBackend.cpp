@@ -15,6 +15,7 @@
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
+#include "sandbox/backend/MiniGameFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
@@ -112,6 +113,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);
     RegisterForgeFunctions(*this);
+    RegisterMiniGameFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
