@@ -13,6 +13,8 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "shops/PackagesController.h"
+#include "shops/SkinPanel.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -108,6 +110,8 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
+    PackagesController::Build(scene, root);
+    SkinPanel::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

@@ -2,6 +2,7 @@
 
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "shops/SkinPanel.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -52,6 +53,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Quests", "Town/Quests", nullptr, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
+        {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
     };
     return rows;
 }
