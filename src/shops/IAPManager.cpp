@@ -2,6 +2,7 @@
 
 #include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
+#include "core/PopupHandler.h"
 #include "engine/DateText.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
@@ -204,6 +205,14 @@ void IAPManager::ProcessPurchase(const platform::iap::Product& product) {
                 onSuccess();
         },
         [] {}, true);
+}
+
+void IAPManager::ShowPurchaseFailure(const std::string& reason) {
+    if (PlayfabManager* playfab = PlayfabManager::Instance())
+        playfab->DisplayLoading(false);
+    if (PopupHandler* popup = PopupHandler::Instance())
+        popup->DisplayPopup(kPurchaseFailed + reason);
+    Log::Error("Purchase Failed {}", reason);
 }
 
 std::string IAPManager::RevenueText(std::int32_t price) {

@@ -35,6 +35,7 @@ public:
     static constexpr const char* kGrantExtraJsonItems = "GrantExtraJsonItems";
     static constexpr const char* kBuyMythicSkin = "BuyMythicSkin";
     static constexpr const char* kNotInitialized = "IAP Service is not initialized!";
+    static constexpr const char* kPurchaseFailed = "Purchase Failed: ";
 
     // The product-analytics event and the attribution event of a purchase paid with real money; what the
     // backend keeps of the sale is its price less the store's share.
@@ -95,6 +96,9 @@ public:
     // business event. price is in whole US dollars.
     static void ReportRealMoneyPurchase(std::int32_t price, const std::string& itemId,
                                         const std::string& itemType, const std::string& cartType);
+    // What the screens that sell for real money do when a purchase fails or cannot start: the loading
+    // overlay goes, the pop-up says kPurchaseFailed with the reason, and the error log has it.
+    static void ShowPurchaseFailure(const std::string& reason);
     // The revenue as the product-analytics event writes it, in the device's number form.
     static std::string RevenueText(std::int32_t price);
 

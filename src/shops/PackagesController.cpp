@@ -198,14 +198,6 @@ void PackagesController::SetupView() {
 
 namespace {
 
-void ShowFailure(const std::string& reason) {
-    if (PlayfabManager* playfab = PlayfabManager::Instance())
-        playfab->DisplayLoading(false);
-    if (PopupHandler* popup = PopupHandler::Instance())
-        popup->DisplayPopup(PackagesController::kPurchaseFailed + reason);
-    Log::Error("Purchase Failed {}", reason);
-}
-
 // The heroes a package may hold arrive with the backend's own delay; they are read again a little later.
 engine::Routine ReloadHeroesLater() {
     co_await engine::WaitForSecondsRealtime{PackagesController::kHeroesReloadDelay};
@@ -245,9 +237,9 @@ void PackagesController::BuyPackage(const PackageInfo& packageInfo) {
             controller->ReadCurrentPackages();
         RewardController::OpenWith(std::move(rewards));
     };
-    if (!store ||
-        !store->BuyGooglePlayProduct(name, kCatalog, true, false, std::move(onSuccess), &ShowFailure))
-        ShowFailure(IAPManager::kNotInitialized);
+    if (!store || !store->BuyGooglePlayProduct(name, kCatalog, true, false, std::move(onSuccess),
+                                               &IAPManager::ShowPurchaseFailure))
+        IAPManager::ShowPurchaseFailure(IAPManager::kNotInitialized);
 }
 
 void PackagesController::BuildCard(engine::Object& root) {

@@ -65,7 +65,6 @@ public:
     static constexpr const char* kCatalog = "Hot Deals";
     static constexpr const char* kInternalCatalog = "Internal";
     static constexpr const char* kTemplateFolder = "Packages/";
-    static constexpr const char* kPurchaseFailed = "Purchase Failed: ";
     static constexpr double kHeroesReloadDelay = 5.0;
     // Every package the backend can unlock; each has its card template under kTemplateFolder.
     static const std::vector<std::string>& PackageNames();

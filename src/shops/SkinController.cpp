@@ -187,18 +187,6 @@ void SkinController::Setup(const std::optional<std::vector<platform::backend::Ca
     });
 }
 
-namespace {
-
-void ShowFailure(const std::string& reason) {
-    if (PlayfabManager* playfab = PlayfabManager::Instance())
-        playfab->DisplayLoading(false);
-    if (PopupHandler* popup = PopupHandler::Instance())
-        popup->DisplayPopup(SkinController::kPurchaseFailed + reason);
-    Log::Error("Purchase Failed {}", reason);
-}
-
-} // namespace
-
 void SkinController::BuySkin(const SkinPrice& skinPrice, SharedRewardQueue rewards) {
     const auto stock = Stock(skinPrice.skinId);
     if (!stock)
@@ -218,8 +206,8 @@ void SkinController::BuySkin(const SkinPrice& skinPrice, SharedRewardQueue rewar
         RewardController::OpenWith(rewards);
     };
     if (!store || !store->BuyGooglePlayProduct(skinPrice.packageId, kCatalog, false, true,
-                                               std::move(onSuccess), &ShowFailure))
-        ShowFailure(IAPManager::kNotInitialized);
+                                               std::move(onSuccess), &IAPManager::ShowPurchaseFailure))
+        IAPManager::ShowPurchaseFailure(IAPManager::kNotInitialized);
 }
 
 void SkinController::Close() {

@@ -100,7 +100,6 @@ public:
     static constexpr const char* kCatalog = "Skin";
     static constexpr const char* kTileTemplate = "Shops/SkinView";
     static constexpr const char* kStockEmpty = "Stock Empty";
-    static constexpr const char* kPurchaseFailed = "Purchase Failed: ";
     // Listed and sold while more than this many are left.
     static constexpr std::int32_t kStockFloor = 5;
     static constexpr engine::Vector3 kPosition{0, -0.37f, 30};
