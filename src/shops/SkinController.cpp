@@ -221,8 +221,9 @@ void SkinController::BuildTile(engine::Object& root) {
     auto& tile = root.AddComponent<SkinView>();
     engine::Button& button = engine::MakeButton(root, "ViewSkinButton", "");
     tile.viewSkinButton = &button;
+    // The skin's name is the button's own label.
+    tile.skinName = button.gameObject().Find("Text")->GetComponent<engine::Text>();
     tile.skinImage = &engine::MakeImage(root, "SkinImage", "");
-    tile.skinName = &engine::MakeText(button.gameObject(), "SkinName", "");
 }
 
 void SkinController::BuildScene(engine::Scene& scene) {
