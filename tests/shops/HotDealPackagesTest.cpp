@@ -255,6 +255,18 @@ TEST_F(HotDealBuyingTest, AFailedOrUnstartablePurchaseHidesTheOverlayAndSaysWhy)
     EXPECT_EQ(Cards(), std::vector<std::string>{"knight.deal"});
 }
 
+// A grant answered without a result leaves no overlay up and is logged; the package stays listed, its
+// receipt waiting for a later grant.
+TEST_F(HotDealBuyingTest, AGrantWithoutAResultLeavesNoOverlay) {
+    world.backend().NoResultNext("GrantExtraJsonItems");
+    Buy();
+    engine.RunFor(2.0);
+    EXPECT_EQ(CallsNamed("GrantExtraJsonItems").size(), 1u);
+    EXPECT_FALSE(game::PlayfabManager::Instance()->IsLoading());
+    EXPECT_TRUE(world.log().Contains("GrantExtraJsonItems"));
+    EXPECT_EQ(game::RewardController::Instance(), nullptr);
+}
+
 TEST_F(HotDealPackagesTest, BuyingBeforeTheStoreIsReadySaysSo) {
     Offer({{"knight.deal", hours(5)}});
     Build();

@@ -159,6 +159,14 @@ TEST_F(SkinShopTest, BuyingChecksTheStockAgainAndTheBackendGrantsTheSkinOnce) {
     const game::SkinPrice skin = shop->skinData.SkinPrices[0];
     shop->skinPanelView.ClickSkin(skin);
 
+    // Its stock document gone: nothing happens.
+    world.documents().Delete("ItemsDropRate", "skin.tamberlow.mythic");
+    engine.RunFrames(1);
+    ASSERT_TRUE(shop->skinPanelView.buyButton.Get()->Click());
+    engine.RunFor(1.0);
+    EXPECT_EQ(PopupText(), "");
+    EXPECT_TRUE(world.iap().purchaseCalls().empty());
+
     // Fallen to the floor since it was listed: "Stock Empty", nothing bought.
     SetStock("skin.tamberlow.mythic", 5);
     ASSERT_TRUE(shop->skinPanelView.buyButton.Get()->Click());
