@@ -12,7 +12,6 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "engine/Scene.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/CharactersDataManager.h"
@@ -253,8 +252,7 @@ void PackagesController::BuildCard(engine::Object& root) {
     card.closeButton = &engine::MakeButton(root, "CloseButton", "Close");
 }
 
-PackagesController& PackagesController::Build(engine::Scene& scene, engine::Object& parent) {
-    (void)scene;
+PackagesController& PackagesController::Build(engine::Object& parent) {
     engine::Object& root = parent.AddChild("PackagesController");
     auto& controller = root.AddComponent<PackagesController>();
     PackagesView& view = controller.packagesView;

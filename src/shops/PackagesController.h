@@ -15,7 +15,6 @@
 
 namespace engine {
 class Object;
-class Scene;
 } // namespace engine
 
 namespace game {
@@ -102,8 +101,8 @@ public:
     static std::map<std::string, HotDealEntry>
     ReadCatalog(const std::vector<platform::backend::CatalogItem>& items);
 
-    // The controller with its town button and panel, under parent (the town's canvas) in scene.
-    static PackagesController& Build(engine::Scene& scene, engine::Object& parent);
+    // The controller with its town button and panel, under parent (the town's canvas).
+    static PackagesController& Build(engine::Object& parent);
     // The card template of one package.
     static void BuildCard(engine::Object& root);
 

@@ -110,7 +110,7 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
-    PackagesController::Build(scene, root);
+    PackagesController::Build(root);
     SkinPanel::Build(root);
 }
 

@@ -41,7 +41,7 @@ struct HotDealPackagesTest : ShopsWorld {
     }
     void Build() {
         engine::Object& canvas = LoginScene().CreateObject("Canvas");
-        controller = &PackagesController::Build(LoginScene(), canvas);
+        controller = &PackagesController::Build(canvas);
         engine.RunFrames(1);
         ASSERT_TRUE(engine.RunUntil([&] { return CallsNamed("GetUserReadOnlyData").size() == 1; }, 2.0));
         engine.RunFrames(2);

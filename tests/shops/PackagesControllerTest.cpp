@@ -16,7 +16,7 @@ struct PackagesControllerTest : ShopsWorld {
     // The controller with its panel, once its start-up reads (the catalogue, then the packages) are in.
     PackagesController& Build() {
         engine::Object& canvas = LoginScene().CreateObject("Canvas");
-        PackagesController& controller = PackagesController::Build(LoginScene(), canvas);
+        PackagesController& controller = PackagesController::Build(canvas);
         engine.RunFrames(1);
         EXPECT_TRUE(engine.RunUntil([&] { return CallsNamed("GetUserReadOnlyData").size() == 1; }, 2.0));
         engine.RunFrames(2);
