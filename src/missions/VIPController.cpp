@@ -5,7 +5,6 @@
 #include "core/GameManager.h"
 #include "core/SoundManager.h"
 #include "engine/Button.h"
-#include "engine/Canvas.h"
 #include "engine/DateText.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
@@ -220,9 +219,8 @@ void VIPController::ClaimWithdraw() {
     });
 }
 
-void VIPController::Build(engine::Scene& scene) {
-    engine::Object& root = scene.CreateObject("VipCanvas");
-    root.AddComponent<engine::Canvas>().sortingOrder = 11;
+void VIPController::Build(engine::Object& parent) {
+    engine::Object& root = parent.AddChild("Vip");
     auto& controller = root.AddComponent<VIPController>();
     VIPView& view = controller.vIPView;
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace engine {
-class Scene;
+class Object;
 }
 
 namespace game {
@@ -51,8 +51,8 @@ public:
     // Whether the countdown runs.
     bool counting() const { return countdownStarted; }
 
-    // The town's VIP entry ("VIP {0}") and its hidden panel, under a new root of scene.
-    static void Build(engine::Scene& scene);
+    // The town's VIP entry ("VIP {0}") and its hidden panel, under parent (the town's canvas).
+    static void Build(engine::Object& parent);
 
 private:
     void AskForWindow();

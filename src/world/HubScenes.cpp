@@ -110,8 +110,8 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
+    VIPController::Build(root);
     TownShopController::BuildPanel(scene);
-    VIPController::Build(scene);
 }
 
 void BuildMapScene(engine::Scene& scene) {
