@@ -259,7 +259,7 @@ void VIPController::Build(engine::Object& parent) {
 
     engine::Object& points = panel.AddChild("WalletPoints");
     for (auto [name, label, field] :
-         {std::tuple{"NftPoints", "Tradable item points", &VIPView::nftPoints},
+         {std::tuple{"TradableItemPoints", "Tradable item points", &VIPView::nftPoints},
           {"KnightPoints", "Knight points", &VIPView::knightPoints},
           {"InGamePoints", "In-game points", &VIPView::inGamePoints},
           {"TotalPoints", "Total points", &VIPView::totalPoints}}) {

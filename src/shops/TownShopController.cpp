@@ -113,7 +113,8 @@ void TownShopController::CloseShop() {
 
 void TownShopController::BuildPanel(engine::Scene& scene) {
     engine::Object& canvas = scene.CreateObject(TownShop::kMainCanvas);
-    canvas.AddComponent<engine::Canvas>().sortingOrder = 10;
+    // On the town's own layer, above the town (built after it) and below the panels added over it.
+    canvas.AddComponent<engine::Canvas>();
     engine::Object& panel = engine::MakePanel(canvas, TownShop::kShopPanel);
     auto& controller = panel.AddComponent<TownShopController>();
     engine::MakeText(panel, "Title", "Town shop");
