@@ -27,9 +27,11 @@ using game::TownShopManager;
 void BM_BuildTownShop(benchmark::State& state) {
     engine::Engine engine;
     const auto offers = static_cast<int>(state.range(0));
-    engine.resources().RegisterTemplate(game::InventoryHUB::kItemSlotTemplate,
-                                        [](engine::Object& root) { game::InventoryHUB::BuildItemSlot(root); });
-    engine.resources().RegisterTemplate(game::TownShop::kPriceTagTemplate, &game::TownShopController::BuildPriceTag);
+    engine.resources().RegisterTemplate(game::InventoryHUB::kItemSlotTemplate, [](engine::Object& root) {
+        game::InventoryHUB::BuildItemSlot(root);
+    });
+    engine.resources().RegisterTemplate(game::TownShop::kPriceTagTemplate,
+                                        &game::TownShopController::BuildPriceTag);
     engine.scenes().Register("Town", [](engine::Scene& scene) {
         game::GameManager::Build(scene);
         game::TownShopManager::Build(scene);
@@ -54,7 +56,8 @@ void BM_BuildTownShop(benchmark::State& state) {
         record.heroClass = "All";
         record.Rarity = "Rare";
         records.emplace_back(record);
-        platform::backend::StoreItem item{id, {{"GD", 100u + static_cast<unsigned>(i)}}, std::nullopt, std::nullopt};
+        platform::backend::StoreItem item{
+            id, {{"GD", 100u + static_cast<unsigned>(i)}}, std::nullopt, std::nullopt};
         manager->ShopStock.push_back(item);
         manager->ringShopStock.push_back(item);
         manager->necklaceShopStock.push_back(item);
@@ -68,8 +71,9 @@ void BM_BuildTownShop(benchmark::State& state) {
         benchmark::DoNotOptimize(shop.get());
         state.PauseTiming();
         // The tiles go with the shop's sections at the end of the frame.
-        for (auto* content : {shop->shopContent.Get(), shop->shopEnjinContent.Get(), shop->shopBossContent.Get(),
-                              shop->shopRingContent.Get(), shop->shopNecklaceContent.Get()})
+        for (auto* content :
+             {shop->shopContent.Get(), shop->shopEnjinContent.Get(), shop->shopBossContent.Get(),
+              shop->shopRingContent.Get(), shop->shopNecklaceContent.Get()})
             if (content)
                 for (std::size_t i = 0; i < content->childCount(); ++i)
                     engine::Destroy(content->child(i));

@@ -215,7 +215,8 @@ void VIPController::ClaimWithdraw() {
         if (!controller)
             return;
         controller->vipResultBody = window;
-        controller->vIPView.UpdateProgress(window.withdrawal != 0, controller->remainTimer, window.withdrawal);
+        controller->vIPView.UpdateProgress(window.withdrawal != 0, controller->remainTimer,
+                                           window.withdrawal);
     });
 }
 
@@ -239,16 +240,19 @@ void VIPController::Build(engine::Object& parent) {
     view.remainPoitionsText = &engine::MakeText(panel, "RemainPotions", "0");
     view.claimButton = &engine::MakeButton(panel, "ClaimButton", "Claim");
 
-    engine::MakeButton(panel, "LeftArrow", "<").onClick.AddPersistentListener(
-        engine::Wire(&controller, &VIPController::LeftArrow));
+    engine::MakeButton(panel, "LeftArrow", "<")
+        .onClick.AddPersistentListener(engine::Wire(&controller, &VIPController::LeftArrow));
     view.selectedVip = &engine::MakeText(panel, "SelectedVip", "");
-    engine::MakeButton(panel, "RightArrow", ">").onClick.AddPersistentListener(
-        engine::Wire(&controller, &VIPController::RightArrow));
+    engine::MakeButton(panel, "RightArrow", ">")
+        .onClick.AddPersistentListener(engine::Wire(&controller, &VIPController::RightArrow));
     engine::Object& bonuses = panel.AddChild("Bonuses");
-    for (auto [name, field] :
-         {std::pair{"Gold", &VIPView::goldObject}, {"Food", &VIPView::foodObject}, {"Exp", &VIPView::expObject},
-          {"Chest", &VIPView::chestObject}, {"Transfer", &VIPView::transferObject},
-          {"Discount", &VIPView::discountObject}, {"Items", &VIPView::itemObject}}) {
+    for (auto [name, field] : {std::pair{"Gold", &VIPView::goldObject},
+                               {"Food", &VIPView::foodObject},
+                               {"Exp", &VIPView::expObject},
+                               {"Chest", &VIPView::chestObject},
+                               {"Transfer", &VIPView::transferObject},
+                               {"Discount", &VIPView::discountObject},
+                               {"Items", &VIPView::itemObject}}) {
         engine::Object& bonus = bonuses.AddChild(name);
         engine::MakeText(bonus, "Text", "");
         bonus.SetActive(false);

@@ -101,7 +101,8 @@ void VIPView::SetupView(std::function<void()> claimAction) {
         }
         const std::int32_t needed = table[static_cast<std::size_t>(level)].exp;
         // A row that needs no points is reached already: a full bar.
-        engine::Fill(progressBar, needed == 0 ? 1.0f : static_cast<float>(vip.exp) / static_cast<float>(needed));
+        engine::Fill(progressBar,
+                     needed == 0 ? 1.0f : static_cast<float>(vip.exp) / static_cast<float>(needed));
         engine::Write(progressText, fmt::format(fmt::runtime(kProgressFormat), vip.exp, needed));
         return;
     }

@@ -48,7 +48,8 @@ inline std::int32_t LimitedItemPrice(std::int32_t basePrice, std::optional<std::
     if (*currentHalving != 0) {
         if (*currentHalving < 0)
             return kPriceOutOfRange;
-        price = Total(basePrice, *currentHalving == kPriceOutOfRange ? kPriceOutOfRange : *currentHalving + 1);
+        price =
+            Total(basePrice, *currentHalving == kPriceOutOfRange ? kPriceOutOfRange : *currentHalving + 1);
         if (price == kPriceOutOfRange)
             return price;
     }
@@ -86,10 +87,9 @@ StoreItemPrice(const std::vector<std::pair<std::string, std::uint32_t>>& prices)
     std::optional<std::pair<std::string, std::int32_t>> last;
     for (const auto& [code, price] : prices)
         if (price != 0)
-            last = std::pair{code,
-                             price >= static_cast<std::uint32_t>(kPriceOutOfRange)
-                                 ? kPriceOutOfRange
-                                 : static_cast<std::int32_t>(price)};
+            last = std::pair{code, price >= static_cast<std::uint32_t>(kPriceOutOfRange)
+                                       ? kPriceOutOfRange
+                                       : static_cast<std::int32_t>(price)};
     return last;
 }
 
@@ -98,9 +98,9 @@ StoreItemPrice(const std::vector<std::pair<std::string, std::uint32_t>>& prices)
 struct CurrencyPayment {
     enum class Kind { Balance, Token, Never };
     Kind kind = Kind::Never;
-    std::string_view id;          // the token's item or instance id
-    bool byInstanceId = false;    // the token entry is found by its instance id
-    std::string_view spentName;   // the name a boss purchase reports the spent token by; "" for none
+    std::string_view id;        // the token's item or instance id
+    bool byInstanceId = false;  // the token entry is found by its instance id
+    std::string_view spentName; // the name a boss purchase reports the spent token by; "" for none
 };
 
 inline CurrencyPayment PaymentOf(std::string_view code) {

@@ -28,7 +28,6 @@
 
 #include <fmt/format.h>
 
-
 namespace game {
 
 namespace prices = protocol::shopprices;
@@ -77,8 +76,7 @@ bool TokenPays(const prices::CurrencyPayment& payment, std::int32_t total) {
     if (!owned)
         return false;
     for (const auto& item : *owned) {
-        const std::string& id =
-            (payment.byInstanceId ? item.uniqueId : item.itemId).value_or(std::string());
+        const std::string& id = (payment.byInstanceId ? item.uniqueId : item.itemId).value_or(std::string());
         if (id == payment.id && prices::Affordable(item.count, total))
             return true;
     }
@@ -115,7 +113,8 @@ void TownShop::Find(engine::Scene& scene) {
 }
 
 void TownShop::BuildSections() {
-    const auto fill = [this](const engine::Handle<engine::Object>& content, void (TownShop::*build)(engine::Object&)) {
+    const auto fill = [this](const engine::Handle<engine::Object>& content,
+                             void (TownShop::*build)(engine::Object&)) {
         if (engine::Object* object = content.Get())
             (this->*build)(*object);
     };

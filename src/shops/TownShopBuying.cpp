@@ -63,8 +63,8 @@ std::string SpacedName(const std::string& name) {
 void Track(const std::string& currency, std::int32_t amount, const std::string& itemType,
            const std::string& itemId) {
     if (auto* analytics = platform::analytics::CurrentAnalytics())
-        analytics->TrackResource(
-            {platform::analytics::ResourceFlow::Sink, currency, static_cast<double>(amount), itemType, itemId});
+        analytics->TrackResource({platform::analytics::ResourceFlow::Sink, currency,
+                                  static_cast<double>(amount), itemType, itemId});
 }
 
 void HideLoading() {
@@ -150,8 +150,8 @@ void TownShop::OpenITemSelectedPanel(const ShopOffer& offer) {
             }
     }
 
-    Write(window.Find("Name"), selection->kind == Kind::Limited ? SpacedName(offer.itemActualName)
-                                                                : offer.itemActualName);
+    Write(window.Find("Name"),
+          selection->kind == Kind::Limited ? SpacedName(offer.itemActualName) : offer.itemActualName);
     RefreshPurchaseButton();
 
     engine::Object* badge = nullptr;
@@ -266,8 +266,8 @@ void TownShop::BuyWith(const char* function, const std::string& itemId, const st
         [self, done, onBought, name](const engine::Json& result) {
             auto body = engine::ReadRecord<protocol::ResponseBody>(PlayfabManager::ValueText(result));
             if (!body) {
-                Log::Failure("{} answered {}, not a ResponseBody ({})", name, PlayfabManager::ValueText(result),
-                             body.error());
+                Log::Failure("{} answered {}, not a ResponseBody ({})", name,
+                             PlayfabManager::ValueText(result), body.error());
                 done();
                 return ShowError(PlayfabManager::kSomethingWrong);
             }
@@ -283,8 +283,8 @@ void TownShop::BuyWith(const char* function, const std::string& itemId, const st
         done, false, done);
 }
 
-void TownShop::TryToBuyTheShopItem(const std::string& itemID, const std::string& currencyId, std::int32_t price,
-                                   std::int32_t amount, const std::string& category) {
+void TownShop::TryToBuyTheShopItem(const std::string& itemID, const std::string& currencyId,
+                                   std::int32_t price, std::int32_t amount, const std::string& category) {
     std::weak_ptr<TownShop> self = weak_from_this();
     BuyWith(kBuyItemFromShop, itemID, category, amount, [self, itemID, currencyId, price, amount, category] {
         auto shop = self.lock();
@@ -355,8 +355,8 @@ void TownShop::OpenRewardPanel(const std::string& itemId, std::int32_t amount) {
     auto queue = std::make_shared<RewardQueue>();
     if (!itemId.empty()) {
         const auto record = PlayerInventory::GetItemDataBase(itemId);
-        queue->push_back(
-            RewardModel{GameManager::GameSprite(record ? record->itemSprite : itemId), itemId, amount, false});
+        queue->push_back(RewardModel{GameManager::GameSprite(record ? record->itemSprite : itemId), itemId,
+                                     amount, false});
     }
     LoadingManager* loading = LoadingManager::Instance();
     if (!loading) {

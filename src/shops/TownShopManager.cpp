@@ -13,7 +13,6 @@
 #include "protocol/TownShopPrices.h"
 #include "shops/TownShop.h"
 
-
 namespace game {
 
 using engine::Log;

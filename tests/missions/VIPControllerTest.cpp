@@ -2,6 +2,7 @@
 // asks and shows, the progress at level 0, in the middle and past the table, browsing with its colours,
 // numbers in the device's culture, the countdown on the server clock, the claim, the live controller of
 // the wallet, and the refusals that change nothing.
+#include "missions/VIPController.h"
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
 #include "core/GameManager.h"
@@ -14,7 +15,6 @@
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
-#include "missions/VIPController.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
@@ -66,8 +66,8 @@ struct VIPControllerTest : ::testing::Test {
         protocol::VIP vip;
         vip.level = level;
         vip.exp = exp;
-        world.sandbox().store().SetData(playFabId, sandbox::DataKind::ReadOnly, "Vip", engine::WriteRecord(vip),
-                                        "Private", {});
+        world.sandbox().store().SetData(playFabId, sandbox::DataKind::ReadOnly, "Vip",
+                                        engine::WriteRecord(vip), "Private", {});
     }
     VIPController& OpenTown() {
         world.Open("Town");
@@ -79,7 +79,9 @@ struct VIPControllerTest : ::testing::Test {
         EXPECT_NE(controller, nullptr);
         return *controller;
     }
-    std::size_t CallsOf(const std::string& name) const { return std::count(calls.begin(), calls.end(), name); }
+    std::size_t CallsOf(const std::string& name) const {
+        return std::count(calls.begin(), calls.end(), name);
+    }
     static std::string Text(const engine::Handle<engine::Text>& text) { return text.Get()->text; }
     static std::string Entry(const engine::Handle<engine::Object>& entry) {
         engine::Object* object = entry.Get();

@@ -60,7 +60,8 @@ struct TownShopFunctionsTest : ::testing::Test {
         protocol::VIP vip;
         vip.level = 2;
         vip.nftDiscount = nftDiscount;
-        sandbox.store().SetData(playFabId, DataKind::ReadOnly, "Vip", engine::WriteRecord(vip), "Private", {});
+        sandbox.store().SetData(playFabId, DataKind::ReadOnly, "Vip", engine::WriteRecord(vip), "Private",
+                                {});
     }
     Json Stock(const std::string& itemId) {
         return world.documents().Read(std::string(sandbox::kDropRateCollection), itemId).value_or(Json());
@@ -112,17 +113,20 @@ TEST_F(TownShopFunctionsTest, RefusalsAreResultsThatChangeNothing) {
         std::string_view refusal;
     };
     const std::vector<Case> cases{
-        {"funds one short", sandbox::kBuyItemFromShop, "Sword_Common", "Weapons", 3, sandbox::kNotEnoughFunds},
+        {"funds one short", sandbox::kBuyItemFromShop, "Sword_Common", "Weapons", 3,
+         sandbox::kNotEnoughFunds},
         {"no copies", sandbox::kBuyItemFromShop, "Sword_Common", "Weapons", 0, sandbox::kBadQuantity},
         {"more than ten", sandbox::kBuyItemFromShop, "Sword_Common", "Weapons", 11, sandbox::kBadQuantity},
         {"not in that store", sandbox::kBuyItemFromShop, "Ring_Common", "Weapons", 1, sandbox::kNotOnSale},
-        {"not a limited item", sandbox::kBuyEnjinItemFromShop, "Sword_Common", "Weapons", 1, sandbox::kNotOnSale},
+        {"not a limited item", sandbox::kBuyEnjinItemFromShop, "Sword_Common", "Weapons", 1,
+         sandbox::kNotOnSale},
         {"not a boss item", sandbox::kBuyBossItemFromShop, "Sword_Common", "Weapons", 1, sandbox::kNotOnSale},
         // Bow_Legendary has 3 left.
         {"more than are left", sandbox::kBuyEnjinItemFromShop, "Bow_Legendary", "Weapons", 4,
          sandbox::kNotEnoughLeft},
         // Staff_Epic costs 150 boss tokens; the player has none.
-        {"no boss tokens", sandbox::kBuyBossItemFromShop, "Staff_Epic", "Weapons", 1, sandbox::kNotEnoughFunds},
+        {"no boss tokens", sandbox::kBuyBossItemFromShop, "Staff_Epic", "Weapons", 1,
+         sandbox::kNotEnoughFunds},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

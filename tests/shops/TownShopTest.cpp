@@ -40,7 +40,8 @@ struct TownShopTest : ::testing::Test {
         bool done = false;
         manager->GetTownShopDatafromTitle([&] {
             manager->GetShopItemsFromStore([&] {
-                manager->GetRingShopItemsFromStore([&] { manager->GetNecklaceShopItemsFromStore([&] { done = true; }); });
+                manager->GetRingShopItemsFromStore(
+                    [&] { manager->GetNecklaceShopItemsFromStore([&] { done = true; }); });
             });
         });
         ASSERT_TRUE(engine.RunUntil([&] { return done; }, 3.0));
@@ -170,7 +171,9 @@ TEST_F(TownShopTest, TheQuantityPriceAndFundsFollowTheTable) {
     engine::Button& plus = Button("ShopItemSelectedPanel/Window/Amount/Plus");
     engine::Button& minus = Button("ShopItemSelectedPanel/Window/Amount/Minus");
     engine::Button& buy = Button("ShopItemSelectedPanel/Window/PurchaseButton");
-    const auto price = [&] { return Find("ShopItemSelectedPanel/Window/Price").GetComponent<engine::Text>(); };
+    const auto price = [&] {
+        return Find("ShopItemSelectedPanel/Window/Price").GetComponent<engine::Text>();
+    };
     struct Step {
         engine::Button* press;
         const char* quantity;
@@ -219,8 +222,13 @@ TEST_F(TownShopTest, FundsComeFromOneBalanceOrOneTokenEntry) {
     };
     const std::vector<Case> cases{
         {60, 1, "BT", false}, // 30 + 40 are two entries: neither holds 60
-        {40, 1, "BT", true},  {20, 2, "BT", true},   {500, 1, "GD", true}, {501, 1, "GD", false},
-        {1, 1, "RT", false},  {1, 1, "XX", false},   {1, 1, "NJ", false},  // the Enjin balance stays 0
+        {40, 1, "BT", true},
+        {20, 2, "BT", true},
+        {500, 1, "GD", true},
+        {501, 1, "GD", false},
+        {1, 1, "RT", false},
+        {1, 1, "XX", false},
+        {1, 1, "NJ", false},             // the Enjin balance stays 0
         {2'000'000'000, 2, "GD", false}, // past the 32-bit range: never affordable, never wrapped
     };
     for (const Case& c : cases)
@@ -243,15 +251,16 @@ TEST_F(TownShopTest, AStorePurchaseChargesWhatThePanelShowsAndReportsIt) {
     ASSERT_TRUE(buy.Click());
     EXPECT_TRUE(game::PlayfabManager::Instance()->IsLoading());
     EXPECT_FALSE(buy.interactable); // one tap buys once
-    ASSERT_TRUE(engine.RunUntil([&] { return engine.scenes().GetSceneByName("RewardPanel") != nullptr; }, 3.0));
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return engine.scenes().GetSceneByName("RewardPanel") != nullptr; }, 3.0));
     engine.RunFor(1.0);
     EXPECT_EQ(game::Profile::GetGold(), 250);
     EXPECT_EQ(Plays("Buy"), 1);
     EXPECT_EQ(heroes.Reported("BuyFromTownShop"), std::vector<std::string>{"3"});
     EXPECT_EQ(heroes.Reported("BuyFromTownShopSword_Common"), std::vector<std::string>{"3"});
     ASSERT_EQ(Sinks().size(), 1u);
-    EXPECT_EQ(Sinks()[0], (platform::analytics::ResourceEvent{platform::analytics::ResourceFlow::Sink, "GD", 750,
-                                                              "Weapons", "Sword_Common"}));
+    EXPECT_EQ(Sinks()[0], (platform::analytics::ResourceEvent{platform::analytics::ResourceFlow::Sink, "GD",
+                                                              750, "Weapons", "Sword_Common"}));
     auto* reward = game::RewardController::Instance();
     ASSERT_NE(reward, nullptr);
     std::int32_t owned = 0;
@@ -292,7 +301,8 @@ TEST_F(TownShopTest, ALimitedSaleLowersTheStockTheReopenedPanelShows) {
     EXPECT_EQ(TextAt("ShopItemSelectedPanel/Window/Price"), "2500");
     EXPECT_EQ(TextAt("ShopItemSelectedPanel/Window/Name"), "Dawn Bow");
     ASSERT_TRUE(Button("ShopItemSelectedPanel/Window/PurchaseButton").Click());
-    ASSERT_TRUE(engine.RunUntil([&] { return engine.scenes().GetSceneByName("RewardPanel") != nullptr; }, 3.0));
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return engine.scenes().GetSceneByName("RewardPanel") != nullptr; }, 3.0));
     engine.RunFor(0.5);
     EXPECT_EQ(game::Profile::GetGem(), 500);
     EXPECT_EQ(heroes.world.documents().Read("ItemsDropRate", "Bow_Legendary")->value("remainItems", 0), 2);

@@ -195,8 +195,8 @@ enum class Kind { Store, Limited, Boss };
 FunctionOutcome Buy(FunctionContext& context, Kind kind, std::string_view function) {
     const auto request = ReadRequest(context);
     if (!request)
-        return FunctionOutcome::Fail(kInvalidArgument,
-                                     std::string(function) + ": expected a BuyRequest {itemId, catalog, amount}");
+        return FunctionOutcome::Fail(
+            kInvalidArgument, std::string(function) + ": expected a BuyRequest {itemId, catalog, amount}");
     if (request->amount < prices::kMinQuantity || request->amount > prices::kMaxQuantity)
         return ResponseRefusal(kBadQuantity);
     const std::optional<Offer> offer = kind == Kind::Store     ? StoreOffer(context, *request)
@@ -238,8 +238,9 @@ FunctionOutcome Buy(FunctionContext& context, Kind kind, std::string_view functi
 } // namespace
 
 void RegisterTownShopFunctions(SandboxBackend& backend) {
-    backend.RegisterFunction(std::string(kBuyItemFromShop),
-                             [](FunctionContext& context) { return Buy(context, Kind::Store, kBuyItemFromShop); });
+    backend.RegisterFunction(std::string(kBuyItemFromShop), [](FunctionContext& context) {
+        return Buy(context, Kind::Store, kBuyItemFromShop);
+    });
     backend.RegisterFunction(std::string(kBuyEnjinItemFromShop), [](FunctionContext& context) {
         return Buy(context, Kind::Limited, kBuyEnjinItemFromShop);
     });

@@ -137,7 +137,8 @@ std::vector<protocol::VIP> VipTable(FunctionContext& context) {
 
 FunctionOutcome CalculateWalletPoints(FunctionContext& context) {
     if (context.argument && !context.argument->is_null())
-        return FunctionOutcome::Fail(kInvalidArgument, std::string(kCalculateWalletPoints) + ": it takes no argument");
+        return FunctionOutcome::Fail(kInvalidArgument,
+                                     std::string(kCalculateWalletPoints) + ": it takes no argument");
     auto vip = VipOf(context);
     if (!vip)
         return FunctionOutcome::Fail(kInvalidData, std::string(kCalculateWalletPoints) + ": " + vip.error());
@@ -154,8 +155,8 @@ FunctionOutcome CalculateWalletPoints(FunctionContext& context) {
     protocol::VIP reached = level == 0 ? protocol::VIP{} : table[level - 1];
     reached.level = static_cast<std::int32_t>(level);
     reached.exp = points.totalPoints;
-    context.store.SetData(context.playFabId, DataKind::ReadOnly, "Vip", engine::WriteRecord(reached), "Private",
-                          context.now);
+    context.store.SetData(context.playFabId, DataKind::ReadOnly, "Vip", engine::WriteRecord(reached),
+                          "Private", context.now);
     return FunctionOutcome::Value(engine::Json(engine::WriteRecord(points)));
 }
 

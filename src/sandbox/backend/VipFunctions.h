@@ -16,8 +16,8 @@ class SandboxBackend;
 //
 // "GetClaimVipTimeWindow" (no argument) only reads.
 // "ClaimWithdraw" (no argument) grants the withdrawal as transfer potions (currency "TP"), records it in
-//   the internal data kLastWithdrawKey and answers the window after it; refused (error true) for a player without a VIP level, while no window is
-//   open, and a second time in one window.
+//   the internal data kLastWithdrawKey and answers the window after it; refused (error true) for a player
+//   without a VIP level, while no window is open, and a second time in one window.
 // "CalculateWalletPoints" (no argument) answers the JSON text of a protocol::VipPointsBody: inGamePoints
 //   the exp of the player's "Vip", nftPoints and knightPoints 0 (the sandbox has no wallet items),
 //   totalPoints their sum. It writes "Vip" as the row of the title data's VIP table (kVipTableKey) of the
