@@ -1,16 +1,10 @@
 #include "shops/TownShop.h"
 
-#include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
-#include "core/FirebaseHandler.h"
 #include "core/GameManager.h"
-#include "core/LoadingManager.h"
 #include "core/PopupHandler.h"
-#include "core/SoundManager.h"
 #include "engine/Button.h"
-#include "engine/Engine.h"
 #include "engine/Image.h"
-#include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -18,15 +12,8 @@
 #include "engine/UiBuild.h"
 #include "heroes/InventoryHUB.h"
 #include "heroes/PlayerInventory.h"
-#include "missions/RewardController.h"
-#include "platform/analytics/AnalyticsClient.h"
-#include "protocol/ResponseBody.h"
 #include "protocol/TownShopPrices.h"
-#include "shops/ShopRecords.h"
-#include "shops/TownShopController.h"
 #include "shops/TownShopManager.h"
-
-#include <fmt/format.h>
 
 namespace game {
 
@@ -34,11 +21,6 @@ namespace prices = protocol::shopprices;
 using engine::Log;
 
 namespace {
-
-engine::Object* Child(const engine::Handle<engine::Object>& parent, std::string_view path) {
-    engine::Object* object = parent.Get();
-    return object ? object->Find(path) : nullptr;
-}
 
 engine::Text* TextOf(engine::Object* object) {
     return object ? object->GetComponentInChildren<engine::Text>(true) : nullptr;

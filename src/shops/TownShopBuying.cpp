@@ -2,7 +2,6 @@
 #include "backend/PlayfabManager.h"
 #include "core/FirebaseHandler.h"
 #include "core/GameManager.h"
-#include "core/LoadingManager.h"
 #include "core/SoundManager.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -358,15 +357,7 @@ void TownShop::OpenRewardPanel(const std::string& itemId, std::int32_t amount) {
         queue->push_back(RewardModel{GameManager::GameSprite(record ? record->itemSprite : itemId), itemId,
                                      amount, false});
     }
-    LoadingManager* loading = LoadingManager::Instance();
-    if (!loading) {
-        Log::Failure("No loading manager to open the reward panel");
-        return;
-    }
-    loading->Open(RewardController::kPanelName, [queue] {
-        if (RewardController* panel = RewardController::Instance())
-            panel->DisplayReward(queue);
-    });
+    RewardController::Open(queue);
 }
 
 } // namespace game
