@@ -160,6 +160,18 @@ TEST_F(VIPControllerTest, ProgressAtLevelZeroAndPastTheTable) {
         EXPECT_EQ(view.claimButton.Get()->interactable, c.claimable);
         EXPECT_TRUE(controller.counting()); // the countdown runs whether or not there is anything to claim
     }
+    // A row that needs no points divides nothing: the bar is full.
+    VIPController& controller = OpenTown();
+    std::vector<protocol::VIP> table = game::GameManager::Instance()->GetVipLevels();
+    table[2].exp = 0;
+    game::GameManager::Instance()->FillVips(table);
+    protocol::VIP vip;
+    vip.level = 2;
+    vip.exp = 450;
+    game::Profile::SetCurrentVipLevel(vip);
+    controller.vIPView.SetupView({});
+    EXPECT_EQ(Text(controller.vIPView.progressText), "450 / 0");
+    EXPECT_FLOAT_EQ(controller.vIPView.progressBar.Get()->fillAmount, 1.0f);
 }
 
 TEST_F(VIPControllerTest, BrowsingWrapsAndMarksWhatDiffers) {
