@@ -325,4 +325,32 @@ TEST_F(TownShopTest, ABossItemThePlayerCannotPayIsRedAndDisabled) {
     EXPECT_FALSE(Button("ShopItemSelectedPanel/Window/PurchaseButton").interactable);
 }
 
+TEST_F(TownShopTest, ABossPurchaseSpendsTokensAndReportsTheBossShop) {
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(heroes.Inventory().GrantItem("Events", "Boss Token").ok());
+    Funds("GD", 1000); // and the refresh that brings the tokens
+    Button("Tabs/Boss").Click();
+    Find("Background/InventoryPanel/FiendWeaponView/Viewport/Content/Staff_Epic")
+        .GetComponent<engine::Button>()
+        ->Click();
+    ASSERT_TRUE(Button("ShopItemSelectedPanel/Window/PurchaseButton").Click());
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return engine.scenes().GetSceneByName("RewardPanel") != nullptr; }, 3.0));
+    engine.RunFor(1.0);
+    EXPECT_EQ(Plays("Buy"), 1);
+    // The spent token's name is no instance id, so only the plain report goes.
+    EXPECT_EQ(heroes.Reported("BuyFromBossShop"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(heroes.Reported("BuyFromTownShop").empty());
+    ASSERT_EQ(Sinks().size(), 1u);
+    EXPECT_EQ(Sinks()[0],
+              (platform::analytics::ResourceEvent{platform::analytics::ResourceFlow::Sink, "Boss Token", 150,
+                                                  "Weapons", "Staff of Embers"}));
+    std::int32_t tokens = 0;
+    for (const auto& item : heroes.Inventory().Items())
+        if (item.ItemId == "Boss Token")
+            tokens += item.RemainingUses.value_or(1);
+    EXPECT_EQ(tokens, 0);
+    EXPECT_FALSE(game::PlayfabManager::Instance()->IsLoading());
+}
+
 } // namespace
