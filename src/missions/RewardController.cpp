@@ -76,6 +76,18 @@ void RewardController::NextReward() {
     rewardView.DisplayReward(line.reward, line.name, line.amount, line.glow);
 }
 
+void RewardController::Open(SharedRewardQueue rewardModels) {
+    LoadingManager* loading = LoadingManager::Instance();
+    if (!loading) {
+        engine::Log::Failure("No loading manager to open the reward panel");
+        return;
+    }
+    loading->Open(kPanelName, [rewardModels] {
+        if (RewardController* panel = Instance())
+            panel->DisplayReward(rewardModels);
+    });
+}
+
 void RewardController::ClosePanel() {
     closing = true;
     if (LoadingManager* loading = LoadingManager::Instance())

@@ -13,8 +13,10 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "missions/VIPController.h"
 #include "shops/PackagesController.h"
 #include "shops/SkinPanel.h"
+#include "shops/TownShopController.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -110,6 +112,8 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
+    VIPController::Build(root);
+    TownShopController::BuildPanel(scene);
     PackagesController::Build(root);
     SkinPanel::Build(root);
 }
