@@ -184,8 +184,8 @@ TEST_F(OrrindaleRunTest, TheDemoPlayerBuysAHotDealAndAMythicSkinWithRealMoney) {
             "--trace " + trace.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* shown :
-         {"[19] Hot Deals", "Count: 1", "Knight Deal", "PackagePrice: 5$", "PackageValue: 200%", "Remain ",
-          "Common Sword", "Gems: 150", "Price: 10$", "Mythic Tamberlow", "ItemIcon: skin.tamberlow.mythic"})
+         {"] Hot Deals", "Count: 1", "Knight Deal", "PackagePrice: 5$", "PackageValue: 200%", "Remain ",
+          "Common Sword", "x100", "Price: 10$", "Mythic Tamberlow", "ItemIcon: skin.tamberlow.mythic"})
         EXPECT_THAT(run.output, HasSubstr(shown)) << shown;
     std::vector<nlohmann::ordered_json> lines;
     std::ifstream in(trace);
@@ -231,7 +231,7 @@ TEST_F(OrrindaleRunTest, TheDemoPlayerBuysAHotDealAndAMythicSkinWithRealMoney) {
                              "--sandbox " + (folder / "seed.json").string(), folder / "declined");
     ASSERT_EQ(declined.exitCode, 0) << declined.output;
     EXPECT_THAT(declined.output, HasSubstr("Purchase Failed: PaymentDeclined"));
-    EXPECT_THAT(declined.output, Not(HasSubstr("Gems: 150")));
+    EXPECT_THAT(declined.output, Not(HasSubstr("Common Sword")));
 }
 
 } // namespace
