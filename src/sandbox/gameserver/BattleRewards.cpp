@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -102,7 +103,18 @@ public:
             }
             experience = *read;
         }
-        SetUserValue(DataKind::User, key, std::to_string(Saturated(experience + amount)), stored);
+        experience += amount;
+        // The experience counts within the level: each level's full amount raises the level by one.
+        const std::int32_t before = std::max(1, Statistic(BattleRewards::kLevelStatistic));
+        std::int32_t level = before;
+        for (std::int64_t next = BattleRewards::NextLevelExperience(level); experience >= next;
+             next = BattleRewards::NextLevelExperience(level)) {
+            experience -= next;
+            ++level;
+        }
+        SetUserValue(DataKind::User, key, std::to_string(Saturated(experience)), stored);
+        if (level != before)
+            SetStatistic(BattleRewards::kLevelStatistic, level);
     }
 
     void RecordStars(std::int32_t level, std::int32_t stars) {
@@ -271,8 +283,10 @@ bool InTransaction(SandboxBackend& backend, platform::netlib::ConnectionId conne
 void WriteProgress(Writer& writer, const BattleOutcome& outcome) {
     switch (outcome.request.gameMode) {
     case GameMode::Stage:
-        if (outcome.won && outcome.request.stageType == protocol::StageType::Normal)
-            writer.RecordStars(outcome.request.level, outcome.stars);
+        if (outcome.won)
+            writer.RecordStars(outcome.request.level, outcome.request.stageType == protocol::StageType::Hard
+                                                          ? BattleRewards::kHardModeStars
+                                                          : outcome.stars);
         return;
     case GameMode::Underworld:
         if (outcome.won) {
@@ -294,6 +308,11 @@ void WriteProgress(Writer& writer, const BattleOutcome& outcome) {
 }
 
 } // namespace
+
+std::int64_t BattleRewards::NextLevelExperience(std::int32_t level) {
+    const std::int32_t n = level < 2 ? 2 : level + 1;
+    return static_cast<std::int64_t>(std::floor(30.0 * std::pow(2.0, n) + n));
+}
 
 std::vector<DroppedRewards> BattleRewards::GoldAndExperience(const std::vector<DroppedRewards>& drops) {
     std::vector<DroppedRewards> chosen;
