@@ -112,15 +112,21 @@ TEST_F(BattleRewardsTest, AStageWinKeepsTheBestStarsOfEachStageInTheProgressList
         EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), each.expected)
             << each.stored.value_or("(none)") << " at level " << each.level;
     }
-    // A lost stage and a hard stage leave the list alone; so does a list that does not read.
+    // A lost stage leaves the list alone; a hard clear counts 4 stars whatever the battle's, the best
+    // kept; a list that does not read is left alone.
     store.SetData(ann, DataKind::User, "LevelProgress", "3,1", "Private", {});
     BattleOutcome lost = Outcome(GameMode::Stage, 2, false);
     BattleOutcome hard = Outcome(GameMode::Stage, 2, true);
     hard.request.stageType = protocol::StageType::Hard;
-    hard.stars = 3;
+    hard.stars = 1;
     ASSERT_TRUE(Write(lost));
-    ASSERT_TRUE(Write(hard));
     EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), "3,1");
+    ASSERT_TRUE(Write(hard));
+    EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), "3,4");
+    BattleOutcome normal = Outcome(GameMode::Stage, 2, true);
+    normal.stars = 3;
+    ASSERT_TRUE(Write(normal));
+    EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), "3,4");
     store.SetData(ann, DataKind::User, "LevelProgress", "3,x", "Private", {});
     BattleOutcome won = Outcome(GameMode::Stage, 2, true);
     won.stars = 3;

@@ -1,6 +1,7 @@
 #include "sandbox/backend/MapFunctions.h"
 
 #include "engine/Json.h"
+#include "engine/JsonHelper.h"
 #include "engine/Log.h"
 #include "engine/Numbers.h"
 #include "protocol/LevelDetails.h"
