@@ -10,6 +10,7 @@
 #include "engine/Toggle.h"
 #include "heroes/CharactersDataManager.h"
 #include "net/NetworkHub.h"
+#include "world/CampaignManager.h"
 #include "world/CombatTutorialManager.h"
 #include "world/Data.h"
 #include "world/LevelPanel.h"
@@ -283,6 +284,45 @@ TEST_F(StageMapTest, AClaimGrantsTheChestAndARefusalLeavesItOffered) {
     engine.RunFor(1);
     EXPECT_FALSE(chests->loadingPanel.Get()->activeSelf());
     EXPECT_TRUE(world.log().Contains("without a result"));
+}
+
+TEST_F(StageMapTest, TheMapTellsTheCampaignOnceAndEachShowingOfThePanelRefreshesTheFormation) {
+    std::vector<game::CampaignManager::TaskTable> tasks;
+    const auto token = game::CampaignManager::taskEndedEvent().Add(
+        [&](const game::CampaignManager::TaskTable& task) { tasks.push_back(task); });
+    game::CharactersDataManager::SetFormation({"Tamberlow", "", "Paladin"});
+    engine.RunFor(10); // the base statistics' own reads, queued half a second apart
+    journal.clear();
+    OpenMap("3,3");
+    EXPECT_EQ(tasks, (std::vector<game::CampaignManager::TaskTable>{{{"Adventure", "Open"}}}));
+    ASSERT_TRUE(Stage(1).Click());
+    ASSERT_TRUE(Stage(2).Click()); // already shown: no second refresh
+    engine.RunFor(2);
+    EXPECT_EQ(Calls("CalculateHeroesState").size(), 2u);
+    ASSERT_TRUE(Panel().closeButton.Get()->Click());
+    ASSERT_TRUE(Stage(3).Click());
+    engine.RunFor(2);
+    EXPECT_EQ(Calls("CalculateHeroesState").size(), 4u);
+    EXPECT_EQ(tasks.size(), 1u);
+    game::CampaignManager::taskEndedEvent().Remove(token);
+}
+
+// A won stage reaches the map through the refresh after the battle: its stars show and the next opens.
+TEST_F(StageMapTest, AfterAWinTheRefreshShowsTheStagesStarsAndOpensTheNext) {
+    const std::string before = "3,3,3,3,3,3,3,3,3,3,3,3,3,3";
+    world.sandbox().store().SetData(playFabId, sandbox::DataKind::User, "LevelProgress", before + ",2",
+                                    "Private", sandbox::SandboxBackend::Now());
+    ASSERT_TRUE(Data::FillProgressArray(before));
+    bool refreshed = false;
+    game::PlayfabManager::Instance()->UpdatePlayerInventory(
+        [&](const platform::backend::GetUserInventoryResult&) { refreshed = true; });
+    ASSERT_TRUE(engine.RunUntil([&] { return refreshed; }, 3.0));
+    ASSERT_EQ(Data::levelProcessDictionary().size(), 15u);
+    engine.scenes().LoadScene("Map");
+    engine.RunFrames(2);
+    EXPECT_EQ(Stars(15), "TwoStars");
+    EXPECT_TRUE(Stage(16).interactable);
+    EXPECT_FALSE(Stage(17).interactable);
 }
 
 struct CombatTutorialCase {
