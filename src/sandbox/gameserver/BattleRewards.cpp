@@ -5,6 +5,7 @@
 #include "engine/Numbers.h"
 #include "sandbox/backend/Database.h"
 #include "sandbox/backend/EconomyContent.h"
+#include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -125,25 +126,14 @@ public:
         }
         const std::string key(BattleRewards::kLevelProgressKey);
         const auto stored = store_.GetValue(playerId_, DataKind::User, key);
-        std::vector<std::int32_t> progress;
-        if (stored && !stored->Value.empty()) {
-            std::string_view rest = stored->Value;
-            while (true) {
-                const std::size_t comma = rest.find(',');
-                const auto part = engine::ParseInt32(rest.substr(0, comma));
-                if (!part) {
-                    engine::Log::Error(
-                        "Game server: player {}'s \"{}\" is \"{}\", not a list of whole numbers; "
-                        "left as it was",
-                        playerId_, key, stored->Value);
-                    return;
-                }
-                progress.push_back(*part);
-                if (comma == std::string_view::npos)
-                    break;
-                rest.remove_prefix(comma + 1);
-            }
+        auto read = ReadLevelProgress(stored ? std::string_view(stored->Value) : std::string_view());
+        if (!read) {
+            engine::Log::Error("Game server: player {}'s \"{}\" is \"{}\", not a list of whole numbers; "
+                               "left as it was",
+                               playerId_, key, stored->Value);
+            return;
         }
+        std::vector<std::int32_t> progress = std::move(*read);
         const std::size_t index = static_cast<std::size_t>(level - 1);
         if (progress.size() <= index)
             progress.resize(index + 1, 0);
