@@ -53,13 +53,8 @@ std::int32_t FieldOf(const platform::docdb::DocumentSnapshot& document, const ch
 } // namespace
 
 void LevelPanel::Start() {
-    if (started_)
-        return;
-    started_ = true;
     CampaignManager::RaiseTaskEnded("Adventure", "Open");
 }
-
-void LevelPanel::OnEnable() {}
 
 void LevelPanel::RefreshFormation() {
     for (const std::string& hero : CharactersDataManager::GetFormation())

@@ -81,7 +81,6 @@ public:
                             const std::string& characterName);
 
     void Start() override;
-    void OnEnable() override;
 
     // The panel under parent, hidden, and the row template it fills.
     static LevelPanel& Build(engine::Object& parent);
@@ -90,7 +89,6 @@ public:
 private:
     void StartStage(std::int32_t level, protocol::StageType stageType, std::int32_t cost);
     void RefreshFormation();
-    bool started_ = false;
 };
 
 } // namespace game

@@ -365,6 +365,12 @@ TEST_F(StageMapTest, AStageStartSetShowsOnceForAStageGameWithASet) {
         ASSERT_TRUE(manager->tutorialViewHandler.Get()->screenButton.Get()->Click());
         EXPECT_FALSE(manager->tutorialViewHandler.Get()->tutorialsUI.Get()->activeSelf());
     }
+    // The manager leaves the set-up event with its scene.
+    EXPECT_EQ(game::NetworkHub::OnSetupGame().Count(), 1u);
+    engine.scenes().LoadScene("Map");
+    engine.RunFrames(2);
+    EXPECT_EQ(game::NetworkHub::OnSetupGame().Count(), 0u);
+    game::NetworkHub::OnSetupGame().Raise(protocol::GameMode::Stage, 2);
 }
 
 } // namespace
