@@ -2,6 +2,7 @@
 
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
@@ -56,6 +57,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Quests", "Town/Quests", nullptr, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
+        {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
     };
     return rows;
 }
