@@ -234,7 +234,7 @@ void PackagesController::BuyPackage(const PackageInfo& packageInfo) {
         }
         if (controller)
             controller->ReadCurrentPackages();
-        RewardController::OpenWith(std::move(rewards));
+        RewardController::Open(std::move(rewards));
     };
     if (!store || !store->BuyGooglePlayProduct(name, kCatalog, true, false, std::move(onSuccess),
                                                &IAPManager::ShowPurchaseFailure))

@@ -203,7 +203,7 @@ void SkinController::BuySkin(const SkinPrice& skinPrice, SharedRewardQueue rewar
         IAPManager::ReportRealMoneyPurchase(skinPrice.price, skinPrice.packageId, kCatalog, "SkinShop");
         if (PlayfabManager* playfab = PlayfabManager::Instance())
             playfab->UpdatePlayerInventory({}, {}, true);
-        RewardController::OpenWith(rewards);
+        RewardController::Open(rewards);
     };
     if (!store || !store->BuyGooglePlayProduct(skinPrice.packageId, kCatalog, false, true,
                                                std::move(onSuccess), &IAPManager::ShowPurchaseFailure))
