@@ -8,6 +8,10 @@
 #include "world/Levelsimulator.h"
 #include "world/MiniGameScene.h"
 #include "world/MiniGameScoreScreen.h"
+#include "world/BattlePassItemSOMView.h"
+#include "world/PuzzleButton.h"
+#include "world/SOMShopItemView.h"
+#include "world/UnderworldManager.h"
 
 namespace game {
 
@@ -25,6 +29,10 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
     registry.RegisterScene(kArea, MiniGameScoreScreen::kSceneName, MiniGameScoreScreen::BuildScene);
     registry.RegisterTemplate(kArea, MiniGameScoreScreen::kRewardTemplate,
                               MiniGameScoreScreen::BuildRewardTemplate);
+    registry.RegisterScene(kArea, UnderworldManager::kSceneName, UnderworldManager::Build);
+    registry.RegisterTemplate(kArea, PuzzleButton::kTemplate, PuzzleButton::BuildTemplate);
+    registry.RegisterTemplate(kArea, SOMShopItemView::kTemplate, SOMShopItemView::BuildTemplate);
+    registry.RegisterTemplate(kArea, BattlePassItemSOMView::kTemplate, BattlePassItemSOMView::BuildTemplate);
     // Kept for completeness; nothing of the game makes them.
     registry.RegisterTemplate(kArea, EnergyManager::kTemplate, EnergyManager::BuildTemplate);
     registry.RegisterTemplate(kArea, Levelsimulator::kTemplate, Levelsimulator::BuildTemplate);

@@ -1,10 +1,12 @@
 #include "world/TownBuildings.h"
 
+#include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
+#include "world/UnderworldManager.h"
 
 #include <algorithm>
 
@@ -23,6 +25,11 @@ void OpenBarracks() {
 void OpenGuildHall() {
     TownBuildingController::OnGuildOpened();
     Lock::OpenPanel("GuildPanel");
+}
+
+void OpenUnderworld() {
+    AccountInformation::OnUnderworldOpen();
+    Lock::OpenPanel(UnderworldManager::kSceneName);
 }
 
 void OpenPicturePuzzle() {
@@ -48,7 +55,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"TownShop", "Town/TownShop", nullptr, {5, "ArmoryTag", "ArmoryLock", LockSwitch::Button}},
         {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
         {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
-        {"Underworld", "Town/Underworld", nullptr, {8, "UnderworldTag", "UnderworldLock"}},
+        {"Underworld", "Town/Underworld", &OpenUnderworld, {8, "UnderworldTag", "UnderworldLock"}},
         {"Quests", "Town/Quests", nullptr, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},

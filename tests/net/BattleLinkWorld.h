@@ -189,9 +189,11 @@ protected:
 
     ~ClientWorld() override { engine().journal().SetSink({}); }
 
+    std::string playerId; // the guest's, once signed in
+
     void SetUp() override {
         // A returning player past the tutorials: the start-up after the login ends in the town.
-        const std::string playerId = world.SignInAsGuest();
+        playerId = world.SignInAsGuest();
         ASSERT_FALSE(playerId.empty());
         world.sandbox().store().SetStatistic(playerId, "level", 6);
         world.Open(kBoot);

@@ -25,6 +25,7 @@
 #include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
+#include "sandbox/backend/UnderworldFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
 #include "sandbox/docdb/DocumentTransaction.h"
@@ -114,6 +115,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterShardChestFunctions(*this);
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
+    RegisterUnderworldFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
