@@ -1,6 +1,7 @@
 #include "missions/Screens.h"
 
 #include "core/Screens.h"
+#include "missions/DailyLoginController.h"
 #include "missions/RewardController.h"
 #include "missions/RewardManager.h"
 
@@ -9,6 +10,7 @@ namespace game {
 void RegisterMissionsScreens(ScreenRegistry& registry) {
     constexpr std::string_view kArea = "missions";
     registry.RegisterScene(kArea, RewardController::kPanelName, RewardController::BuildPanel);
+    registry.RegisterScene(kArea, DailyLoginController::kSceneName, DailyLoginController::Build);
     // The legacy coin effect, which nothing starts, and what it flies.
     registry.RegisterTemplate(kArea, RewardManager::kTemplate, RewardManager::BuildTemplate);
     registry.RegisterTemplate(kArea, RewardManager::kCoinTemplate, RewardManager::BuildCoins);

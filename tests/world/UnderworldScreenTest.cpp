@@ -15,6 +15,7 @@
 #include "sandbox/backend/SandboxStore.h"
 #include "sandbox/backend/UnderworldFunctions.h"
 #include "support/TestWorld.h"
+#include "support/VeteranSignIn.h"
 #include "world/BattlePassItemSOMView.h"
 #include "world/PuzzleButton.h"
 #include "world/PuzzleMaster.h"
@@ -40,14 +41,7 @@ struct UnderworldScreenTest : ::testing::Test {
         // Saturday 2 January 2027, 10:00 UTC.
         engine.clock().system().SetUtcNow(engine::FromInvariantText("1/2/2027 10:00:00 AM").value());
         world.Open("Login");
-        world.backend().LoginWithPlayFab(
-            "veteran", "orrindale",
-            [&](const platform::backend::LoginResult& result) { player = result.PlayFabId; }, {});
-        engine.RunUntil([&] { return !player.empty(); }, 2.0);
-        bool read = false;
-        game::PlayfabManager::Instance()->UpdatePlayerInventory(
-            [&](const platform::backend::GetUserInventoryResult&) { read = true; });
-        engine.RunUntil([&] { return read; }, 2.0);
+        player = testing_support::SignInAsVeteran(world);
         std::vector<protocol::LevelDetails> levels(5);
         for (int i = 0; i < 5; ++i)
             levels[i].level = i + 1;

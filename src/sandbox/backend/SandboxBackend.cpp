@@ -9,6 +9,7 @@
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
+#include "sandbox/backend/DailyLoginFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/ForgeFunctions.h"
@@ -116,6 +117,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
     RegisterUnderworldFunctions(*this);
+    RegisterDailyLoginFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

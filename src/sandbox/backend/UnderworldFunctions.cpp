@@ -159,7 +159,11 @@ Json SanctumRecord(FunctionContext& context) {
         entry["currentEntries"] = kDailyEntries;
         entry["resetTime"] = engine::ToInvariantText(protocol::NextUtcMidnight(context.now));
     }
-    if (Due(entry, "weeklyResetTime", context.now)) {
+    // A record without a weekly reset (as a battle's end makes one) starts its week now, keeping what it
+    // counted; a passed reset starts a new week.
+    if (TextOf(entry, "weeklyResetTime").empty()) {
+        entry["weeklyResetTime"] = engine::ToInvariantText(protocol::NextUtcMonday(context.now));
+    } else if (Due(entry, "weeklyResetTime", context.now)) {
         entry["amountOfEntries"] = 0;
         entry["claimedPoints"] = Json::array();
         entry["weeklyResetTime"] = engine::ToInvariantText(protocol::NextUtcMonday(context.now));
