@@ -4,6 +4,7 @@
 #include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
@@ -61,6 +62,20 @@ void RewardController::NextReward() {
     const RewardModel line = std::move(queue->front());
     queue->pop_front();
     rewardView.DisplayReward(line.reward, line.name, line.amount, line.glow);
+}
+
+void RewardController::ShowOne(RewardModel line) {
+    auto queue = std::make_shared<RewardQueue>();
+    queue->push_back(std::move(line));
+    LoadingManager* loading = LoadingManager::Instance();
+    if (!loading) {
+        engine::Log::Error("No loading manager to open the reward panel");
+        return;
+    }
+    loading->Open(kPanelName, [queue] {
+        if (RewardController* panel = RewardController::Instance())
+            panel->DisplayReward(queue);
+    });
 }
 
 void RewardController::ClosePanel() {

@@ -61,6 +61,9 @@ public:
     void NextReward();
     void ClosePanel();
 
+    // Opens the pop-up with this one line (no finishing action); logged when there is no loading service.
+    static void ShowOne(RewardModel line);
+
     // The panel scene: the glow, the picture, the name and amount texts and the "Next" button.
     static void BuildPanel(engine::Scene& scene);
 

@@ -4,6 +4,7 @@
 #include "missions/DailyLoginController.h"
 #include "missions/RewardController.h"
 #include "missions/RewardManager.h"
+#include "missions/SpinWheelController.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void RegisterMissionsScreens(ScreenRegistry& registry) {
     constexpr std::string_view kArea = "missions";
     registry.RegisterScene(kArea, RewardController::kPanelName, RewardController::BuildPanel);
     registry.RegisterScene(kArea, DailyLoginController::kSceneName, DailyLoginController::Build);
+    registry.RegisterScene(kArea, SpinWheelController::kSceneName, SpinWheelController::Build);
     // The legacy coin effect, which nothing starts, and what it flies.
     registry.RegisterTemplate(kArea, RewardManager::kTemplate, RewardManager::BuildTemplate);
     registry.RegisterTemplate(kArea, RewardManager::kCoinTemplate, RewardManager::BuildCoins);

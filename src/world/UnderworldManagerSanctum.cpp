@@ -75,19 +75,8 @@ Parts PartsOf(engine::SystemClock::duration remaining) {
 } // namespace
 
 void ShowOneReward(const std::string& itemId, const std::string& name, std::int32_t amount) {
-    if (itemId.empty())
-        return;
-    auto queue = std::make_shared<RewardQueue>();
-    queue->push_back(RewardModel{RewardPicture(itemId), name, amount, false});
-    LoadingManager* loading = LoadingManager::Instance();
-    if (!loading) {
-        Log::Error("No loading manager to open the reward panel");
-        return;
-    }
-    loading->Open(RewardController::kPanelName, [queue] {
-        if (RewardController* panel = RewardController::Instance())
-            panel->DisplayReward(queue);
-    });
+    if (!itemId.empty())
+        RewardController::ShowOne(RewardModel{RewardPicture(itemId), name, amount, false});
 }
 
 void UnderworldManager::BuildSanctumShop() {

@@ -24,6 +24,7 @@
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
 #include "sandbox/backend/SmeltFunctions.h"
+#include "sandbox/backend/SpinWheelFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/UnderworldFunctions.h"
@@ -118,6 +119,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterMiniGameFunctions(*this);
     RegisterUnderworldFunctions(*this);
     RegisterDailyLoginFunctions(*this);
+    RegisterSpinWheelFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
