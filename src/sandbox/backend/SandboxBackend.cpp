@@ -6,6 +6,7 @@
 #include "sandbox/backend/AccessFunctions.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
@@ -120,6 +121,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterUnderworldFunctions(*this);
     RegisterDailyLoginFunctions(*this);
     RegisterSpinWheelFunctions(*this);
+    RegisterBattlePassFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
