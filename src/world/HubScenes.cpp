@@ -13,6 +13,9 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "missions/BattlePassController.h"
+#include "missions/DailyLoginController.h"
+#include "missions/SpinWheelController.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -35,6 +38,13 @@ void Travel(engine::Object& parent, const char* name, const char* label, std::st
     engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(scene)] {
         if (LoadingManager* loading = LoadingManager::Instance())
             loading->LoadScene(target, true);
+    });
+}
+
+// A button that adds a reward panel over the town.
+void RewardButton(engine::Object& parent, const char* name, const char* label, const char* panel) {
+    engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(panel)] {
+        TownBuildingLockManager::OpenPanel(target);
     });
 }
 
@@ -85,6 +95,11 @@ void BuildBuildings(engine::Scene& scene, engine::Object& root) {
     const auto& rows = TownBuildings();
     for (std::size_t i = 0; i < rows.size(); ++i)
         controller.buildings.emplace_back(&BuildBuilding(content, rows[i], i));
+    // The day's and the season's rewards, beside the buildings and under the highlights' dark panel.
+    engine::Object& rewards = content.AddChild("Rewards");
+    RewardButton(rewards, "DailyLoginButton", "Daily login", DailyLoginController::kSceneName);
+    RewardButton(rewards, "SpinWheelButton", "Spin wheel", SpinWheelController::kSceneName);
+    RewardButton(rewards, "BattlePassButton", "Battle pass", BattlePassController::kSceneName);
 
     engine::Object& blackPanel = engine::MakePanel(content, "BlackPanel");
     blackPanel.SetActive(false);

@@ -147,6 +147,9 @@ void UnderworldManager::UnlockLevel(std::int32_t level, std::int32_t cost, Puzzl
                 if (UnderworldManager* again = self.Get())
                     again->SetLastClick(n, price, name, desc, activeRewards, tapped);
             });
+            // The orbs the purchase took, and the start of the bought level, come with the refresh.
+            if (PlayfabManager* manager = PlayfabManager::Instance())
+                manager->UpdatePlayerInventory();
         });
     }
     ShowStartLevel();
