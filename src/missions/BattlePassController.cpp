@@ -37,11 +37,6 @@ std::string Translate(const std::string& term) {
     return engine::Engine::Current().localization().Translate(term);
 }
 
-std::string Picture(const std::string& name) {
-    const std::string icon = GameManager::IconSprite(name);
-    return icon.empty() ? GameManager::GameSprite(name) : icon;
-}
-
 engine::UtcTime UtcNow() {
     return engine::Engine::Current().clock().system().UtcNow();
 }
@@ -59,18 +54,10 @@ std::string CurrencyName(const std::string& code) {
 void BattlePassItemView::Setup(std::int32_t tierNumber, std::int32_t nextTier, std::int32_t exp,
                                bool endPoint) {
     engine::Write(tier, std::to_string(tierNumber));
-    const auto bars = [&](bool end) {
-        const auto found = std::find_if(battlePassBars.begin(), battlePassBars.end(),
-                                        [end](const BattlePassBars& set) { return set.endPoint == end; });
-        if (found == battlePassBars.end())
-            return;
-        engine::Picture(emptyBar, found->emptyBar);
-        engine::Picture(fillBar, found->fillBar);
-    };
     if (tierNumber == 1)
-        bars(false);
+        BattlePassBars::Apply(battlePassBars, false, emptyBar, fillBar);
     else if (endPoint)
-        bars(true);
+        BattlePassBars::Apply(battlePassBars, true, emptyBar, fillBar);
     float fill = 0;
     if (tierNumber == nextTier)
         fill = static_cast<float>(exp) / static_cast<float>(BattlePass::kExpPerTier);
@@ -82,7 +69,7 @@ void BattlePassItemView::Setup(std::int32_t tierNumber, std::int32_t nextTier, s
 void BattlePassItemView::SetupItem(BattlePassViewObject& cell, const BattlePassItem& item, OnSelect onClick) {
     if (item.name.empty())
         return;
-    const std::string sprite = Picture(item.icon);
+    const std::string sprite = GameManager::IconOrGameSprite(item.icon);
     engine::Picture(cell.icon, sprite);
     engine::Write(cell.amount, fmt::format("x{0}", item.amount));
     if (engine::Button* button = cell.button.Get()) {
@@ -266,7 +253,7 @@ void BattlePassController::ClaimRewards() {
             }
             auto queue = std::make_shared<RewardQueue>();
             for (const BattlePassItem& item : result->battlePassItems) {
-                RewardModel line{Picture(item.icon), item.name, item.amount, false};
+                RewardModel line{GameManager::IconOrGameSprite(item.icon), item.name, item.amount, false};
                 if (item.catalog == "Currencies") {
                     line.name = CurrencyName(item.itemId);
                 } else if (item.catalog == "Weapons" || item.catalog == "Rings" ||

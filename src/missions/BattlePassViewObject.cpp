@@ -6,6 +6,8 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 
+#include <algorithm>
+
 namespace game {
 
 void BattlePassViewObject::IsClaimed(bool claimed) const {
@@ -15,6 +17,17 @@ void BattlePassViewObject::IsClaimed(bool claimed) const {
             image->sprite = claimedSprite;
     }
     engine::Show(claimedMark, claimed);
+}
+
+void BattlePassBars::Apply(const std::vector<BattlePassBars>& sets, bool end,
+                           const engine::Handle<engine::Image>& empty,
+                           const engine::Handle<engine::Image>& fill) {
+    const auto found = std::find_if(sets.begin(), sets.end(),
+                                    [end](const BattlePassBars& set) { return set.endPoint == end; });
+    if (found == sets.end())
+        return;
+    engine::Picture(empty, found->emptyBar);
+    engine::Picture(fill, found->fillBar);
 }
 
 BattlePassViewObject BattlePassViewObject::Build(engine::Object& parent, std::string name) {

@@ -3,6 +3,7 @@
 #include "engine/Handle.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Button;
@@ -35,6 +36,11 @@ struct BattlePassBars {
     bool endPoint = false;
     std::string emptyBar;
     std::string fillBar;
+
+    // The bar sprites of the first tier (end false) or the last (end true) onto the two images: the
+    // first set of that kind; none leaves them as they are.
+    static void Apply(const std::vector<BattlePassBars>& sets, bool end,
+                      const engine::Handle<engine::Image>& empty, const engine::Handle<engine::Image>& fill);
 };
 
 } // namespace game

@@ -52,8 +52,7 @@ std::string HoursAndMinutes(engine::SystemClock::duration left) {
 
 void DailyLoginItemView::Setup(const ItemInformation& itemInformation, bool isCollected) const {
     engine::Write(amountText, fmt::format("x{0}", itemInformation.amount));
-    const std::string icon = GameManager::IconSprite(itemInformation.itemId);
-    engine::Picture(itemImage, icon.empty() ? GameManager::GameSprite(itemInformation.itemId) : icon);
+    engine::Picture(itemImage, GameManager::IconOrGameSprite(itemInformation.itemId));
     engine::Show(collectedMark, isCollected);
 }
 

@@ -42,11 +42,6 @@ engine::UtcTime UtcNow() {
     return engine::Engine::Current().clock().system().UtcNow();
 }
 
-std::string Picture(const std::string& name) {
-    const std::string icon = GameManager::IconSprite(name);
-    return icon.empty() ? GameManager::GameSprite(name) : icon;
-}
-
 // The forward turn still to go from angle to target, in [0, 360).
 float Remaining(float angle, float target) {
     float left = std::fmod(target - angle, 360.0f);
@@ -57,7 +52,7 @@ float Remaining(float angle, float target) {
 
 void SpinWheelItemView::Setup(const SpinWheelItem& prize) {
     item = prize;
-    engine::Picture(image, Picture(prize.itemType));
+    engine::Picture(image, GameManager::IconOrGameSprite(prize.itemType));
     engine::Write(text, fmt::format("x{0}", prize.amount));
 }
 
@@ -148,7 +143,8 @@ engine::Routine SpinAnimation(engine::Handle<engine::Object> arrow, std::shared_
     if (auto finish = std::exchange(state->onFinishSpin, {}))
         finish();
     state->spinWheelItem.reset();
-    RewardController::ShowOne(RewardModel{Picture(prize.itemType), prize.itemType, prize.amount, false});
+    RewardController::ShowOne(
+        RewardModel{GameManager::IconOrGameSprite(prize.itemType), prize.itemType, prize.amount, false});
 }
 
 SpinDailyProgress SpinWheelController::WorkOut(const std::string* stored) {

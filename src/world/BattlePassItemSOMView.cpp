@@ -25,27 +25,17 @@ void BattlePassItemSOMView::Setup(float tierValue, bool currentTier, bool claime
                                   bool endPoint, const BattlePassSOMItem& item,
                                   std::function<void()> onClaim) {
     engine::Write(tier, TierText(tierValue));
-    const auto bars = [&](bool end) {
-        const auto found = std::find_if(battlePassBars.begin(), battlePassBars.end(),
-                                        [end](const BattlePassBars& set) { return set.endPoint == end; });
-        if (found == battlePassBars.end())
-            return;
-        engine::Picture(emptyBar, found->emptyBar);
-        engine::Picture(expFill, found->fillBar);
-    };
     if (tierValue == 1)
-        bars(false);
+        BattlePassBars::Apply(battlePassBars, false, emptyBar, expFill);
     else if (endPoint)
-        bars(true);
+        BattlePassBars::Apply(battlePassBars, true, emptyBar, expFill);
     // A tier of no entries is reached from the start: full, never a division by zero.
     float fill = tierValue <= 0 ? 1.0f : std::min(amountOfEntry / tierValue, 1.0f);
     if (amountOfEntry < tierValue && !currentTier)
         fill = 0;
     engine::Fill(expFill, fill);
     if (!item.itemId.empty()) {
-        const std::string icon = GameManager::IconSprite(item.itemId);
-        engine::Picture(battlePassViewObject.icon,
-                        icon.empty() ? GameManager::GameSprite(item.itemId) : icon);
+        engine::Picture(battlePassViewObject.icon, GameManager::IconOrGameSprite(item.itemId));
         engine::Write(battlePassViewObject.amount, fmt::format("x{0}", item.amount));
         battlePassViewObject.IsClaimed(claimed);
     }

@@ -48,11 +48,6 @@ engine::UtcTime UtcNow() {
     return engine::Engine::Current().clock().system().UtcNow();
 }
 
-std::string Picture(const std::string& itemId) {
-    const std::string icon = GameManager::IconSprite(itemId);
-    return icon.empty() ? GameManager::GameSprite(itemId) : icon;
-}
-
 std::string RewardPicture(const std::string& itemId) {
     const std::string sprite = GameManager::GameSprite(itemId);
     return sprite.empty() ? GameManager::IconSprite(itemId) : sprite;
@@ -113,7 +108,7 @@ void UnderworldManager::BuildSanctumShop() {
             };
         // The one orb-trade view shows the last orb offer, and buys that one only.
         view->Setup(
-            Picture(item.itemId), item.amount, item.itemPrice,
+            GameManager::IconOrGameSprite(item.itemId), item.amount, item.itemPrice,
             [self, request] {
                 if (UnderworldManager* screen = self.Get())
                     screen->BuyItem(request);

@@ -8,6 +8,7 @@
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrants.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -21,13 +22,6 @@ namespace sandbox {
 namespace {
 
 using engine::Json;
-
-std::optional<FunctionOutcome> RefuseArgument(std::string_view function, const FunctionContext& context) {
-    if (!context.argument || context.argument->is_null() ||
-        (context.argument->is_string() && context.argument->get<std::string>().empty()))
-        return std::nullopt;
-    return FunctionOutcome::Fail("InvalidArgument", std::string(function) + ": it takes no argument");
-}
 
 std::int32_t IntOf(const Json& record, const char* field) {
     const auto found = record.find(field);
@@ -66,7 +60,7 @@ bool Running(const Json& pass, engine::UtcTime now) {
 }
 
 FunctionOutcome CreateBattlePass(FunctionContext& context) {
-    if (auto refused = RefuseArgument(kCreateBattlePass, context))
+    if (auto refused = RefuseAnyArgument(kCreateBattlePass, context))
         return std::move(*refused);
     std::optional<Json> pass = StoredPass(context);
     if (!pass || !Running(*pass, context.now)) {
@@ -97,7 +91,7 @@ FunctionOutcome CreateBattlePass(FunctionContext& context) {
 }
 
 FunctionOutcome ClaimBattlePass(FunctionContext& context) {
-    if (auto refused = RefuseArgument(kClaimBattlePass, context))
+    if (auto refused = RefuseAnyArgument(kClaimBattlePass, context))
         return std::move(*refused);
     std::optional<Json> pass = StoredPass(context);
     if (!pass)
@@ -121,14 +115,8 @@ FunctionOutcome ClaimBattlePass(FunctionContext& context) {
             const std::int32_t amount = IntOf(item, "amount");
             if (itemId.empty() || amount <= 0)
                 continue;
-            if (catalog == "Currencies") {
-                if (!inventory.AddCurrency(itemId, amount).ok())
-                    throw std::runtime_error("the pass cannot grant " + itemId);
-            } else {
-                for (std::int32_t i = 0; i < amount; ++i)
-                    if (!inventory.GrantItem(catalog, itemId).ok())
-                        throw std::runtime_error("the pass cannot grant " + itemId + " of " + catalog);
-            }
+            if (const auto failed = GrantReward(context, inventory, catalog, itemId, amount))
+                throw std::runtime_error("the pass cannot grant " + itemId + ": " + *failed);
             item["claimed"] = true;
             granted.push_back(item);
         }

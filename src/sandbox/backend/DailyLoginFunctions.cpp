@@ -9,6 +9,7 @@
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrants.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -29,25 +30,9 @@ bool Passed(const Json& record, const char* field, engine::UtcTime now) {
     return !time || *time <= now;
 }
 
-Json Cells(SandboxStore& store) {
-    const auto data = store.GetTitleData({std::string(kDailyLoginRewardsKey)});
-    for (const auto& [key, value] : data) {
-        if (key != kDailyLoginRewardsKey)
-            continue;
-        auto parsed = engine::ParseJson(value);
-        if (parsed && parsed->is_object() && parsed->contains("Items") && (*parsed)["Items"].is_array())
-            return std::move((*parsed)["Items"]);
-        engine::Log::Error("Sandbox backend: the title data \"{}\" is not a list of items",
-                           kDailyLoginRewardsKey);
-    }
-    return Json::array();
-}
-
 FunctionOutcome ClaimDailyLogin(FunctionContext& context) {
-    if (context.argument && !context.argument->is_null() &&
-        !(context.argument->is_string() && context.argument->get<std::string>().empty()))
-        return FunctionOutcome::Fail("InvalidArgument",
-                                     std::string(kClaimDailyLogin) + ": it takes no argument");
+    if (auto refused = RefuseAnyArgument(kClaimDailyLogin, context))
+        return std::move(*refused);
     Json record = Json::object();
     const auto stored = context.store.GetValue(context.playFabId, DataKind::ReadOnly, kDailyLoginKey);
     if (stored) {
@@ -67,7 +52,7 @@ FunctionOutcome ClaimDailyLogin(FunctionContext& context) {
     }
     if (!Passed(record, "resetTime", context.now))
         return ResponseRefusal(kDailyLoginNotDue);
-    const Json cells = Cells(context.store);
+    const Json cells = TitleItemList(context.store, kDailyLoginRewardsKey);
     if (static_cast<std::size_t>(collected) >= cells.size() || !cells[collected].is_object())
         return ResponseRefusal(kDailyLoginWeekDone);
     const Json& cell = cells[collected];
@@ -76,16 +61,8 @@ FunctionOutcome ClaimDailyLogin(FunctionContext& context) {
     const std::int32_t amount =
         cell.contains("amount") ? engine::JsonInt32(cell["amount"], false).value_or(0) : 0;
     PlayerInventoryStore inventory = context.inventory();
-    if (amount <= 0)
-        throw std::runtime_error("the daily login cell " + itemId + " grants nothing");
-    if (catalog == "Currencies") {
-        if (!inventory.AddCurrency(itemId, amount).ok())
-            throw std::runtime_error("the daily login cannot grant " + itemId);
-    } else {
-        for (std::int32_t i = 0; i < amount; ++i)
-            if (!inventory.GrantItem(catalog, itemId).ok())
-                throw std::runtime_error("the daily login cannot grant " + itemId + " of " + catalog);
-    }
+    if (const auto failed = GrantReward(context, inventory, catalog, itemId, amount))
+        throw std::runtime_error("the daily login cannot grant " + itemId + ": " + *failed);
     record["collectedPoints"] = collected + 1;
     record["resetTime"] = engine::ToInvariantText(protocol::NextUtcMidnight(context.now));
     record["canCollect"] = false;

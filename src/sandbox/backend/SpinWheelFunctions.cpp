@@ -9,6 +9,7 @@
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrants.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -24,30 +25,10 @@ using engine::Json;
 constexpr std::string_view kGems = "GM";
 constexpr std::string_view kItemCatalog = "Underworld";
 
-std::optional<FunctionOutcome> RefuseArgument(std::string_view function, const FunctionContext& context) {
-    if (!context.argument || context.argument->is_null() ||
-        (context.argument->is_string() && context.argument->get<std::string>().empty()))
-        return std::nullopt;
-    return FunctionOutcome::Fail("InvalidArgument", std::string(function) + ": it takes no argument");
-}
-
-Json Prizes(SandboxStore& store) {
-    for (const auto& [key, value] : store.GetTitleData({std::string(kSpinWheelItemsKey)})) {
-        if (key != kSpinWheelItemsKey)
-            continue;
-        auto parsed = engine::ParseJson(value);
-        if (parsed && parsed->is_object() && parsed->contains("Items") && (*parsed)["Items"].is_array())
-            return std::move((*parsed)["Items"]);
-        engine::Log::Error("Sandbox backend: the title data \"{}\" is not a list of items",
-                           kSpinWheelItemsKey);
-    }
-    return Json::array();
-}
-
 FunctionOutcome GetSpinWheelDrops(FunctionContext& context) {
-    if (auto refused = RefuseArgument(kGetSpinWheelDrops, context))
+    if (auto refused = RefuseAnyArgument(kGetSpinWheelDrops, context))
         return std::move(*refused);
-    const Json prizes = Prizes(context.store);
+    const Json prizes = TitleItemList(context.store, kSpinWheelItemsKey);
     if (prizes.empty())
         return ResponseRefusal(kNoPrizes);
     protocol::ResponseBody body;
@@ -56,9 +37,9 @@ FunctionOutcome GetSpinWheelDrops(FunctionContext& context) {
 }
 
 FunctionOutcome SpinWheel(FunctionContext& context) {
-    if (auto refused = RefuseArgument(kSpinWheel, context))
+    if (auto refused = RefuseAnyArgument(kSpinWheel, context))
         return std::move(*refused);
-    const Json prizes = Prizes(context.store);
+    const Json prizes = TitleItemList(context.store, kSpinWheelItemsKey);
     if (prizes.empty())
         return ResponseRefusal(kNoPrizes);
 
@@ -101,14 +82,10 @@ FunctionOutcome SpinWheel(FunctionContext& context) {
                                     : 0;
     if (type.empty() || amount <= 0)
         throw std::runtime_error("the wheel's prize " + std::to_string(turn) + " grants nothing");
-    if (context.economy && context.economy->FindCurrency(type)) {
-        if (!inventory.AddCurrency(type, amount).ok())
-            throw std::runtime_error("the wheel cannot grant " + type);
-    } else {
-        for (std::int32_t i = 0; i < amount; ++i)
-            if (!inventory.GrantItem(kItemCatalog, type).ok())
-                throw std::runtime_error("the wheel cannot grant " + type);
-    }
+    const bool currency = context.economy && context.economy->FindCurrency(type);
+    if (const auto failed = GrantReward(
+            context, inventory, std::string(currency ? kCurrenciesCatalog : kItemCatalog), type, amount))
+        throw std::runtime_error("the wheel cannot grant " + type + ": " + *failed);
     context.store.SetData(context.playFabId, DataKind::Internal, kSpinTurnKey, std::to_string(turn + 1),
                           "Private", context.now);
     context.store.SetData(context.playFabId, DataKind::ReadOnly, kSpinDailyProgressKey,

@@ -9,6 +9,7 @@
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrants.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -26,7 +27,6 @@ using engine::Json;
 constexpr const char* kInvalidArgument = "InvalidArgument";
 constexpr std::string_view kPuzzleProcessKey = "PuzzleProcess";
 constexpr std::string_view kPuzzleUnlockKey = "PuzzleUnlock";
-constexpr std::string_view kCurrencies = "Currencies";
 constexpr std::int32_t kDailyEntries = 3;
 
 FunctionOutcome BadArgument(std::string_view function, std::string_view why) {
@@ -65,23 +65,6 @@ bool PuzzleUnlocked(FunctionContext& context) {
     return stored == "true";
 }
 
-// The entries of a title data list in the {"Items":[...]} form; none when it is absent or not such a list.
-Json TitleItems(FunctionContext& context, std::string_view key) {
-    const auto data = context.store.GetTitleData({std::string(key)});
-    const std::string* text = nullptr;
-    for (const auto& [name, value] : data)
-        if (name == key)
-            text = &value;
-    if (!text)
-        return Json::array();
-    auto parsed = engine::ParseJson(*text);
-    if (!parsed || !parsed->is_object() || !parsed->contains("Items") || !(*parsed)["Items"].is_array()) {
-        engine::Log::Error("Sandbox backend: the title data \"{}\" is not a list of items", key);
-        return Json::array();
-    }
-    return std::move((*parsed)["Items"]);
-}
-
 std::int32_t IntOf(const Json& record, const char* field) {
     const auto found = record.find(field);
     return found == record.end() ? 0 : engine::JsonInt32(*found, false).value_or(0);
@@ -116,23 +99,6 @@ void TakeUses(PlayerInventoryStore& inventory, std::string_view itemId, std::int
     }
     if (count > 0)
         throw std::runtime_error("too few uses of " + std::string(itemId) + " were left");
-}
-
-// Grants amount of itemId from catalog: a currency's balance, or that many items of the catalogue.
-std::optional<std::string> Grant(FunctionContext& context, PlayerInventoryStore& inventory,
-                                 const std::string& catalog, const std::string& itemId, std::int32_t amount) {
-    if (amount <= 0)
-        return "a grant of " + std::to_string(amount) + " " + itemId;
-    if (catalog == kCurrencies) {
-        const auto added = inventory.AddCurrency(itemId, amount);
-        return added.ok() ? std::nullopt : std::optional<std::string>(added.error().message);
-    }
-    if (!context.economy || !context.economy->FindItem(catalog, itemId))
-        return "the catalogue " + catalog + " has no " + itemId;
-    for (std::int32_t i = 0; i < amount; ++i)
-        if (const auto granted = inventory.GrantItem(catalog, itemId); !granted.ok())
-            return granted.error().message;
-    return std::nullopt;
 }
 
 // A reset time that has passed or does not read is due.
@@ -184,7 +150,7 @@ FunctionOutcome UnlockPuzzleLevel(FunctionContext& context) {
     const auto level = WholeArgument(context);
     if (!level)
         return BadArgument(kUnlockPuzzleLevelDebug, "the argument is not a level number");
-    const Json levels = TitleItems(context, kUnderworldInformationKey);
+    const Json levels = TitleItemList(context.store, kUnderworldInformationKey);
     if (*level < 1 || static_cast<std::size_t>(*level) > levels.size() || !levels[*level - 1].is_object())
         return ResponseRefusal(kNoSuchLevel);
     if (*level != PuzzleProcess(context) + 1)
@@ -207,7 +173,7 @@ FunctionOutcome BuySOMShop(FunctionContext& context) {
     const std::string itemId = TextOf(*record, "itemId");
     const std::string catalog = TextOf(*record, "catalog");
     const std::int32_t amount = IntOf(*record, "amount");
-    const Json offers = TitleItems(context, kSOMShopKey);
+    const Json offers = TitleItemList(context.store, kSOMShopKey);
     const auto offer = std::find_if(offers.begin(), offers.end(), [&](const Json& item) {
         return item.is_object() && TextOf(item, "itemId") == itemId && TextOf(item, "catalog") == catalog &&
                IntOf(item, "amount") == amount;
@@ -229,7 +195,7 @@ FunctionOutcome BuySOMShop(FunctionContext& context) {
             return ResponseRefusal(kNotEnoughFunds);
         TakeUses(inventory, currency, price);
     }
-    if (const auto failed = Grant(context, inventory, catalog, itemId, amount))
+    if (const auto failed = GrantReward(context, inventory, catalog, itemId, amount))
         throw std::runtime_error("the sanctum offer " + itemId + " could not be granted: " + *failed);
     Json sold = Json{{"itemId", itemId},
                      {"currencyCode", currency},
@@ -245,7 +211,7 @@ FunctionOutcome ClaimSOMBattleItem(FunctionContext& context) {
     const auto index = WholeArgument(context);
     if (!index)
         return BadArgument(kClaimSOMBattleItem, "the argument is not a tier index");
-    const Json tiers = TitleItems(context, kSOMTiersKey);
+    const Json tiers = TitleItemList(context.store, kSOMTiersKey);
     if (*index < 0 || static_cast<std::size_t>(*index) >= tiers.size() || !tiers[*index].is_object())
         return ResponseRefusal(kNoSuchTier);
     const Json& tier = tiers[*index];
@@ -257,8 +223,8 @@ FunctionOutcome ClaimSOMBattleItem(FunctionContext& context) {
     if (std::find(claimed.begin(), claimed.end(), Json(level)) != claimed.end())
         return ResponseRefusal(kTierClaimed);
     PlayerInventoryStore inventory = context.inventory();
-    if (const auto failed =
-            Grant(context, inventory, TextOf(tier, "catalog"), TextOf(tier, "itemId"), IntOf(tier, "amount")))
+    if (const auto failed = GrantReward(context, inventory, TextOf(tier, "catalog"), TextOf(tier, "itemId"),
+                                        IntOf(tier, "amount")))
         return FunctionOutcome::Fail("InvalidContent", std::string(kClaimSOMBattleItem) + ": " + *failed);
     claimed.push_back(level);
     Write(context, DataKind::ReadOnly, kSanctumEntryKey, engine::DumpJson(entry));
