@@ -263,11 +263,7 @@ void BattlePassController::ClaimRewards() {
                 }
                 queue->push_back(std::move(line));
             }
-            if (LoadingManager* loading = LoadingManager::Instance())
-                loading->Open(RewardController::kPanelName, [queue] {
-                    if (RewardController* panel = RewardController::Instance())
-                        panel->DisplayReward(queue);
-                });
+            RewardController::Open(queue);
             if (BattlePassController* screen = self.Get())
                 screen->Keep(std::move(result->battlePass));
         },

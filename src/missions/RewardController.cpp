@@ -64,17 +64,15 @@ void RewardController::NextReward() {
     rewardView.DisplayReward(line.reward, line.name, line.amount, line.glow);
 }
 
-void RewardController::ShowOne(RewardModel line) {
-    auto queue = std::make_shared<RewardQueue>();
-    queue->push_back(std::move(line));
+void RewardController::Open(SharedRewardQueue rewardModels) {
     LoadingManager* loading = LoadingManager::Instance();
     if (!loading) {
-        engine::Log::Error("No loading manager to open the reward panel");
+        engine::Log::Failure("No loading manager to open the reward panel");
         return;
     }
-    loading->Open(kPanelName, [queue] {
-        if (RewardController* panel = RewardController::Instance())
-            panel->DisplayReward(queue);
+    loading->Open(kPanelName, [rewardModels] {
+        if (RewardController* panel = Instance())
+            panel->DisplayReward(rewardModels);
     });
 }
 

@@ -57,12 +57,12 @@ public:
 
     // Replaces whatever was showing (its remaining lines and action are dropped) and shows the first line.
     void DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish = {});
+    // Adds the panel over the current scene and, once it is there, shows rewardModels in it. Without a
+    // loading service it logs the failure and shows nothing.
+    static void Open(SharedRewardQueue rewardModels);
     // The panel's button: the next line, or the end of the pop-up when none is left.
     void NextReward();
     void ClosePanel();
-
-    // Opens the pop-up with this one line (no finishing action); logged when there is no loading service.
-    static void ShowOne(RewardModel line);
 
     // The panel scene: the glow, the picture, the name and amount texts and the "Next" button.
     static void BuildPanel(engine::Scene& scene);

@@ -143,8 +143,8 @@ engine::Routine SpinAnimation(engine::Handle<engine::Object> arrow, std::shared_
     if (auto finish = std::exchange(state->onFinishSpin, {}))
         finish();
     state->spinWheelItem.reset();
-    RewardController::ShowOne(
-        RewardModel{GameManager::IconOrGameSprite(prize.itemType), prize.itemType, prize.amount, false});
+    RewardController::Open(std::make_shared<RewardQueue>(RewardQueue{
+        RewardModel{GameManager::IconOrGameSprite(prize.itemType), prize.itemType, prize.amount, false}}));
 }
 
 SpinDailyProgress SpinWheelController::WorkOut(const std::string* stored) {

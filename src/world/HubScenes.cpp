@@ -16,6 +16,8 @@
 #include "missions/BattlePassController.h"
 #include "missions/DailyLoginController.h"
 #include "missions/SpinWheelController.h"
+#include "missions/VIPController.h"
+#include "shops/TownShopController.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -123,6 +125,8 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
+    VIPController::Build(root);
+    TownShopController::BuildPanel(scene);
 }
 
 void BuildMapScene(engine::Scene& scene) {

@@ -71,7 +71,8 @@ Parts PartsOf(engine::SystemClock::duration remaining) {
 
 void ShowOneReward(const std::string& itemId, const std::string& name, std::int32_t amount) {
     if (!itemId.empty())
-        RewardController::ShowOne(RewardModel{RewardPicture(itemId), name, amount, false});
+        RewardController::Open(std::make_shared<RewardQueue>(
+            RewardQueue{RewardModel{RewardPicture(itemId), name, amount, false}}));
 }
 
 void UnderworldManager::BuildSanctumShop() {

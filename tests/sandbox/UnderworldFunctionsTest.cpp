@@ -194,7 +194,7 @@ TEST_F(UnderworldFunctionsTest, TheSanctumShopSellsItsOffersForCurrenciesOrItemU
     EXPECT_EQ(Uses()["Underworld Orb"], 37);
     ASSERT_EQ(RefusalOf(buy("Sword_Common", "Weapons", 1)), ""); // 20 coins
     EXPECT_EQ(Uses()["Sword_Common"], 1);
-    EXPECT_EQ(RefusalOf(buy("Sword_Common", "Weapons", 1)), sandbox::kNotEnoughFunds); // 15 left
+    EXPECT_EQ(RefusalOf(buy("Sword_Common", "Weapons", 1)), sandbox::kSanctumFundsShort); // 15 left
     EXPECT_EQ(Uses()["SpiritCoin"], 15);
     EXPECT_EQ(Uses()["Sword_Common"], 1);
 }

@@ -28,6 +28,7 @@
 #include "sandbox/backend/SpinWheelFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
+#include "sandbox/backend/TownShopFunctions.h"
 #include "sandbox/backend/UnderworldFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
@@ -113,6 +114,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterShopFunctions(*this);
     RegisterChestFunctions(*this);
     RegisterVipFunctions(*this);
+    RegisterTownShopFunctions(*this);
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);

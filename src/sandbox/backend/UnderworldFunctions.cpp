@@ -187,12 +187,12 @@ FunctionOutcome BuySOMShop(FunctionContext& context) {
     PlayerInventoryStore inventory = context.inventory();
     if (context.economy && context.economy->FindCurrency(currency)) {
         if (inventory.Balances()[currency] < price)
-            return ResponseRefusal(kNotEnoughFunds);
+            return ResponseRefusal(kSanctumFundsShort);
         if (price > 0 && !inventory.SubtractCurrency(currency, price).ok())
             throw std::runtime_error("the balance of " + currency + " changed during a sanctum purchase");
     } else {
         if (UsesOf(inventory, currency) < price)
-            return ResponseRefusal(kNotEnoughFunds);
+            return ResponseRefusal(kSanctumFundsShort);
         TakeUses(inventory, currency, price);
     }
     if (const auto failed = GrantReward(context, inventory, catalog, itemId, amount))
