@@ -1,13 +1,16 @@
-// The underworld screen's set-up at 10, 100 and 1,000 of each: the level buttons (one per underworld
-// level, each taking its state), the sanctum shop's offers and the sanctum pass's tiers.
+// The underworld screen's set-up at 10, 100 and 1,000 of each (the level buttons, one per underworld
+// level, each taking its state; the sanctum shop's offers; the sanctum pass's tiers), and the battle
+// pass's Setup at 10, 100 and 1,000 tiers.
 #include "app/GameScreens.h"
 #include "backend/LoginManager.h"
 #include "core/InMemoryDataBase.h"
 #include "core/Screens.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
+#include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "missions/BattlePassController.h"
 #include "world/PuzzleMaster.h"
 #include "world/UnderworldManager.h"
 
@@ -57,6 +60,35 @@ void BM_UnderworldScreenSetup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The battle pass's Setup over a pass of as many tiers, each with a free and a premium reward: the old
+// cells go and one cell per tier is made and filled.
+void BM_BattlePassSetup(benchmark::State& state) {
+    engine::Engine engine;
+    game::ScreenRegistry screens(engine.scenes(), engine.resources());
+    app::RegisterGameScreens(screens);
+    const int count = static_cast<int>(state.range(0));
+    game::BattlePass pass;
+    pass.tiers = count;
+    pass.currentTier = count / 2;
+    pass.exp = 400;
+    for (int t = 1; t <= count; ++t) {
+        pass.normalBattlePassItems.push_back({"Free", "Desc", "GD", "GD", "Currencies", 100, false, t});
+        pass.premiumBattlePassItems.push_back({"Premium", "Desc", "GM", "GM", "Currencies", 5, false, t});
+    }
+    engine.scenes().Register("Bench", [](engine::Scene& scene) { game::BattlePassController::Build(scene); });
+    engine.scenes().LoadScene("Bench");
+    engine.RunFrames(1);
+    auto* controller = engine.scenes()
+                           .FindObject(game::BattlePassController::kSceneName)
+                           ->GetComponent<game::BattlePassController>();
+    for (auto _ : state) {
+        controller->battlePassView.Setup(pass);
+        engine.RunFrames(1); // the old cells go at the end of the frame
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 } // namespace
 
 BENCHMARK(BM_UnderworldScreenSetup)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_BattlePassSetup)->Arg(10)->Arg(100)->Arg(1000);
