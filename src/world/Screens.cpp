@@ -6,6 +6,7 @@
 #include "world/EnergyManager.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
+#include "world/LevelPanel.h"
 #include "world/Levelsimulator.h"
 #include "world/MiniGameScene.h"
 #include "world/MiniGameScoreScreen.h"
@@ -29,6 +30,7 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
     registry.RegisterScene(kArea, MiniGameScoreScreen::kSceneName, MiniGameScoreScreen::BuildScene);
     registry.RegisterTemplate(kArea, MiniGameScoreScreen::kRewardTemplate,
                               MiniGameScoreScreen::BuildRewardTemplate);
+    registry.RegisterTemplate(kArea, LevelPanel::kEnemyTemplate, LevelPanel::BuildEnemyTemplate);
     registry.RegisterScene(kArea, UnderworldManager::kSceneName, UnderworldManager::Build);
     registry.RegisterTemplate(kArea, PuzzleButton::kTemplate, PuzzleButton::BuildTemplate);
     registry.RegisterTemplate(kArea, SOMShopItemView::kTemplate, SOMShopItemView::BuildTemplate);

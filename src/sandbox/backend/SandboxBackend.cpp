@@ -17,6 +17,7 @@
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
+#include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/MiniGameFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
@@ -120,6 +121,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterShardChestFunctions(*this);
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
+    RegisterMapFunctions(*this);
     RegisterUnderworldFunctions(*this);
     RegisterDailyLoginFunctions(*this);
     RegisterSpinWheelFunctions(*this);
