@@ -404,4 +404,9 @@ AssetsManager::Sprite GameManager::GameSprite(std::string_view name) {
     return manager ? manager->GetSprite(name).value_or("") : AssetsManager::Sprite();
 }
 
+AssetsManager::Sprite GameManager::IconOrGameSprite(std::string_view name) {
+    AssetsManager::Sprite icon = IconSprite(name);
+    return icon.empty() ? GameSprite(name) : icon;
+}
+
 } // namespace game

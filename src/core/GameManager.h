@@ -120,6 +120,8 @@ public:
     // that name or without a game manager.
     static AssetsManager::Sprite IconSprite(std::string_view name);
     static AssetsManager::Sprite GameSprite(std::string_view name);
+    // The icon of that name, else the game sprite ("" for neither).
+    static AssetsManager::Sprite IconOrGameSprite(std::string_view name);
     void SetWalletImages(std::vector<protocol::Icon> images) {
         assetsManager.SetWalletImages(std::move(images));
     }

@@ -52,6 +52,8 @@ struct Settings {
     std::map<std::string, std::string> levelEventTokens{
         {"6", "l06rch"}, {"8", "l08rch"}, {"10", "l10rch"}, {"12", "l12rch"}};
     std::string levelUpEventToken = "lv4upx";
+    // An entry into the sanctum of mysteries.
+    std::string sanctumEntryEventToken = "s0m3nt";
 
     // The rewarded-advert network's key of this app: nine characters.
     std::string adsAppKey = "1d4f7a2c9";
@@ -66,6 +68,7 @@ RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, suppor
             storePageUrl, newsPageUrl, registrationEventToken, stageBattleStartEventToken,
             arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
             heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, levelEventTokens,
-            levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl)
+            levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl,
+            sanctumEntryEventToken)
 
 } // namespace game

@@ -1,14 +1,21 @@
 #include "missions/Screens.h"
 
 #include "core/Screens.h"
+#include "missions/BattlePassController.h"
+#include "missions/DailyLoginController.h"
 #include "missions/RewardController.h"
 #include "missions/RewardManager.h"
+#include "missions/SpinWheelController.h"
 
 namespace game {
 
 void RegisterMissionsScreens(ScreenRegistry& registry) {
     constexpr std::string_view kArea = "missions";
     registry.RegisterScene(kArea, RewardController::kPanelName, RewardController::BuildPanel);
+    registry.RegisterScene(kArea, DailyLoginController::kSceneName, DailyLoginController::Build);
+    registry.RegisterScene(kArea, SpinWheelController::kSceneName, SpinWheelController::Build);
+    registry.RegisterScene(kArea, BattlePassController::kSceneName, BattlePassController::Build);
+    registry.RegisterTemplate(kArea, BattlePassItemView::kTemplate, BattlePassItemView::BuildTemplate);
     // The legacy coin effect, which nothing starts, and what it flies.
     registry.RegisterTemplate(kArea, RewardManager::kTemplate, RewardManager::BuildTemplate);
     registry.RegisterTemplate(kArea, RewardManager::kCoinTemplate, RewardManager::BuildCoins);

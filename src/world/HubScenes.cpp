@@ -13,6 +13,9 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "missions/BattlePassController.h"
+#include "missions/DailyLoginController.h"
+#include "missions/SpinWheelController.h"
 #include "missions/VIPController.h"
 #include "shops/PackagesController.h"
 #include "shops/SkinPanel.h"
@@ -38,6 +41,13 @@ constexpr float kHillRise = 140;
 constexpr engine::Vector2 kBossHighlightOffset{0, 60};
 // The stage buttons the map's chapters hold.
 constexpr std::int32_t kMapStageButtons = 22;
+
+// A button that adds a reward panel over the town.
+void RewardButton(engine::Object& parent, const char* name, const char* label, const char* panel) {
+    engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(panel)] {
+        TownBuildingLockManager::OpenPanel(target);
+    });
+}
 
 engine::Object& Canvas(engine::Scene& scene, const char* name, const char* title) {
     engine::Object& root = scene.CreateObject(name);
@@ -86,6 +96,11 @@ void BuildBuildings(engine::Scene& scene, engine::Object& root) {
     const auto& rows = TownBuildings();
     for (std::size_t i = 0; i < rows.size(); ++i)
         controller.buildings.emplace_back(&BuildBuilding(content, rows[i], i));
+    // The day's and the season's rewards, beside the buildings and under the highlights' dark panel.
+    engine::Object& rewards = content.AddChild("Rewards");
+    RewardButton(rewards, "DailyLoginButton", "Daily login", DailyLoginController::kSceneName);
+    RewardButton(rewards, "SpinWheelButton", "Spin wheel", SpinWheelController::kSceneName);
+    RewardButton(rewards, "BattlePassButton", "Battle pass", BattlePassController::kSceneName);
 
     engine::Object& blackPanel = engine::MakePanel(content, "BlackPanel");
     blackPanel.SetActive(false);

@@ -2,6 +2,7 @@
 
 #include "battle/BattleScene.h"
 #include "core/Screens.h"
+#include "world/BattlePassItemSOMView.h"
 #include "world/EnergyManager.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
@@ -9,6 +10,9 @@
 #include "world/Levelsimulator.h"
 #include "world/MiniGameScene.h"
 #include "world/MiniGameScoreScreen.h"
+#include "world/PuzzleButton.h"
+#include "world/SOMShopItemView.h"
+#include "world/UnderworldManager.h"
 
 namespace game {
 
@@ -27,6 +31,10 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
     registry.RegisterTemplate(kArea, MiniGameScoreScreen::kRewardTemplate,
                               MiniGameScoreScreen::BuildRewardTemplate);
     registry.RegisterTemplate(kArea, LevelPanel::kEnemyTemplate, LevelPanel::BuildEnemyTemplate);
+    registry.RegisterScene(kArea, UnderworldManager::kSceneName, UnderworldManager::Build);
+    registry.RegisterTemplate(kArea, PuzzleButton::kTemplate, PuzzleButton::BuildTemplate);
+    registry.RegisterTemplate(kArea, SOMShopItemView::kTemplate, SOMShopItemView::BuildTemplate);
+    registry.RegisterTemplate(kArea, BattlePassItemSOMView::kTemplate, BattlePassItemSOMView::BuildTemplate);
     // Kept for completeness; nothing of the game makes them.
     registry.RegisterTemplate(kArea, EnergyManager::kTemplate, EnergyManager::BuildTemplate);
     registry.RegisterTemplate(kArea, Levelsimulator::kTemplate, Levelsimulator::BuildTemplate);

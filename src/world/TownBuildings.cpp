@@ -1,5 +1,6 @@
 #include "world/TownBuildings.h"
 
+#include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
 #include "shops/SkinPanel.h"
@@ -7,6 +8,7 @@
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
+#include "world/UnderworldManager.h"
 
 #include <algorithm>
 
@@ -25,6 +27,11 @@ void OpenBarracks() {
 void OpenGuildHall() {
     TownBuildingController::OnGuildOpened();
     Lock::OpenPanel("GuildPanel");
+}
+
+void OpenUnderworld() {
+    AccountInformation::OnUnderworldOpen();
+    Lock::OpenPanel(UnderworldManager::kSceneName);
 }
 
 void OpenPicturePuzzle() {
@@ -53,7 +60,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
          {5, "ArmoryTag", "ArmoryLock", LockSwitch::Button}},
         {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
         {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
-        {"Underworld", "Town/Underworld", nullptr, {8, "UnderworldTag", "UnderworldLock"}},
+        {"Underworld", "Town/Underworld", &OpenUnderworld, {8, "UnderworldTag", "UnderworldLock"}},
         {"Quests", "Town/Quests", nullptr, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},

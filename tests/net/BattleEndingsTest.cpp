@@ -2,6 +2,7 @@
 // sandbox game server to its end: the mode's panel, its buttons, the advert offer of a won stage and the
 // way back to the town.
 #include "FrontEndBattle.h"
+#include "sandbox/backend/SandboxStore.h"
 
 #include "battle/DropInfo.h"
 #include "community/RoomView.h"
@@ -45,6 +46,10 @@ protected:
 
     // From the request to the first turn, through the search or the lobby and the pick where there are.
     void Open(const ModeCase& c) {
+        // The underworld admits a level the player has bought.
+        if (c.mode == GameMode::Underworld)
+            world.sandbox().store().SetData(playerId, sandbox::DataKind::User, "PuzzleUnlock", "true",
+                                            "Private", {});
         StartBattle(c.mode, c.level);
         if (c.mode == GameMode::Lobby) {
             ASSERT_TRUE(Step(

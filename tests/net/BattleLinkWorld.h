@@ -191,10 +191,12 @@ protected:
 
     ~ClientWorld() override { engine().journal().SetSink({}); }
 
+    std::string playerId; // the guest's, once signed in
+
     void SetUp() override {
         // A returning player past the tutorials who has cleared the first three stages: the start-up
         // after the login ends in the town, and stages 1 to 4 are open.
-        const std::string playerId = world.SignInAsGuest();
+        playerId = world.SignInAsGuest();
         ASSERT_FALSE(playerId.empty());
         world.sandbox().store().SetStatistic(playerId, "level", 6);
         world.sandbox().store().SetData(playerId, sandbox::DataKind::User, "LevelProgress", "3,3,3",

@@ -139,9 +139,15 @@ TEST_F(BattleRewardsTest, AStageWinKeepsTheBestStarsOfEachStageInTheProgressList
 
 TEST_F(BattleRewardsTest, UnderworldBossAndSanctumKeepTheirRecords) {
     // Ann starts with "Dungeon Level" 4 from her content.
+    // Only the level after the cleared ones moves the progress on (and puts the next one up for sale);
+    // a cleared level won again, a level further on and a loss leave it.
+    store.SetData(ann, DataKind::User, "PuzzleUnlock", "true", "Private", {});
+    ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 1, true)));
+    EXPECT_EQ(Value(ann, DataKind::User, "PuzzleUnlock"), "false");
     ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 2, true)));
+    ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 1, true)));
     ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 6, true)));
-    ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 9, false)));
+    ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 3, false)));
     EXPECT_EQ(Value(ann, DataKind::User, "PuzzleProcess"), "2");
     EXPECT_EQ(Statistic(ann, "Dungeon Level"), 6);
 

@@ -73,6 +73,8 @@ struct BattleSessionFunctionsTest : ::testing::Test {
     static Json Content() {
         Json content = AnnContent();
         content["currencies"] = Json::parse(R"({"GD": {"initial": 100}})");
+        // Ann has cleared three underworld levels, so the underworld's admission lets her start them.
+        content["accounts"][0]["userData"]["PuzzleProcess"] = "3";
         return content;
     }
     std::int32_t Gold() {

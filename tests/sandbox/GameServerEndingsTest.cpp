@@ -400,6 +400,8 @@ INSTANTIATE_TEST_SUITE_P(MineAndSanctum, GameServerNextLevelTest,
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
 
 TEST_F(GameServerEndingsTest, ALostUnderworldLevelStartsAgain) {
+    // Level 1 is bought, so the underworld's admission row lets it start again.
+    Store().SetData(annId, DataKind::User, "PuzzleUnlock", "true", "Private", {});
     ASSERT_TRUE(Play(GameMode::Underworld));
     Send(NetworkAgentCommands::kLeaveGame);
     ASSERT_TRUE(Until("ClientLoseEndGame"));

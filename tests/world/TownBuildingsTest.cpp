@@ -168,6 +168,9 @@ TEST_F(TownBuildingsTest, TapsOpenTheirPanelsAndTellTheirListeners) {
     engine.RunFrames(5);
     EXPECT_TRUE(Loaded("HeroPanel"));
     EXPECT_EQ(barracks, 1);
+    ASSERT_TRUE(ButtonOf("Underworld").Click());
+    engine.RunFrames(5);
+    EXPECT_TRUE(Loaded("UnderworldPanel"));
 
     // The guild's tap is heard, though its hall is not in the game yet.
     world.log().Clear();
@@ -195,7 +198,7 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Arena", "Mine", "Boss", "Underworld", "Quests"}) {
+    for (const char* building : {"Arena", "Mine", "Boss", "Quests"}) {
         SCOPED_TRACE(building);
         world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Numbers.h"
+#include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
@@ -297,6 +298,8 @@ FunctionOutcome ClaimMissionReward(FunctionContext& context) {
                 return *refused;
         mission["completed"] = true;
         WriteList(context, typeName, *document);
+        if (typeName == "BattlePassMissions")
+            AddBattlePassExperience(context, kMissionExp);
         return FunctionOutcome::Value(reward);
     }
     return ResponseRefusal(std::string(kMissionNotFound) + ": " + name->get<std::string>() + " in " +

@@ -6,9 +6,11 @@
 #include "sandbox/backend/AccessFunctions.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
+#include "sandbox/backend/DailyLoginFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/ForgeFunctions.h"
@@ -25,9 +27,11 @@
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
 #include "sandbox/backend/SmeltFunctions.h"
+#include "sandbox/backend/SpinWheelFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
 #include "sandbox/backend/TownShopFunctions.h"
+#include "sandbox/backend/UnderworldFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
 #include "sandbox/docdb/DocumentTransaction.h"
@@ -120,6 +124,10 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
     RegisterMapFunctions(*this);
+    RegisterUnderworldFunctions(*this);
+    RegisterDailyLoginFunctions(*this);
+    RegisterSpinWheelFunctions(*this);
+    RegisterBattlePassFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

@@ -8,6 +8,7 @@
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxBackendRun.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -71,17 +72,24 @@ void SandboxBackend::ApplyContent() {
 // The items of the seed's "inventory" ([{"itemId", "catalog"}, ...]) granted in order, and the amounts
 // of its "currencies" ({code: amount}) added to the opening balances. What the economy refuses is logged
 // and left out; the rest of the account is kept.
+constexpr std::int32_t kMaxSeedCount = 1000;
+
 void SandboxBackend::SeedInventory(const engine::Json& seed, PlayerInventoryStore inventory,
                                    const std::string& username) {
     if (const auto items = seed.find("inventory"); items != seed.end()) {
         for (const engine::Json& item : items->is_array() ? *items : engine::Json::array()) {
             const std::string itemId = item.is_object() ? SeedText(item, "itemId") : std::string();
             const std::string catalog = item.is_object() ? SeedText(item, "catalog") : std::string();
-            if (auto granted = inventory.GrantItem(catalog, itemId); !granted)
-                engine::Log::Warning(
-                    "Sandbox content: the account \"{}\" cannot be given \"{}\" of \"{}\" ({}); "
-                    "left out",
-                    username, itemId, catalog, granted.error().message);
+            // "count" grants the item that many times (a stackable consumable gathers the uses).
+            const auto count = item.is_object() && item.contains("count") ? Int32Of(item["count"]) : 1;
+            for (std::int32_t i = 0; i < std::clamp(count.value_or(0), 0, kMaxSeedCount); ++i)
+                if (auto granted = inventory.GrantItem(catalog, itemId); !granted) {
+                    engine::Log::Warning(
+                        "Sandbox content: the account \"{}\" cannot be given \"{}\" of \"{}\" ({}); "
+                        "left out",
+                        username, itemId, catalog, granted.error().message);
+                    break;
+                }
         }
         if (!items->is_array())
             engine::Log::Warning("Sandbox content: the inventory of \"{}\" is not an array; ignored",

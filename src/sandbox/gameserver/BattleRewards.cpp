@@ -144,7 +144,9 @@ public:
         SetUserValue(DataKind::User, key, text, stored);
     }
 
-    void CountPuzzle() {
+    // A won level n = "PuzzleProcess" + 1 is the bought level cleared: the progress moves to it and the
+    // next level is for sale again. A cleared level played again changes neither.
+    void CountPuzzle(std::int32_t level) {
         const std::string key(BattleRewards::kPuzzleProcessKey);
         const auto stored = store_.GetValue(playerId_, DataKind::User, key);
         std::int64_t process = 0;
@@ -158,7 +160,11 @@ public:
             }
             process = *read;
         }
-        SetUserValue(DataKind::User, key, std::to_string(Saturated(process + 1)), stored);
+        if (level != process + 1)
+            return;
+        SetUserValue(DataKind::User, key, std::to_string(level), stored);
+        const std::string unlock(BattleRewards::kPuzzleUnlockKey);
+        SetUserValue(DataKind::User, unlock, "false", store_.GetValue(playerId_, DataKind::User, unlock));
     }
 
     void CountSanctumEntry() {
@@ -280,7 +286,7 @@ void WriteProgress(Writer& writer, const BattleOutcome& outcome) {
         return;
     case GameMode::Underworld:
         if (outcome.won) {
-            writer.CountPuzzle();
+            writer.CountPuzzle(outcome.request.level);
             writer.RaiseStatistic(BattleRewards::kDungeonLevelStatistic, outcome.request.level);
         }
         return;

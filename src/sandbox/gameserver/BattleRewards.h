@@ -42,7 +42,9 @@ struct BattleOutcome {
 // - Stage win: the user data "LevelProgress", the stars of stage i+1 at position i of a comma-separated
 //   list, extended with 0 for stages not yet cleared, the best stars kept; a hard-mode clear counts
 //   kHardModeStars.
-// - Underworld win: user data "PuzzleProcess" + 1; statistic "Dungeon Level" raised to the level.
+// - Underworld win of level n: when n is "PuzzleProcess" + 1 (the bought level), "PuzzleProcess" becomes n
+//   and "PuzzleUnlock" "false"; a cleared level won again changes neither. Statistic "Dungeon Level"
+//   raised to the level.
 // - Boss, win or loss: statistic "BossDamageLevel" raised to the damage dealt.
 // - SanctumOfMysteries, win or loss: read-only "PersonalSOMEntry" with amountOfEntries + 1 (made with
 //   currentEntries 3 when absent); on a win the statistic "SOM" raised to the level.
@@ -61,6 +63,7 @@ public:
     static constexpr std::string_view kExperienceKey = "XP";
     static constexpr std::string_view kLevelProgressKey = "LevelProgress";
     static constexpr std::string_view kPuzzleProcessKey = "PuzzleProcess";
+    static constexpr std::string_view kPuzzleUnlockKey = "PuzzleUnlock";
     static constexpr std::string_view kSanctumEntryKey = "PersonalSOMEntry";
     static constexpr std::string_view kDungeonLevelStatistic = "Dungeon Level";
     static constexpr std::string_view kBossDamageStatistic = "BossDamageLevel";
