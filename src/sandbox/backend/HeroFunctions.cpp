@@ -181,6 +181,13 @@ FunctionOutcome SetDefaultHeroData(FunctionContext& context) {
     if (!context.store.GetCharacters(context.playFabId).empty())
         return FunctionOutcome::Value(false);
     GiveHero(context, kStartingHero);
+    // The emotes of a new profile's loadout come with the first heroes.
+    if (context.economy) {
+        PlayerInventoryStore inventory = context.inventory();
+        for (std::string_view emote : kStartingEmotes)
+            if (context.economy->FindItem(kEmotesCatalog, emote) && !inventory.GrantItem(kEmotesCatalog, emote).ok())
+                throw std::runtime_error("the starting emote " + std::string(emote) + " could not be granted");
+    }
     return FunctionOutcome::Value(true);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "sandbox/backend/AccessFunctions.h"
+#include "sandbox/backend/ArenaChestFunctions.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/AccountRules.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
@@ -112,6 +113,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);
+    RegisterArenaChestFunctions(*this);
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
 }
