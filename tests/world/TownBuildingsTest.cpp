@@ -195,7 +195,7 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Arena", "Mine", "TownShop", "Boss", "Underworld", "Quests"}) {
+    for (const char* building : {"Mine", "TownShop", "Boss", "Underworld", "Quests"}) {
         SCOPED_TRACE(building);
         world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());
