@@ -102,6 +102,7 @@ void BuildHistory(Object& root, ArenaController& arena) {
     arena.heroRow = HeroHistoryView::kTemplate;
 
     Object& details = engine::MakePanel(root, "HistoryDetails");
+    arena.historyDetailsPopup = &details;
     arena.matchDate = &engine::MakeText(details, "MatchDate", "");
     arena.trophiesChange = &engine::MakeText(details, "TrophiesChange", "");
     Object& victory = details.AddChild("Victory");
