@@ -393,9 +393,11 @@ void SandboxStore::SetStatistic(std::string_view playFabId, std::string_view nam
 std::vector<platform::backend::PlayerLeaderboardEntry> SandboxStore::Leaderboard(std::string_view name,
                                                                                  std::int32_t start,
                                                                                  std::int32_t count) {
-    auto row = db_.Query("SELECT s.playfab_id, a.display_name, s.value FROM statistics s "
-                         "JOIN accounts a ON a.playfab_id = s.playfab_id WHERE s.name = ?1 "
-                         "ORDER BY s.value DESC, s.reached ASC LIMIT ?2 OFFSET ?3",
+    // The rows skipped by the offset are read from the board's index alone; only the kept ones are
+    // joined to their accounts.
+    auto row = db_.Query("SELECT s.playfab_id, a.display_name, s.value FROM (SELECT playfab_id, value, reached "
+                         "FROM statistics WHERE name = ?1 ORDER BY value DESC, reached ASC LIMIT ?2 OFFSET ?3) s "
+                         "JOIN accounts a ON a.playfab_id = s.playfab_id ORDER BY s.value DESC, s.reached ASC",
                          name, static_cast<std::int64_t>(count), static_cast<std::int64_t>(start));
     std::vector<platform::backend::PlayerLeaderboardEntry> rows;
     std::int32_t position = start;
@@ -412,12 +414,13 @@ std::optional<std::int32_t> SandboxStore::LeaderboardPosition(std::string_view p
         return std::nullopt;
     const std::int64_t value = own.Int(0);
     const std::int64_t reached = own.Int(1);
-    auto above = db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND "
-                           "(value > ?2 OR (value = ?2 AND reached < ?3))",
-                           name, value, reached);
-    if (!above.Step())
+    // Two ranges of the board's index: the higher values, then the equal ones reached earlier.
+    auto higher = db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2", name, value);
+    auto earlier = db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND reached < ?3",
+                             name, value, reached);
+    if (!higher.Step() || !earlier.Step())
         return std::nullopt;
-    return static_cast<std::int32_t>(above.Int(0));
+    return static_cast<std::int32_t>(higher.Int(0) + earlier.Int(0));
 }
 
 void SandboxStore::FollowInProfile(std::string_view playFabId, std::string_view statistic,
