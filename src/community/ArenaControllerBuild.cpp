@@ -25,7 +25,8 @@ namespace {
 using engine::Handle;
 using engine::Object;
 
-constexpr int kPanelSortingOrder = 20;
+// Under the reward panel and the pop-up, which open over it.
+constexpr int kPanelSortingOrder = 0;
 constexpr const char* kLeaderboardScene = "LeaderBoards";
 constexpr const char* kChestKinds[] = {"WoodenChest", "SilverChest", "GoldenChest"};
 constexpr const char* kBandNames[] = {"Bronze", "Silver", "Gold", "Platinum", "Diamond", "Champion"};

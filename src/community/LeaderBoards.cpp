@@ -22,7 +22,7 @@ namespace game {
 
 namespace {
 
-constexpr int kPanelSortingOrder = 25;
+constexpr int kPanelSortingOrder = 0;
 
 struct BoardSpec {
     const char* statistic;
