@@ -22,7 +22,8 @@ std::string Seed(sandbox::SandboxStore& store, long players) {
     for (long i = 0; i < players; ++i) {
         const auto account = store.CreateAccount({});
         store.SetDisplayName(account.playFabId, "Player" + std::to_string(i));
-        store.SetStatistic(account.playFabId, "Trophies", static_cast<std::int32_t>((i * 7919) % (players / 7 + 1)));
+        store.SetStatistic(account.playFabId, "Trophies",
+                           static_cast<std::int32_t>((i * 7919) % (players / 7 + 1)));
         if (i == players / 2)
             middle = account.playFabId;
     }

@@ -38,15 +38,6 @@ namespace {
 using engine::Log;
 using platform::backend::BackendError;
 
-struct NftReward {
-    std::string id;
-};
-RECORD_JSON(NftReward, id)
-struct NftRewards {
-    std::vector<NftReward> nft_rewards;
-};
-RECORD_JSON(NftRewards, nft_rewards)
-
 void StartBattle(protocol::GameMode mode) {
     SoundManager::PlayEffect("Click");
     protocol::GameServerRequest request;
@@ -177,12 +168,12 @@ void ArenaController::SetupNftDrops(const std::map<std::string, std::string>& ch
         const auto found = chestData.find(kChestKeys[kind]);
         if (found == chestData.end())
             continue;
-        auto rewards = engine::ReadRecord<NftRewards>(std::string_view(found->second));
+        auto rewards = engine::ReadRecord<protocol::NftRewards>(std::string_view(found->second));
         if (!rewards) {
             Log::Error("The title data {} does not read: {}", kChestKeys[kind], rewards.error());
             continue;
         }
-        for (const NftReward& reward : rewards->nft_rewards) {
+        for (const protocol::NftReward& reward : rewards->nft_rewards) {
             const std::string& id = reward.id;
             const auto record = PlayerInventory::GetItemDataBase(id);
             engine::Handle<engine::Button>& button = createdNfts[id];
@@ -230,7 +221,8 @@ void ArenaController::SetupEmotes() {
     GameManager* manager = GameManager::Instance();
     const auto& owned = PlayerInventory::PlayerEmotes();
     for (const auto& item : owned) {
-        engine::Object* made = manager && emoteParent ? manager->CreateGO(emoteView, emoteParent.Get()) : nullptr;
+        engine::Object* made =
+            manager && emoteParent ? manager->CreateGO(emoteView, emoteParent.Get()) : nullptr;
         auto* view = made ? made->GetComponent<EmoteView>() : nullptr;
         if (!view)
             continue;
@@ -255,8 +247,8 @@ void ArenaController::SetupEmotes() {
             std::find_if(owned.begin(), owned.end(), [&](const auto& item) { return item.ItemId == id; });
         const engine::Handle<ArenaController> self(this);
         const int index = static_cast<int>(i);
-        slot->Setup(GameManager::IconSprite(id), ownedEmote == owned.end() ? std::string() : ownedEmote->DisplayName,
-                    [self, index] {
+        slot->Setup(GameManager::IconSprite(id),
+                    ownedEmote == owned.end() ? std::string() : ownedEmote->DisplayName, [self, index] {
                         if (ArenaController* panel = self.Get())
                             panel->RemoveEmote(index);
                     });
@@ -268,7 +260,8 @@ void ArenaController::UpdateEmotes(const std::string& emote, const std::string& 
         return;
     std::size_t slot = 0;
     const auto blank = std::find(lastSavedEmotes.begin(), lastSavedEmotes.end(), std::string());
-    if (blank != lastSavedEmotes.end() && static_cast<std::size_t>(blank - lastSavedEmotes.begin()) < playerEmotes.size())
+    if (blank != lastSavedEmotes.end() &&
+        static_cast<std::size_t>(blank - lastSavedEmotes.begin()) < playerEmotes.size())
         slot = static_cast<std::size_t>(blank - lastSavedEmotes.begin());
     else if (lastSavedEmotes.size() < playerEmotes.size())
         slot = lastSavedEmotes.size();
@@ -325,7 +318,9 @@ void ArenaController::SetupRewards() {
         return;
     for (std::size_t i = 0; i < arenaRankRewards.size() && i < rankRewardsParents.size(); ++i) {
         for (const RewardStruct& reward : arenaRankRewards[i].rewardStructs) {
-            engine::Object* made = rankRewardsParents[i] ? manager->CreateGO(arenaRewardObject, rankRewardsParents[i].Get()) : nullptr;
+            engine::Object* made = rankRewardsParents[i]
+                                       ? manager->CreateGO(arenaRewardObject, rankRewardsParents[i].Get())
+                                       : nullptr;
             if (!made)
                 continue;
             std::string picture = GameManager::GameSprite(reward.rewardIcon);

@@ -136,7 +136,8 @@ void ArenaController::BuildPanel(engine::Scene& scene) {
     root.AddComponent<ArenaData>();
 
     auto& references = root.AddChild("SceneReferences").AddComponent<SceneReferenceHandler>();
-    references.referenceObjects.push_back({kFormationAction, {[] { OpenPanelNamed(TeamSelection::kSceneName); }}});
+    references.referenceObjects.push_back(
+        {kFormationAction, {[] { OpenPanelNamed(TeamSelection::kSceneName); }}});
     references.referenceObjects.push_back({kLeaderboardAction, {[] { OpenPanelNamed(kLeaderboardScene); }}});
 
     BuildRank(root, arena);

@@ -30,10 +30,9 @@ namespace {
 using engine::Log;
 
 std::vector<protocol::ArenaChest> EmptySlots() {
-    protocol::ArenaChest slot;
-    slot.remainTime = engine::ToInvariantText(
-        std::chrono::floor<std::chrono::days>(engine::Engine::Current().clock().system().UtcNow()));
-    return std::vector<protocol::ArenaChest>(4, slot);
+    return std::vector<protocol::ArenaChest>(
+        protocol::kArenaChestSlots,
+        protocol::EmptyArenaChest(engine::Engine::Current().clock().system().UtcNow()));
 }
 
 std::string CurrencyName(const std::string& code) {
@@ -178,7 +177,8 @@ void ArenaController::ShowChestGrantMessage(const protocol::GrantedRewards& gran
     StartRoutine(OpeningSequence(grantedRewards, chestId));
 }
 
-engine::Routine ArenaController::OpeningSequence(protocol::GrantedRewards grantedRewards, std::string chestId) {
+engine::Routine ArenaController::OpeningSequence(protocol::GrantedRewards grantedRewards,
+                                                 std::string chestId) {
     const engine::Handle<ArenaController> self(this);
     co_await engine::WaitForSeconds{kOpeningWait};
     ArenaController* panel = self.Get();
@@ -197,7 +197,8 @@ engine::Routine ArenaController::OpeningSequence(protocol::GrantedRewards grante
     auto lines = std::make_shared<RewardQueue>();
     const auto itemLine = [&lines](const std::string& itemId, bool glow) {
         const auto record = PlayerInventory::GetItemDataBase(itemId);
-        lines->push_back({record ? GameManager::GameSprite(record->itemSprite) : std::string(), itemId, 1, glow});
+        lines->push_back(
+            {record ? GameManager::GameSprite(record->itemSprite) : std::string(), itemId, 1, glow});
     };
     if (!rewards.grantedItem.empty())
         itemLine(rewards.grantedItem, false);
@@ -207,7 +208,8 @@ engine::Routine ArenaController::OpeningSequence(protocol::GrantedRewards grante
         lines->push_back({GameManager::IconSprite(rewards.grantedEventToken.id), rewards.grantedEventToken.id,
                           rewards.grantedEventToken.giveValue, false});
     for (const protocol::CurrencyMap& currency : rewards.currency_rewards)
-        lines->push_back({GameManager::IconSprite(currency.id), CurrencyName(currency.id), currency.giveValue, false});
+        lines->push_back(
+            {GameManager::IconSprite(currency.id), CurrencyName(currency.id), currency.giveValue, false});
 
     LoadingManager* loading = LoadingManager::Instance();
     if (!loading) {

@@ -71,7 +71,8 @@ void ArenaController::OnHistoryClick(const protocol::ArenaHistory& arenaHistory)
     engine::Write(playerOneName, arenaHistory.playerOneDamageDoneData.playerName);
     engine::Write(playerTwoName, arenaHistory.playerTwoDamageDoneData.playerName);
     GameManager* manager = GameManager::Instance();
-    const auto fill = [&](const protocol::DamageDoneData& side, const engine::Handle<engine::Object>& parent) {
+    const auto fill = [&](const protocol::DamageDoneData& side,
+                          const engine::Handle<engine::Object>& parent) {
         if (!manager || !parent)
             return;
         const std::size_t shown = std::min(side.unitDamages.size(), MatchHistoryView::kHeroesShown);

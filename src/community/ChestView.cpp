@@ -39,9 +39,9 @@ void ChestView::OnDestroy() {
     StopTimer();
 }
 
-void ChestView::Setup(const std::string& chestId, protocol::ChestState chestState, const std::string& claimTime,
-                      IndexAction onOpenClicked, ClaimAction onClaimClicked, SkipAction onSkipClicked,
-                      int index) {
+void ChestView::Setup(const std::string& chestId, protocol::ChestState chestState,
+                      const std::string& claimTime, IndexAction onOpenClicked, ClaimAction onClaimClicked,
+                      SkipAction onSkipClicked, int index) {
     for (const auto* button : {&openButton, &skipButton, &claimButton}) {
         engine::Show(*button, false);
         if (engine::Button* widget = button->Get())
@@ -97,7 +97,8 @@ void ChestView::Setup(const std::string& chestId, protocol::ChestState chestStat
 engine::Routine ChestView::Countdown(engine::UtcTime claimMoment) {
     const engine::Handle<ChestView> self(this);
     const auto remaining = [claimMoment] {
-        return std::chrono::duration<double>(claimMoment - engine::Engine::Current().clock().system().UtcNow());
+        return std::chrono::duration<double>(claimMoment -
+                                             engine::Engine::Current().clock().system().UtcNow());
     };
     auto left = remaining();
     while (left.count() > 0) {
@@ -106,7 +107,8 @@ engine::Routine ChestView::Countdown(engine::UtcTime claimMoment) {
             co_return;
         left = remaining();
         const Tick tick = TickOf(left);
-        engine::Write(view->chestRemainTime, fmt::format("{}H:{}M:{}S", tick.hours, tick.minutes, tick.seconds));
+        engine::Write(view->chestRemainTime,
+                      fmt::format("{}H:{}M:{}S", tick.hours, tick.minutes, tick.seconds));
         view->cost_ = tick.cost;
         engine::Write(view->skipCost, std::to_string(tick.cost));
         co_await engine::WaitForSecondsRealtime{1};

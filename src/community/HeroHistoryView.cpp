@@ -25,16 +25,15 @@ void HeroHistoryView::Setup(const protocol::UnitDamage& unitDamage) {
     engine::Object* parent = equipmentParent.Get();
     if (!parent)
         return;
-    const std::array<std::pair<const char*, std::string>, 3> equipment{{{"Weapon", unit.weaponId},
-                                                                         {"Necklaces", unit.neckaclesId},
-                                                                         {"Ring", unit.ringId}}};
+    const std::array<std::pair<const char*, std::string>, 3> equipment{
+        {{"Weapon", unit.weaponId}, {"Necklaces", unit.neckaclesId}, {"Ring", unit.ringId}}};
     for (const auto& [slot, itemId] : equipment) {
         if (itemId.empty())
             continue;
         const auto item = PlayerInventory::GetItemDataBase(itemId);
         if (!item) {
-            engine::Log::Warning("Match history: the item {} is not in the item database; its picture is left out",
-                                 itemId);
+            engine::Log::Warning(
+                "Match history: the item {} is not in the item database; its picture is left out", itemId);
             continue;
         }
         engine::MakeImage(*parent, slot, GameManager::GameSprite(item->itemSprite)).described = true;

@@ -87,7 +87,8 @@ void LeaderBoards::GetLeaderboard(const std::string& leaderBoardName,
     const engine::Handle<LeaderBoards> self(this);
     backend->GetLeaderboard(
         leaderBoardName, 0, playersCountToDisplay,
-        [self, leaderBoardName, itemParent](const std::vector<platform::backend::PlayerLeaderboardEntry>& entries) {
+        [self, leaderBoardName,
+         itemParent](const std::vector<platform::backend::PlayerLeaderboardEntry>& entries) {
             LeaderBoards* panel = self.Get();
             engine::Object* list = itemParent.Get();
             if (panel && list)

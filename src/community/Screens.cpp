@@ -21,13 +21,15 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomActiveView::Build(root); });
     registry.RegisterScene(kArea, ArenaController::kSceneName, ArenaController::BuildPanel);
     registry.RegisterScene(kArea, LeaderBoards::kSceneName, LeaderBoards::BuildPanel);
-    registry.RegisterTemplate(kArea, EmoteView::kTemplate, [](engine::Object& root) { EmoteView::Build(root); });
+    registry.RegisterTemplate(kArea, EmoteView::kTemplate,
+                              [](engine::Object& root) { EmoteView::Build(root); });
     registry.RegisterTemplate(kArea, MatchHistoryView::kTemplate,
                               [](engine::Object& root) { MatchHistoryView::Build(root); });
     registry.RegisterTemplate(kArea, HeroHistoryView::kTemplate,
                               [](engine::Object& root) { HeroHistoryView::Build(root); });
     registry.RegisterTemplate(kArea, ArenaController::kRewardTemplate, ArenaController::BuildRewardTemplate);
-    registry.RegisterTemplate(kArea, ArenaController::kNftDropTemplate, ArenaController::BuildNftDropTemplate);
+    registry.RegisterTemplate(kArea, ArenaController::kNftDropTemplate,
+                              ArenaController::BuildNftDropTemplate);
     registry.RegisterTemplate(kArea, LeaderBoards::kRowTemplate, LeaderBoards::BuildRow);
 }
 

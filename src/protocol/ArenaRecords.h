@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/Clock.h"
+#include "engine/DateText.h"
 #include "engine/Json.h"
 #include "protocol/DamageRecords.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +28,23 @@ struct ArenaChest {
     bool operator==(const ArenaChest&) const = default;
 };
 RECORD_JSON(ArenaChest, chestId, chestState, remainTime)
+
+// A slot without a chest, its moment today's midnight (UTC): what a player without "ArenaChests" has.
+inline ArenaChest EmptyArenaChest(engine::UtcTime now) {
+    return ArenaChest{"", ChestState::Empty,
+                      engine::ToInvariantText(std::chrono::floor<std::chrono::days>(now))};
+}
+inline constexpr std::size_t kArenaChestSlots = 4;
+
+// The NFT items an arena chest kind can drop: the title data "ChestID1Live" to "ChestID3Live".
+struct NftReward {
+    std::string id;
+};
+RECORD_JSON(NftReward, id)
+struct NftRewards {
+    std::vector<NftReward> nft_rewards;
+};
+RECORD_JSON(NftRewards, nft_rewards)
 
 // A currency code (or an event token's item id) with the amount given.
 struct CurrencyMap {

@@ -67,7 +67,9 @@ struct ArenaPanelTest : ::testing::Test, heroes_test::HeroWorld {
     ArenaController* Panel() { return ArenaController::Instance(); }
     std::string TextOf(const engine::Handle<engine::Text>& text) { return text ? text->text : "<none>"; }
     ChestView& Chest(std::size_t i) { return *Panel()->chestViews.at(i); }
-    bool Shown(const engine::Handle<engine::Button>& button) { return button && button->gameObject().activeSelf(); }
+    bool Shown(const engine::Handle<engine::Button>& button) {
+        return button && button->gameObject().activeSelf();
+    }
     int ToggleOn() {
         for (std::size_t i = 0; i < Panel()->rankToggles.size(); ++i)
             if (Panel()->rankToggles[i]->isOn())
@@ -83,14 +85,15 @@ struct ArenaPanelTest : ::testing::Test, heroes_test::HeroWorld {
 };
 
 TEST(ArenaRankTest, TogglesGoByBandsOfNineHundredAndTheRankServiceByItsOwnTable) {
-    const std::pair<std::int64_t, int> toggles[] = {{899, 0}, {900, 1}, {1799, 1}, {1800, 2}, {2700, 3},
+    const std::pair<std::int64_t, int> toggles[] = {{899, 0},  {900, 1},  {1799, 1},   {1800, 2}, {2700, 3},
                                                     {4499, 4}, {4500, 5}, {999999, 5}, {-3, 0}};
     for (const auto& [trophies, toggle] : toggles)
         EXPECT_EQ(ArenaController::RankToggleIndex(trophies), toggle) << trophies;
     using game::Rank;
-    const std::pair<std::int32_t, Rank> ranks[] = {{299, Rank::Bronze}, {300, Rank::Silver},   {600, Rank::Gold},
-                                                   {1000, Rank::Lord},  {1999, Rank::Master},  {2000, Rank::GrandMaster},
-                                                   {-1, Rank::Bronze},  {999999, Rank::Bronze}, {0, Rank::Bronze}};
+    const std::pair<std::int32_t, Rank> ranks[] = {
+        {299, Rank::Bronze}, {300, Rank::Silver},    {600, Rank::Gold},
+        {1000, Rank::Lord},  {1999, Rank::Master},   {2000, Rank::GrandMaster},
+        {-1, Rank::Bronze},  {999999, Rank::Bronze}, {0, Rank::Bronze}};
     for (const auto& [trophies, rank] : ranks)
         EXPECT_EQ(game::PlayerRankSystem::GetPlayerRank(trophies), rank) << trophies;
     // A band holds both its ends; no band holds a count below the first.
@@ -188,7 +191,8 @@ TEST_F(ArenaPanelTest, TheEmoteLoadoutIsEditedInThePanelAndSavedOnlyOnSave) {
     Panel()->RemoveEmote(0);
     Panel()->SaveEmotes();
     engine.RunFor(0.5);
-    EXPECT_EQ(*game::Profile::GetProfileData().emotes, (std::vector<protocol::Text>{"", "Thumbup", "Thumbdown"}));
+    EXPECT_EQ(*game::Profile::GetProfileData().emotes,
+              (std::vector<protocol::Text>{"", "Thumbup", "Thumbdown"}));
     const auto stored = store().GetValue(playFabId, sandbox::DataKind::User, "Profile");
     ASSERT_TRUE(stored);
     EXPECT_NE(stored->Value.find(R"("emotes":["","Thumbup","Thumbdown"])"), std::string::npos);
@@ -200,7 +204,8 @@ TEST(ChestViewTest, TheCountdownShowsTheDaysHoursMinutesAndSecondsAndTheCost) {
         std::int64_t hours, minutes, secondsShown;
         std::int32_t cost;
     };
-    const Case cases[] = {{5420, 1, 30, 20, 91}, {59.5, 0, 0, 59, 1}, {26 * 3600, 2, 0, 0, 1561}, {60, 0, 1, 0, 2}};
+    const Case cases[] = {
+        {5420, 1, 30, 20, 91}, {59.5, 0, 0, 59, 1}, {26 * 3600, 2, 0, 0, 1561}, {60, 0, 1, 0, 2}};
     for (const Case& test : cases) {
         const ChestView::Tick tick = ChestView::TickOf(std::chrono::duration<double>(test.seconds));
         EXPECT_EQ(tick.hours, test.hours) << test.seconds;
@@ -220,7 +225,8 @@ TEST_F(ArenaPanelTest, SlotsShowTheirStatesAndAnOpeningChestCountsDownToItsClaim
     game::LoadingManager::Instance()->Close(ArenaController::kSceneName);
     engine.RunFor(0.5);
 
-    SetSlots({Slot("WoodenChest", ChestState::Idle, Now()), Slot("SilverChest", ChestState::Opening, Now() + 5421s),
+    SetSlots({Slot("WoodenChest", ChestState::Idle, Now()),
+              Slot("SilverChest", ChestState::Opening, Now() + 5421s),
               Slot("GoldenChest", ChestState::Opening, Now() - 1s),
               ArenaChest{"WoodenChest", ChestState::Opening, "not a moment"}});
     Open(); // a second later
@@ -256,8 +262,9 @@ TEST_F(ArenaPanelTest, SlotsShowTheirStatesAndAnOpeningChestCountsDownToItsClaim
 }
 
 TEST_F(ArenaPanelTest, AClaimShowsTheOpenerThenTheRewardLinesAndARefusalOnlyItsMessage) {
-    SetSlots({Slot("WoodenChest", ChestState::Opening, Now() - 1s), Slot("SilverChest", ChestState::Opening, Now() + 1h),
-              Slot("", ChestState::Empty, Now()), Slot("", ChestState::Empty, Now())});
+    SetSlots({Slot("WoodenChest", ChestState::Opening, Now() - 1s),
+              Slot("SilverChest", ChestState::Opening, Now() + 1h), Slot("", ChestState::Empty, Now()),
+              Slot("", ChestState::Empty, Now())});
     Open();
     // A refusal: its message, no opener, the slots read again.
     Panel()->ClaimChest(1, "SilverChest");
@@ -312,7 +319,8 @@ TEST_F(ArenaPanelTest, TheHistoryListsTheNewestFirstAndTheDetailsShowBothSides) 
     games[2].playerOneDamageDoneData.playerId = playFabId;
     games[2].playerOneDamageDoneData.playerName = "Aldric";
     for (int i = 0; i < 5; ++i)
-        games[2].playerOneDamageDoneData.unitDamages.push_back(unit("Paladin", "Sword_Common", "Bow_Legendary", ""));
+        games[2].playerOneDamageDoneData.unitDamages.push_back(
+            unit("Paladin", "Sword_Common", "Bow_Legendary", ""));
     games[2].playerTwoDamageDoneData.playerName = "Mira";
     games[2].playerTwoDamageDoneData.unitDamages = {unit("Mage", "", "", "Missing_Ring")};
     store().SetData(playFabId, sandbox::DataKind::ReadOnly, protocol::kArenaHistoriesKey,

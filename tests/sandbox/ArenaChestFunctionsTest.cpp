@@ -47,7 +47,9 @@ struct ArenaChestFunctionsTest : ::testing::Test {
     void SetSlots(const std::vector<ArenaChest>& slots) {
         sandbox::ArenaChestSlots::Save(sandbox.store(), playFabId, slots, Now());
     }
-    std::vector<ArenaChest> Slots() { return sandbox::ArenaChestSlots::Load(sandbox.store(), playFabId, Now()).value(); }
+    std::vector<ArenaChest> Slots() {
+        return sandbox::ArenaChestSlots::Load(sandbox.store(), playFabId, Now()).value();
+    }
     ArenaChest Slot(std::string chestId, ChestState state, engine::UtcTime moment) {
         return ArenaChest{std::move(chestId), state, engine::ToInvariantText(moment)};
     }
@@ -97,7 +99,8 @@ TEST_F(ArenaChestFunctionsTest, AChestOpensIsSkippedForItsMinutesAndIsClaimedOnc
     const std::int32_t gold = Inventory().Balances()["GD"];
     const Json claimed = Call(sandbox::kAquireChest, Json("0"));
     ASSERT_EQ(claimed["error"], false) << claimed.dump();
-    auto granted = engine::ReadRecord<protocol::GrantedRewards>(std::string_view(claimed["result"].get<std::string>()));
+    auto granted =
+        engine::ReadRecord<protocol::GrantedRewards>(std::string_view(claimed["result"].get<std::string>()));
     ASSERT_TRUE(granted) << granted.error();
     EXPECT_EQ(granted->data.grantedItem, "Ring_Common");
     EXPECT_EQ(granted->data.grantedNFTItem, "Axe_Rare");
@@ -119,7 +122,8 @@ TEST_F(ArenaChestFunctionsTest, AnNftWithoutStockIsNotGrantedAndTheNextOneIs) {
     const std::int64_t bows = Stock("Bow_Legendary");
     const Json claimed = Call(sandbox::kAquireChest, Json(0));
     ASSERT_EQ(claimed["error"], false);
-    EXPECT_NE(claimed["result"].get<std::string>().find("\"grantedNFTItem\":\"Bow_Legendary\""), std::string::npos);
+    EXPECT_NE(claimed["result"].get<std::string>().find("\"grantedNFTItem\":\"Bow_Legendary\""),
+              std::string::npos);
     EXPECT_EQ(Stock("Axe_Rare"), 0);
     EXPECT_EQ(Stock("Bow_Legendary"), bows - 1);
 }
@@ -137,22 +141,60 @@ TEST_F(ArenaChestFunctionsTest, RefusalsChargeAndGrantNothingAndLeaveTheSlots) {
     };
     const engine::UtcTime now = Now();
     const std::vector<Case> cases{
-        {"short gems", sandbox::kSkipChest, Json("0"), {Slot("WoodenChest", ChestState::Opening, now + 60min)}, 60,
+        {"short gems",
+         sandbox::kSkipChest,
+         Json("0"),
+         {Slot("WoodenChest", ChestState::Opening, now + 60min)},
+         60,
          sandbox::kNotEnoughGems},
-        {"skip of an idle chest", sandbox::kSkipChest, Json("0"), {Slot("WoodenChest", ChestState::Idle, now)}, 500,
+        {"skip of an idle chest",
+         sandbox::kSkipChest,
+         Json("0"),
+         {Slot("WoodenChest", ChestState::Idle, now)},
+         500,
          sandbox::kChestNotOpening},
-        {"open of an opening chest", sandbox::kOpenChest, Json("0"),
-         {Slot("WoodenChest", ChestState::Opening, now + 60min)}, 0, sandbox::kChestNotIdle},
-        {"open of an empty slot", sandbox::kOpenChest, Json("1"),
-         {Slot("WoodenChest", ChestState::Idle, now), Slot("", ChestState::Empty, now)}, 0, sandbox::kChestNotIdle},
-        {"early claim", sandbox::kAquireChest, Json("0"), {Slot("WoodenChest", ChestState::Opening, now + 1min)}, 0,
+        {"open of an opening chest",
+         sandbox::kOpenChest,
+         Json("0"),
+         {Slot("WoodenChest", ChestState::Opening, now + 60min)},
+         0,
+         sandbox::kChestNotIdle},
+        {"open of an empty slot",
+         sandbox::kOpenChest,
+         Json("1"),
+         {Slot("WoodenChest", ChestState::Idle, now), Slot("", ChestState::Empty, now)},
+         0,
+         sandbox::kChestNotIdle},
+        {"early claim",
+         sandbox::kAquireChest,
+         Json("0"),
+         {Slot("WoodenChest", ChestState::Opening, now + 1min)},
+         0,
          sandbox::kChestNotReady},
-        {"claim of an idle chest", sandbox::kAquireChest, Json("0"), {Slot("WoodenChest", ChestState::Idle, now)}, 0,
+        {"claim of an idle chest",
+         sandbox::kAquireChest,
+         Json("0"),
+         {Slot("WoodenChest", ChestState::Idle, now)},
+         0,
          sandbox::kChestNotOpening},
-        {"index past the slots", sandbox::kOpenChest, Json("4"), {Slot("WoodenChest", ChestState::Idle, now)}, 0, ""},
-        {"index that is no number", sandbox::kSkipChest, Json("first"),
-         {Slot("WoodenChest", ChestState::Opening, now + 1min)}, 500, ""},
-        {"negative index", sandbox::kAquireChest, Json("-1"), {Slot("WoodenChest", ChestState::Opening, now)}, 0, ""},
+        {"index past the slots",
+         sandbox::kOpenChest,
+         Json("4"),
+         {Slot("WoodenChest", ChestState::Idle, now)},
+         0,
+         ""},
+        {"index that is no number",
+         sandbox::kSkipChest,
+         Json("first"),
+         {Slot("WoodenChest", ChestState::Opening, now + 1min)},
+         500,
+         ""},
+        {"negative index",
+         sandbox::kAquireChest,
+         Json("-1"),
+         {Slot("WoodenChest", ChestState::Opening, now)},
+         0,
+         ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -174,7 +216,8 @@ TEST_F(ArenaChestFunctionsTest, RefusalsChargeAndGrantNothingAndLeaveTheSlots) {
 
 TEST_F(ArenaChestFunctionsTest, CooldownItemsShortenEveryOpeningChestAndAreConsumed) {
     const engine::UtcTime now = std::chrono::floor<std::chrono::seconds>(Now());
-    SetSlots({Slot("WoodenChest", ChestState::Opening, now + 120min), Slot("SilverChest", ChestState::Idle, now),
+    SetSlots({Slot("WoodenChest", ChestState::Opening, now + 120min),
+              Slot("SilverChest", ChestState::Idle, now),
               Slot("GoldenChest", ChestState::Opening, now + 10min)});
     // Nothing to consume: nothing changes.
     EXPECT_EQ(Call(sandbox::kDecreaseChestCooldown, std::nullopt)["error"], false);
@@ -211,7 +254,8 @@ TEST_F(ArenaChestFunctionsTest, AnArenaGameIsKeptInBothHistoriesAndTheWinnerGets
         ASSERT_TRUE(sandbox::gameserver::BattleRewards::Write(sandbox, 1, outcome));
 
     const auto history = [&](const std::string& id) {
-        const auto stored = sandbox.store().GetValue(id, sandbox::DataKind::ReadOnly, protocol::kArenaHistoriesKey);
+        const auto stored =
+            sandbox.store().GetValue(id, sandbox::DataKind::ReadOnly, protocol::kArenaHistoriesKey);
         return engine::JsonHelper::FromJson<protocol::ArenaHistory>(stored->Value).value();
     };
     const auto own = history(playFabId);

@@ -57,7 +57,8 @@ TEST_F(LeaderboardsTest, TheRowsAroundThePlayerHoldItsOwnPlaceInTheMiddle) {
     for (int i = 0; i < 6; ++i)
         Player("P" + std::to_string(i), 100 * (6 - i)); // 600, 500, ... 100
     // The signed-in player has none yet: no row.
-    EXPECT_THAT(Lines(sandbox.GetLeaderboardAroundPlayer(login.SessionTicket, "Trophies", 1)), testing::IsEmpty());
+    EXPECT_THAT(Lines(sandbox.GetLeaderboardAroundPlayer(login.SessionTicket, "Trophies", 1)),
+                testing::IsEmpty());
     sandbox.store().SetStatistic(login.PlayFabId, "Trophies", 350);
     EXPECT_THAT(Lines(sandbox.GetLeaderboardAroundPlayer(login.SessionTicket, "Trophies", 1)),
                 testing::ElementsAre("3  350"));

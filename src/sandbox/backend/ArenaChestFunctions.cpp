@@ -44,15 +44,6 @@ struct ArenaChestKind {
 };
 RECORD_JSON(ArenaChestKind, chestId, nftRewards, openingMinutes, currencies, item, eventToken)
 
-struct NftReward {
-    std::string id;
-};
-RECORD_JSON(NftReward, id)
-struct NftRewards {
-    std::vector<NftReward> nft_rewards;
-};
-RECORD_JSON(NftRewards, nft_rewards)
-
 // The call's slots and the slot its argument names.
 struct SlotCall {
     std::vector<ArenaChest> slots;
@@ -121,13 +112,13 @@ engine::Result<std::string> TakeNft(FunctionContext& context, const ArenaChestKi
     const std::string* text = platform::backend::FindValue(data, kind.nftRewards);
     if (!text)
         return std::string();
-    auto rewards = engine::ReadRecord<NftRewards>(std::string_view(*text));
+    auto rewards = engine::ReadRecord<protocol::NftRewards>(std::string_view(*text));
     if (!rewards)
         return engine::Error{kind.nftRewards + " does not read: " + rewards.error()};
     if (!context.documents)
         return engine::Error{"no document store for the drop counters"};
     const std::string collection(kShardStockCollection);
-    for (const NftReward& reward : rewards->nft_rewards) {
+    for (const protocol::NftReward& reward : rewards->nft_rewards) {
         const auto document = context.documents->Read(collection, reward.id);
         if (!document)
             continue;
@@ -236,7 +227,8 @@ std::int32_t CooldownMinutes(FunctionContext& context, const platform::backend::
         if (key == "minutes")
             if (const auto minutes = engine::ParseInt32(value))
                 return std::max(0, *minutes);
-    const auto* catalogItem = context.economy ? context.economy->FindItem(item.CatalogVersion, item.ItemId) : nullptr;
+    const auto* catalogItem =
+        context.economy ? context.economy->FindItem(item.CatalogVersion, item.ItemId) : nullptr;
     if (!catalogItem)
         return 0;
     const auto data = engine::ParseJson(catalogItem->CustomData);
@@ -248,7 +240,8 @@ std::int32_t CooldownMinutes(FunctionContext& context, const platform::backend::
 FunctionOutcome DecreaseChestCooldown(FunctionContext& context) {
     auto slots = ArenaChestSlots::Load(context.store, context.playFabId, context.now);
     if (!slots)
-        return FunctionOutcome::Fail(kInvalidData, std::string(kDecreaseChestCooldown) + ": " + slots.error());
+        return FunctionOutcome::Fail(kInvalidData,
+                                     std::string(kDecreaseChestCooldown) + ": " + slots.error());
     PlayerInventoryStore inventory = context.inventory();
     std::int64_t minutes = 0;
     for (const auto& item : inventory.Items()) {

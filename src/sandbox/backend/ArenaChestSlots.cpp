@@ -9,10 +9,7 @@
 namespace sandbox {
 
 protocol::ArenaChest ArenaChestSlots::EmptySlot(engine::UtcTime now) {
-    protocol::ArenaChest slot;
-    slot.chestState = protocol::ChestState::Empty;
-    slot.remainTime = engine::ToInvariantText(std::chrono::floor<std::chrono::days>(now));
-    return slot;
+    return protocol::EmptyArenaChest(now);
 }
 
 engine::Result<std::vector<protocol::ArenaChest>>

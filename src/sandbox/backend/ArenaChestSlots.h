@@ -15,13 +15,13 @@ class SandboxStore;
 // and the game server alike. A player without the key has kSlotCount empty slots.
 class ArenaChestSlots {
 public:
-    static constexpr std::size_t kSlotCount = 4;
+    static constexpr std::size_t kSlotCount = protocol::kArenaChestSlots;
 
     // An empty slot: no chest, its moment today's midnight (UTC).
     static protocol::ArenaChest EmptySlot(engine::UtcTime now);
     // The stored slots, or kSlotCount empty ones; an error when the stored text does not read.
-    static engine::Result<std::vector<protocol::ArenaChest>> Load(SandboxStore& store, std::string_view playFabId,
-                                                                  engine::UtcTime now);
+    static engine::Result<std::vector<protocol::ArenaChest>>
+    Load(SandboxStore& store, std::string_view playFabId, engine::UtcTime now);
     static void Save(SandboxStore& store, std::string_view playFabId,
                      const std::vector<protocol::ArenaChest>& slots, engine::UtcTime now);
     // The text of the slots as Save writes it.

@@ -188,9 +188,11 @@ FunctionOutcome SetDefaultHeroData(FunctionContext& context) {
         const auto owned = inventory.Items();
         for (std::string_view emote : kStartingEmotes)
             if (context.economy->FindItem(kEmotesCatalog, emote) &&
-                std::none_of(owned.begin(), owned.end(), [&](const auto& item) { return item.ItemId == emote; }) &&
+                std::none_of(owned.begin(), owned.end(),
+                             [&](const auto& item) { return item.ItemId == emote; }) &&
                 !inventory.GrantItem(kEmotesCatalog, emote).ok())
-                throw std::runtime_error("the starting emote " + std::string(emote) + " could not be granted");
+                throw std::runtime_error("the starting emote " + std::string(emote) +
+                                         " could not be granted");
     }
     return FunctionOutcome::Value(true);
 }

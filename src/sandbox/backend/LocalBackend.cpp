@@ -372,7 +372,9 @@ void LocalBackend::GetLeaderboard(const std::string& statisticName, std::int32_t
                                   ErrorCallback onError) {
     Send<std::vector<PlayerLeaderboardEntry>>(
         "GetLeaderboard",
-        {{"StatisticName", statisticName}, {"StartPosition", startPosition}, {"MaxResultsCount", maxResultsCount}},
+        {{"StatisticName", statisticName},
+         {"StartPosition", startPosition},
+         {"MaxResultsCount", maxResultsCount}},
         {},
         [this, statisticName, startPosition, maxResultsCount](const std::string& ticket) {
             return sandbox_.GetLeaderboard(ticket, statisticName, startPosition, maxResultsCount);
@@ -384,8 +386,8 @@ void LocalBackend::GetLeaderboardAroundPlayer(const std::string& statisticName, 
                                               ResultCallback<std::vector<PlayerLeaderboardEntry>> onSuccess,
                                               ErrorCallback onError) {
     Send<std::vector<PlayerLeaderboardEntry>>(
-        "GetLeaderboardAroundPlayer", {{"StatisticName", statisticName}, {"MaxResultsCount", maxResultsCount}},
-        {},
+        "GetLeaderboardAroundPlayer",
+        {{"StatisticName", statisticName}, {"MaxResultsCount", maxResultsCount}}, {},
         [this, statisticName, maxResultsCount](const std::string& ticket) {
             return sandbox_.GetLeaderboardAroundPlayer(ticket, statisticName, maxResultsCount);
         },

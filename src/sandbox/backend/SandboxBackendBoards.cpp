@@ -17,7 +17,8 @@ BackendError InvalidParams(std::string field, std::string reason) {
     return Refusal(ErrorName::InvalidParams, kInvalidParams, {{std::move(field), {std::move(reason)}}});
 }
 
-std::optional<BackendError> BoardRequestError(const std::string& statisticName, std::int32_t maxResultsCount) {
+std::optional<BackendError> BoardRequestError(const std::string& statisticName,
+                                              std::int32_t maxResultsCount) {
     if (statisticName.empty())
         return InvalidParams("StatisticName", "The statistic name is required");
     if (maxResultsCount < 0 || maxResultsCount > platform::backend::BackendClient::kMaxLeaderboardRows)

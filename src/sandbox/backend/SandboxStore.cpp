@@ -390,15 +390,15 @@ void SandboxStore::SetStatistic(std::string_view playFabId, std::string_view nam
     FollowInProfile(playFabId, name, value);
 }
 
-std::vector<platform::backend::PlayerLeaderboardEntry> SandboxStore::Leaderboard(std::string_view name,
-                                                                                 std::int32_t start,
-                                                                                 std::int32_t count) {
+std::vector<platform::backend::PlayerLeaderboardEntry>
+SandboxStore::Leaderboard(std::string_view name, std::int32_t start, std::int32_t count) {
     // The rows skipped by the offset are read from the board's index alone; only the kept ones are
     // joined to their accounts.
-    auto row = db_.Query("SELECT s.playfab_id, a.display_name, s.value FROM (SELECT playfab_id, value, reached "
-                         "FROM statistics WHERE name = ?1 ORDER BY value DESC, reached ASC LIMIT ?2 OFFSET ?3) s "
-                         "JOIN accounts a ON a.playfab_id = s.playfab_id ORDER BY s.value DESC, s.reached ASC",
-                         name, static_cast<std::int64_t>(count), static_cast<std::int64_t>(start));
+    auto row =
+        db_.Query("SELECT s.playfab_id, a.display_name, s.value FROM (SELECT playfab_id, value, reached "
+                  "FROM statistics WHERE name = ?1 ORDER BY value DESC, reached ASC LIMIT ?2 OFFSET ?3) s "
+                  "JOIN accounts a ON a.playfab_id = s.playfab_id ORDER BY s.value DESC, s.reached ASC",
+                  name, static_cast<std::int64_t>(count), static_cast<std::int64_t>(start));
     std::vector<platform::backend::PlayerLeaderboardEntry> rows;
     std::int32_t position = start;
     while (row.Step())
@@ -416,8 +416,9 @@ std::optional<std::int32_t> SandboxStore::LeaderboardPosition(std::string_view p
     const std::int64_t reached = own.Int(1);
     // Two ranges of the board's index: the higher values, then the equal ones reached earlier.
     auto higher = db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2", name, value);
-    auto earlier = db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND reached < ?3",
-                             name, value, reached);
+    auto earlier =
+        db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND reached < ?3", name,
+                  value, reached);
     if (!higher.Step() || !earlier.Step())
         return std::nullopt;
     return static_cast<std::int32_t>(higher.Int(0) + earlier.Int(0));

@@ -92,8 +92,8 @@ public:
     void SetStatistic(std::string_view playFabId, std::string_view name, std::int32_t value);
     // The statistic's board rows from start on, at most count: the highest value first, of equal values
     // the one reached first (a write that changes the value marks when it was reached).
-    std::vector<platform::backend::PlayerLeaderboardEntry> Leaderboard(std::string_view name, std::int32_t start,
-                                                                       std::int32_t count);
+    std::vector<platform::backend::PlayerLeaderboardEntry>
+    Leaderboard(std::string_view name, std::int32_t start, std::int32_t count);
     // The player's place on that board, counted from 0; none without the value.
     std::optional<std::int32_t> LeaderboardPosition(std::string_view playFabId, std::string_view name);
 

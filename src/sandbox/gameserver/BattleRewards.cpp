@@ -221,22 +221,24 @@ public:
         }
         games.push_back(game);
         if (games.size() > BattleRewards::kHistoryKept)
-            games.erase(games.begin(), games.end() - static_cast<std::ptrdiff_t>(BattleRewards::kHistoryKept));
+            games.erase(games.begin(),
+                        games.end() - static_cast<std::ptrdiff_t>(BattleRewards::kHistoryKept));
         SetUserValue(DataKind::ReadOnly, key, engine::JsonHelper::ToJson(games), stored);
     }
 
     void PutChest(const std::string& chestId) {
         auto slots = ArenaChestSlots::Load(store_, playerId_, now_);
         if (!slots) {
-            engine::Log::Error("Game server: player {}'s chests: {}; no chest given", playerId_, slots.error());
+            engine::Log::Error("Game server: player {}'s chests: {}; no chest given", playerId_,
+                               slots.error());
             return;
         }
         const auto free = std::find_if(slots->begin(), slots->end(), [](const protocol::ArenaChest& slot) {
             return slot.chestState == protocol::ChestState::Empty;
         });
         if (free == slots->end()) {
-            engine::Log::Message("Game server: player {} has no free chest slot; the {} is not kept", playerId_,
-                                 chestId);
+            engine::Log::Message("Game server: player {} has no free chest slot; the {} is not kept",
+                                 playerId_, chestId);
             return;
         }
         free->chestId = chestId;
@@ -368,23 +370,23 @@ bool BattleRewards::Write(SandboxBackend& backend, platform::netlib::ConnectionI
         game.date = engine::ToInvariantText(SandboxBackend::Now());
         game.playerOneDamageDoneData = outcome.playerDamage;
         game.playerTwoDamageDoneData = outcome.opponentDamage;
-        return InTransaction(
-            backend, connection,
-            {{winner,
-              [&](Writer& writer) {
-                  protocol::ArenaHistory own = game;
-                  own.win = true;
-                  own.trophiesChange = writer.AddToStatistic(kTrophiesStatistic, outcome.winnerTrophies);
-                  writer.AppendHistory(own);
-                  if (!outcome.chestName.empty())
-                      writer.PutChest(outcome.chestName);
-              }},
-             {loser, [&](Writer& writer) {
-                  protocol::ArenaHistory own = game;
-                  own.trophiesChange = writer.AddToStatistic(
-                      kTrophiesStatistic, -static_cast<std::int64_t>(outcome.loserTrophies));
-                  writer.AppendHistory(own);
-              }}});
+        return InTransaction(backend, connection,
+                             {{winner,
+                               [&](Writer& writer) {
+                                   protocol::ArenaHistory own = game;
+                                   own.win = true;
+                                   own.trophiesChange =
+                                       writer.AddToStatistic(kTrophiesStatistic, outcome.winnerTrophies);
+                                   writer.AppendHistory(own);
+                                   if (!outcome.chestName.empty())
+                                       writer.PutChest(outcome.chestName);
+                               }},
+                              {loser, [&](Writer& writer) {
+                                   protocol::ArenaHistory own = game;
+                                   own.trophiesChange = writer.AddToStatistic(
+                                       kTrophiesStatistic, -static_cast<std::int64_t>(outcome.loserTrophies));
+                                   writer.AppendHistory(own);
+                               }}});
     }
     return InTransaction(backend, connection, {{outcome.playerId, [&](Writer& writer) {
                                                     if (outcome.won)
