@@ -13,6 +13,8 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "missions/VIPController.h"
+#include "shops/TownShopController.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -108,6 +110,8 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
+    VIPController::Build(root);
+    TownShopController::BuildPanel(scene);
 }
 
 void BuildMapScene(engine::Scene& scene) {
