@@ -90,14 +90,14 @@ struct UnderworldEndGamePanel {
     void Deactivate() const;
 };
 
-// The picture of an arena chest by name.
-struct ChestView {
-    std::string chestName;
-    std::string chestSprite;
-};
-
 // Every result panel of the battle scene, the arena's chest pictures and the advert offer.
 struct ResultPanels {
+    // The picture of an arena chest by name (the arena panel's chest slot is game::ChestView).
+    struct ChestView {
+        std::string chestName;
+        std::string chestSprite;
+    };
+
     ArenaEndGamePanel arena;
     StageEndGamePanel stage;
     BossEndGamePanel boss;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/ResultPanels.h"
+#include "community/RankView.h"
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
@@ -66,13 +67,6 @@ struct ProfileUI {
 struct EmoteButton {
     engine::Handle<engine::Button> button;
     engine::Handle<engine::Image> emoteImage;
-};
-
-// The rank border of a trophy count: the first band whose inclusive range holds it.
-struct RankView {
-    std::string rankIcon;
-    int start = 0;
-    int end = 0;
 };
 
 // The background of the levels minLevel to maxLevel, both inclusive.

@@ -123,11 +123,7 @@ UIManager& UIManager::Build(engine::Scene& scene) {
     Object& plates = root.AddChild("Plates");
     view.profileUIs.push_back(BuildPlate(plates, "PlayerOnePlate"));
     view.profileUIs.push_back(BuildPlate(plates, "PlayerTwoPlate"));
-    view.rankViews = {{"Rank_Bronze", 0, 399},
-                      {"Rank_Silver", 400, 799},
-                      {"Rank_Gold", 800, 1199},
-                      {"Rank_Platinum", 1200, 1599},
-                      {"Rank_Diamond", 1600, 1'000'000}};
+    view.rankViews = RankView::Bands();
     view.gifBG = "GifBackground";
     view.emptyBG = "EmptyBackground";
 

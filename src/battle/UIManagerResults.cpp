@@ -138,9 +138,10 @@ void UIManager::DisplayGameEndArena(const std::string& respond, bool) {
         battle_ticks::PlaySound("Win");
         Write(panel.trophies, fmt::format("+{}", record->winnerTrophies));
         const auto& chests = view.results.chestViews;
-        const auto chest = std::find_if(chests.begin(), chests.end(), [&](const ChestView& entry) {
-            return entry.chestName == record->chestName;
-        });
+        const auto chest =
+            std::find_if(chests.begin(), chests.end(), [&](const ResultPanels::ChestView& entry) {
+                return entry.chestName == record->chestName;
+            });
         engine::Picture(panel.chestImage, chest == chests.end() ? "" : chest->chestSprite);
         Track(Settings::Current().arenaWinEventToken, {});
     } else {

@@ -173,10 +173,7 @@ void UIManager::FillPlate(protocol::ProfileData& profile, ProfileUI& plate) {
             engine::Picture(plate.playerFrame[j], frame.value_or(""));
     }
 
-    const auto rank = std::find_if(view.rankViews.begin(), view.rankViews.end(), [&](const RankView& band) {
-        return band.start <= profile.trophies && profile.trophies <= band.end;
-    });
-    if (rank != view.rankViews.end())
+    if (const auto rank = RankView::Find(view.rankViews, profile.trophies))
         for (const auto& border : plate.rankBoarder)
             engine::Picture(border, rank->rankIcon);
 }

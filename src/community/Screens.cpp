@@ -1,6 +1,11 @@
 #include "community/Screens.h"
 
+#include "community/ArenaController.h"
 #include "community/ArenaView.h"
+#include "community/EmoteView.h"
+#include "community/HeroHistoryView.h"
+#include "community/LeaderBoards.h"
+#include "community/MatchHistoryView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
 #include "core/Screens.h"
@@ -14,6 +19,18 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomView::Build(root); });
     registry.RegisterTemplate(kArea, ArenaView::kActiveRoomTemplate,
                               [](engine::Object& root) { RoomActiveView::Build(root); });
+    registry.RegisterScene(kArea, ArenaController::kSceneName, ArenaController::BuildPanel);
+    registry.RegisterScene(kArea, LeaderBoards::kSceneName, LeaderBoards::BuildPanel);
+    registry.RegisterTemplate(kArea, EmoteView::kTemplate,
+                              [](engine::Object& root) { EmoteView::Build(root); });
+    registry.RegisterTemplate(kArea, MatchHistoryView::kTemplate,
+                              [](engine::Object& root) { MatchHistoryView::Build(root); });
+    registry.RegisterTemplate(kArea, HeroHistoryView::kTemplate,
+                              [](engine::Object& root) { HeroHistoryView::Build(root); });
+    registry.RegisterTemplate(kArea, ArenaController::kRewardTemplate, ArenaController::BuildRewardTemplate);
+    registry.RegisterTemplate(kArea, ArenaController::kNftDropTemplate,
+                              ArenaController::BuildNftDropTemplate);
+    registry.RegisterTemplate(kArea, LeaderBoards::kRowTemplate, LeaderBoards::BuildRow);
 }
 
 } // namespace game

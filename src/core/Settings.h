@@ -36,6 +36,9 @@ struct Settings {
     std::string arenaBattleStartEventToken = "a9b4tm";
     std::string arenaWinEventToken = "w2a6nd";
     std::string stageEndEventToken = "e5s1gv";
+    // The arena panel showing a rank in the 3rd or the 4th trophy band.
+    std::string arenaThirdBandEventToken = "a3rdbd";
+    std::string arenaFourthBandEventToken = "a4thbd";
     // The stage milestones: the token of a win of each of these stages, by the stage's level in decimal.
     std::map<std::string, std::string> stageMilestoneEventTokens{{"1", "m01stg"},  {"10", "m10stg"},
                                                                  {"21", "m21stg"}, {"32", "m32stg"},
@@ -69,6 +72,6 @@ RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, suppor
             arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
             heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, levelEventTokens,
             levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl,
-            sanctumEntryEventToken)
+            sanctumEntryEventToken, arenaThirdBandEventToken, arenaFourthBandEventToken)
 
 } // namespace game

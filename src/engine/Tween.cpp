@@ -302,6 +302,12 @@ TweenHandle Tween::PunchScale(Object& object, Vector3 amount, double seconds) {
     return Swing(object, &Transform::localScale, seconds, state);
 }
 
+TweenHandle Tween::PunchPosition(Object& object, Vector3 amount, double seconds) {
+    auto state = std::make_shared<Wobble>();
+    state->offset = [amount](float eased) { return amount * PunchCurve(eased); };
+    return Swing(object, &Transform::localPosition, seconds, state);
+}
+
 TweenHandle Tween::Shake(Object& object, Vector3 amount, double seconds) {
     return ShakeProperty(object, &Transform::localPosition, amount, seconds);
 }

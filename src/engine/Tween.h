@@ -109,6 +109,8 @@ public:
     static TweenHandle ScaleTo(Object& object, Vector3 scale, double seconds);
     // Bumps the scale up by amount, then springs back (a few damped swings) to the original scale.
     static TweenHandle PunchScale(Object& object, Vector3 amount, double seconds);
+    // The same on the local position: out by amount and back to where it stood.
+    static TweenHandle PunchPosition(Object& object, Vector3 amount, double seconds);
     // Jitters the local position within +-amount, fading out, and ends exactly where it started. The
     // jitter is the same on every run: it comes from the tween's id, not from a random device.
     static TweenHandle Shake(Object& object, Vector3 amount, double seconds);

@@ -180,23 +180,29 @@ TEST_F(TweenTest, CancelStopsWhereItIsWithoutCompletion) {
     EXPECT_FALSE(none.IsRunning());
 }
 
-TEST_F(TweenTest, PunchScaleBumpsByTheAmountAndSpringsBackToTheOriginal) {
-    box.transform().localScale = {2, 2, 2};
-    Tween::PunchScale(box, {1, 0.5f, 0}, 1.0).OnComplete(Count());
-    float highest = 0;
-    float lowest = 10;
-    for (int frame = 0; frame < 59; ++frame) {
+TEST_F(TweenTest, PunchesBumpByTheAmountAndSpringBackToTheOriginal) {
+    for (bool position : {false, true}) {
+        SCOPED_TRACE(position ? "position" : "scale");
+        Vector3& value = position ? box.transform().localPosition : box.transform().localScale;
+        value = {2, 2, 2};
+        completions = 0;
+        (position ? Tween::PunchPosition(box, {1, 0.5f, 0}, 1.0) : Tween::PunchScale(box, {1, 0.5f, 0}, 1.0))
+            .OnComplete(Count());
+        float highest = 0;
+        float lowest = 10;
+        for (int frame = 0; frame < 59; ++frame) {
+            engine.RunFrames(1);
+            highest = std::max(highest, value.x);
+            lowest = std::min(lowest, value.x);
+            EXPECT_FLOAT_EQ(value.z, 2);
+        }
+        EXPECT_NEAR(highest, 3, 0.02f); // up by the whole amount
+        EXPECT_LT(lowest, 2);           // and a swing below on the way back
+        EXPECT_GT(lowest, 1);
         engine.RunFrames(1);
-        highest = std::max(highest, box.transform().localScale.x);
-        lowest = std::min(lowest, box.transform().localScale.x);
-        EXPECT_FLOAT_EQ(box.transform().localScale.z, 2);
+        EXPECT_EQ(value, (Vector3{2, 2, 2}));
+        EXPECT_EQ(completions, 1);
     }
-    EXPECT_NEAR(highest, 3, 0.02f); // up by the whole amount
-    EXPECT_LT(lowest, 2);           // and a swing below on the way back
-    EXPECT_GT(lowest, 1);
-    engine.RunFrames(1);
-    EXPECT_EQ(box.transform().localScale, (Vector3{2, 2, 2}));
-    EXPECT_EQ(completions, 1);
 }
 
 // The path of a shake, sampled each frame, in a fresh world.

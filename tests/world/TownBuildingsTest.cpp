@@ -198,7 +198,7 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Arena", "Mine", "Boss", "Quests"}) {
+    for (const char* building : {"Mine", "Boss", "Quests"}) {
         SCOPED_TRACE(building);
         world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());

@@ -76,6 +76,18 @@ public:
     virtual void GetPlayerStatistics(const std::vector<std::string>& names,
                                      ResultCallback<std::vector<StatisticValue>> onSuccess,
                                      ErrorCallback onError) = 0;
+    // A statistic's board from startPosition (counted from 0) down, at most maxResultsCount rows (at most
+    // kMaxLeaderboardRows); the highest value first, of equal values the one reached first.
+    static constexpr std::int32_t kMaxLeaderboardRows = 100;
+    virtual void GetLeaderboard(const std::string& statisticName, std::int32_t startPosition,
+                                std::int32_t maxResultsCount,
+                                ResultCallback<std::vector<PlayerLeaderboardEntry>> onSuccess,
+                                ErrorCallback onError) = 0;
+    // The rows of the same board around the signed-in player, the player's own row in the middle (none
+    // when the player has no value of the statistic).
+    virtual void GetLeaderboardAroundPlayer(const std::string& statisticName, std::int32_t maxResultsCount,
+                                            ResultCallback<std::vector<PlayerLeaderboardEntry>> onSuccess,
+                                            ErrorCallback onError) = 0;
     virtual void GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallback onError) = 0;
     // Registers this device's push-messaging token for the signed-in player; with sendConfirmation the
     // backend pushes confirmationMessage back once.

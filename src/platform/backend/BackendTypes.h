@@ -89,6 +89,14 @@ struct StatisticValue {
     std::uint32_t Version = 0;
 };
 
+// One row of a statistic's leaderboard: its place counted from 0, the player's display name, id and value.
+struct PlayerLeaderboardEntry {
+    std::int32_t Position = 0;
+    std::string DisplayName;
+    std::string PlayFabId;
+    std::int32_t StatValue = 0;
+};
+
 struct LoginResult {
     std::string PlayFabId;
     std::string SessionTicket;

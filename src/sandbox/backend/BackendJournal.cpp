@@ -186,6 +186,16 @@ Json BackendJournal::ToJson(const std::vector<StatisticValue>& statistics) {
     return json;
 }
 
+Json BackendJournal::ToJson(const std::vector<platform::backend::PlayerLeaderboardEntry>& rows) {
+    Json json = Json::array();
+    for (const auto& row : rows)
+        json.push_back({{"Position", row.Position},
+                        {"DisplayName", row.DisplayName},
+                        {"PlayFabId", row.PlayFabId},
+                        {"StatValue", row.StatValue}});
+    return json;
+}
+
 Json BackendJournal::ToJson(engine::UtcTime time) {
     return TimeText(time);
 }

@@ -43,6 +43,7 @@ public:
     static engine::Json ToJson(const platform::backend::UserData& data);
     static engine::Json ToJson(const platform::backend::TitleData& data);
     static engine::Json ToJson(const std::vector<platform::backend::StatisticValue>& statistics);
+    static engine::Json ToJson(const std::vector<platform::backend::PlayerLeaderboardEntry>& rows);
     static engine::Json ToJson(engine::UtcTime time);
     static engine::Json ToJson(const platform::backend::GetUserInventoryResult& inventory);
     static engine::Json ToJson(const std::vector<platform::backend::CatalogItem>& items);

@@ -41,6 +41,9 @@ BattleAdmission::BattleAdmission() {
                           },
                           {},
                           std::string(kFirstBattlePlayed)});
+    // Matchmaking and the rooms' lobby are free: the trophies at stake are the price.
+    Register(protocol::GameMode::Arena, AdmissionRow{});
+    Register(protocol::GameMode::Lobby, AdmissionRow{});
 }
 
 void BattleAdmission::Register(protocol::GameMode mode, AdmissionRow row) {

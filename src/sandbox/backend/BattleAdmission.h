@@ -46,7 +46,8 @@ struct AdmissionRow {
 // answers it so the session can keep it ("Refund" gives it back).
 //
 // Rows of today: Tutorial, level 1 only and only while the player's user data "TutorialsProgress" has
-// neither progress above 0 nor isCompleted (kFirstBattlePlayed). Owned by SandboxBackend; main thread only.
+// neither progress above 0 nor isCompleted (kFirstBattlePlayed); Arena and Lobby, nothing charged or
+// refused. Owned by SandboxBackend; main thread only.
 class BattleAdmission {
 public:
     static constexpr std::string_view kFirstBattlePlayed = "The first battle has been played already.";

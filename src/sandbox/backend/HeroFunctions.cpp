@@ -11,6 +11,7 @@
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -181,6 +182,18 @@ FunctionOutcome SetDefaultHeroData(FunctionContext& context) {
     if (!context.store.GetCharacters(context.playFabId).empty())
         return FunctionOutcome::Value(false);
     GiveHero(context, kStartingHero);
+    // The emotes of a new profile's loadout come with the first heroes.
+    if (context.economy) {
+        PlayerInventoryStore inventory = context.inventory();
+        const auto owned = inventory.Items();
+        for (std::string_view emote : kStartingEmotes)
+            if (context.economy->FindItem(kEmotesCatalog, emote) &&
+                std::none_of(owned.begin(), owned.end(),
+                             [&](const auto& item) { return item.ItemId == emote; }) &&
+                !inventory.GrantItem(kEmotesCatalog, emote).ok())
+                throw std::runtime_error("the starting emote " + std::string(emote) +
+                                         " could not be granted");
+    }
     return FunctionOutcome::Value(true);
 }
 

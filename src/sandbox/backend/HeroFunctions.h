@@ -25,13 +25,16 @@ class SandboxStore;
 //   sell, a hero already owned or not owned, a balance below a price, a hero at kMaxHeroLevel or at the
 //   player's own level (statistic "level", 1 without it).
 // "SetDefaultHeroData" (legacy script, no argument) gives a player without characters the starting
-//   heroes at level 1 and answers true; a player who has characters gets nothing and false.
+//   heroes at level 1 and the emotes of the default loadout (kStartingEmotes) and answers true; a player who
+//   has characters gets nothing and false.
 constexpr std::string_view kCalculateHeroesState = "CalculateHeroesState";
 constexpr std::string_view kBuyHero = "BuyHero";
 constexpr std::string_view kUpgradeHero = "UpgradeHero";
 constexpr std::string_view kSetDefaultHeroData = "SetDefaultHeroData";
 
 constexpr std::string_view kHeroStoreCatalog = "Heroes Store";
+constexpr std::string_view kEmotesCatalog = "Emotes";
+inline constexpr std::string_view kStartingEmotes[] = {"HelloEmote", "Thumbup", "Thumbdown"};
 constexpr std::string_view kCharactersTitleKey = "Characters";
 constexpr std::string_view kHeroLevelKey = "Level";
 constexpr std::string_view kHeroCharacterType = "Hero";

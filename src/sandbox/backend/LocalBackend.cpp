@@ -366,6 +366,34 @@ void LocalBackend::GetPlayerStatistics(const std::vector<std::string>& names,
         std::move(onSuccess), std::move(onError));
 }
 
+void LocalBackend::GetLeaderboard(const std::string& statisticName, std::int32_t startPosition,
+                                  std::int32_t maxResultsCount,
+                                  ResultCallback<std::vector<PlayerLeaderboardEntry>> onSuccess,
+                                  ErrorCallback onError) {
+    Send<std::vector<PlayerLeaderboardEntry>>(
+        "GetLeaderboard",
+        {{"StatisticName", statisticName},
+         {"StartPosition", startPosition},
+         {"MaxResultsCount", maxResultsCount}},
+        {},
+        [this, statisticName, startPosition, maxResultsCount](const std::string& ticket) {
+            return sandbox_.GetLeaderboard(ticket, statisticName, startPosition, maxResultsCount);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::GetLeaderboardAroundPlayer(const std::string& statisticName, std::int32_t maxResultsCount,
+                                              ResultCallback<std::vector<PlayerLeaderboardEntry>> onSuccess,
+                                              ErrorCallback onError) {
+    Send<std::vector<PlayerLeaderboardEntry>>(
+        "GetLeaderboardAroundPlayer",
+        {{"StatisticName", statisticName}, {"MaxResultsCount", maxResultsCount}}, {},
+        [this, statisticName, maxResultsCount](const std::string& ticket) {
+            return sandbox_.GetLeaderboardAroundPlayer(ticket, statisticName, maxResultsCount);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
 void LocalBackend::GetTime(ResultCallback<engine::UtcTime> onSuccess, ErrorCallback onError) {
     Send<engine::UtcTime>(
         "GetTime", Json::object(), {}, [this](const std::string& ticket) { return sandbox_.GetTime(ticket); },

@@ -116,6 +116,14 @@ public:
         const std::vector<std::string>& names,
         platform::backend::ResultCallback<std::vector<platform::backend::StatisticValue>> onSuccess,
         ErrorCallback onError) override;
+    void GetLeaderboard(
+        const std::string& statisticName, std::int32_t startPosition, std::int32_t maxResultsCount,
+        platform::backend::ResultCallback<std::vector<platform::backend::PlayerLeaderboardEntry>> onSuccess,
+        ErrorCallback onError) override;
+    void GetLeaderboardAroundPlayer(
+        const std::string& statisticName, std::int32_t maxResultsCount,
+        platform::backend::ResultCallback<std::vector<platform::backend::PlayerLeaderboardEntry>> onSuccess,
+        ErrorCallback onError) override;
     void GetTime(platform::backend::ResultCallback<engine::UtcTime> onSuccess,
                  ErrorCallback onError) override;
     void AndroidDevicePushNotificationRegistration(const std::string& deviceToken, bool sendConfirmation,

@@ -6,6 +6,7 @@
 #include "sandbox/backend/AccessFunctions.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/ArenaChestFunctions.h"
 #include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
@@ -121,6 +122,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);
+    RegisterArenaChestFunctions(*this);
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
     RegisterMapFunctions(*this);

@@ -44,7 +44,8 @@ struct SandboxOptions {
 //
 // Content: the "titleData" section replaces the title data at every start; accounts of the "accounts"
 // section are created when no account has their user name yet (each with a "password", hashed then, or
-// a ready "passwordHash", a crypto_pwhash_str text; with their user, read-only and statistic data, the
+// a ready "passwordHash", a crypto_pwhash_str text; a "playFabId" when other content names the player;
+// with their user, read-only and statistic data, the
 // items of their "inventory" and the extra balances of their "currencies"); "currencies", "catalogs" and
 // "stores" are the title's economy (EconomyContent), read at every start. The server clock is the current
 // engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
@@ -127,6 +128,14 @@ public:
     Reply<TitleData> GetTitleData(std::string_view ticket, const std::vector<std::string>& keys);
     Reply<std::vector<StatisticValue>> GetPlayerStatistics(std::string_view ticket,
                                                            const std::vector<std::string>& names);
+    // Boards of a statistic: the highest value first, of equal values the one reached first; a player
+    // without the value is not listed. At most kMaxLeaderboardRows rows; more is refused.
+    Reply<std::vector<platform::backend::PlayerLeaderboardEntry>>
+    GetLeaderboard(std::string_view ticket, const std::string& statisticName, std::int32_t startPosition,
+                   std::int32_t maxResultsCount);
+    Reply<std::vector<platform::backend::PlayerLeaderboardEntry>>
+    GetLeaderboardAroundPlayer(std::string_view ticket, const std::string& statisticName,
+                               std::int32_t maxResultsCount);
     Reply<engine::UtcTime> GetTime(std::string_view ticket);
     // Keeps the device's push token for the player (in memory: the sandbox pushes nothing).
     Reply<Done> RegisterPushToken(std::string_view ticket, std::string_view deviceToken);

@@ -136,8 +136,14 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
         const auto hash = readyHash.empty() ? PasswordHash::Hash(password, hashCost_) : readyHash;
         if (!hash)
             return Refusal(ErrorName::InternalServerError, "cannot hash a password");
+        const std::string playFabId = SeedText(seed, "playFabId");
+        if (!playFabId.empty() && store_->FindAccount(playFabId)) {
+            engine::Log::Warning("Sandbox content: the player id of the account \"{}\" is taken; skipped",
+                                 username);
+            return Done{};
+        }
         const engine::UtcTime now = Now();
-        const Account account = store_->CreateAccount(now);
+        const Account account = store_->CreateAccount(now, playFabId);
         store_->SetCredentials(account.playFabId, username, email, *hash);
         store_->SetDisplayName(account.playFabId, SeedText(seed, "displayName"));
 

@@ -62,6 +62,7 @@ CREATE TABLE IF NOT EXISTS statistics (
     name TEXT NOT NULL,
     value INTEGER NOT NULL,
     version INTEGER NOT NULL,
+    reached INTEGER NOT NULL DEFAULT 0,
     UNIQUE (playfab_id, name));
 CREATE TABLE IF NOT EXISTS item_instances (
     seq INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -176,6 +177,14 @@ std::optional<std::string> KeyOrNull(std::string_view text) {
 
 SandboxStore::SandboxStore(const std::string& path) : db_(path) {
     db_.Exec(kSchema);
+    // A file written before the boards kept when a value was reached gains the column; its values
+    // rank among equals in the order they were first written.
+    auto reached = db_.Query("SELECT COUNT(*) FROM pragma_table_info('statistics') WHERE name = 'reached'");
+    if (reached.Step() && reached.Int(0) == 0)
+        db_.Exec("ALTER TABLE statistics ADD COLUMN reached INTEGER NOT NULL DEFAULT 0;"
+                 "UPDATE statistics SET reached = seq;");
+    db_.Exec("CREATE INDEX IF NOT EXISTS statistics_by_board ON statistics(name, value DESC, reached);"
+             "CREATE INDEX IF NOT EXISTS statistics_by_reached ON statistics(reached);");
 }
 
 std::int64_t SandboxStore::ToMilliseconds(engine::UtcTime time) {
@@ -219,9 +228,9 @@ std::optional<Account> SandboxStore::FindAccountByEmail(std::string_view email) 
     return FindAccountWhere("email_key", AccountRules::Folded(email));
 }
 
-Account SandboxStore::CreateAccount(engine::UtcTime now) {
+Account SandboxStore::CreateAccount(engine::UtcTime now, std::string_view playFabId) {
     Account account;
-    account.playFabId = PasswordHash::RandomHex(8);
+    account.playFabId = playFabId.empty() ? PasswordHash::RandomHex(8) : std::string(playFabId);
     account.entityId = PasswordHash::RandomHex(8);
     account.created = FromMilliseconds(ToMilliseconds(now)); // as it will read back
     db_.Query("INSERT INTO accounts (playfab_id, entity_id, created_ms) VALUES (?1, ?2, ?3)",
@@ -372,11 +381,47 @@ std::vector<StatisticValue> SandboxStore::GetStatistics(std::string_view playFab
 }
 
 void SandboxStore::SetStatistic(std::string_view playFabId, std::string_view name, std::int32_t value) {
-    db_.Query("INSERT INTO statistics (playfab_id, name, value, version) VALUES (?1, ?2, ?3, 0) "
-              "ON CONFLICT (playfab_id, name) DO UPDATE SET value = excluded.value",
+    db_.Query("INSERT INTO statistics (playfab_id, name, value, version, reached) VALUES (?1, ?2, ?3, 0, "
+              "(SELECT IFNULL(MAX(reached), 0) + 1 FROM statistics)) "
+              "ON CONFLICT (playfab_id, name) DO UPDATE SET reached = CASE WHEN value = excluded.value "
+              "THEN reached ELSE excluded.reached END, value = excluded.value",
               playFabId, name, value)
         .Run();
     FollowInProfile(playFabId, name, value);
+}
+
+std::vector<platform::backend::PlayerLeaderboardEntry>
+SandboxStore::Leaderboard(std::string_view name, std::int32_t start, std::int32_t count) {
+    // The rows skipped by the offset are read from the board's index alone; only the kept ones are
+    // joined to their accounts.
+    auto row =
+        db_.Query("SELECT s.playfab_id, a.display_name, s.value FROM (SELECT playfab_id, value, reached "
+                  "FROM statistics WHERE name = ?1 ORDER BY value DESC, reached ASC LIMIT ?2 OFFSET ?3) s "
+                  "JOIN accounts a ON a.playfab_id = s.playfab_id ORDER BY s.value DESC, s.reached ASC",
+                  name, static_cast<std::int64_t>(count), static_cast<std::int64_t>(start));
+    std::vector<platform::backend::PlayerLeaderboardEntry> rows;
+    std::int32_t position = start;
+    while (row.Step())
+        rows.push_back({position++, row.Text(1), row.Text(0), static_cast<std::int32_t>(row.Int(2))});
+    return rows;
+}
+
+std::optional<std::int32_t> SandboxStore::LeaderboardPosition(std::string_view playFabId,
+                                                              std::string_view name) {
+    auto own = db_.Query("SELECT value, reached FROM statistics WHERE playfab_id = ?1 AND name = ?2",
+                         playFabId, name);
+    if (!own.Step())
+        return std::nullopt;
+    const std::int64_t value = own.Int(0);
+    const std::int64_t reached = own.Int(1);
+    // Two ranges of the board's index: the higher values, then the equal ones reached earlier.
+    auto higher = db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2", name, value);
+    auto earlier =
+        db_.Query("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND reached < ?3", name,
+                  value, reached);
+    if (!higher.Step() || !earlier.Step())
+        return std::nullopt;
+    return static_cast<std::int32_t>(higher.Int(0) + earlier.Int(0));
 }
 
 void SandboxStore::FollowInProfile(std::string_view playFabId, std::string_view statistic,

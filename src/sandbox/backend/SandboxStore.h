@@ -47,8 +47,9 @@ public:
     // User names and addresses are compared with ASCII case folded.
     std::optional<Account> FindAccountByUsername(std::string_view username);
     std::optional<Account> FindAccountByEmail(std::string_view email);
-    // A new account with fresh random ids and nothing else.
-    Account CreateAccount(engine::UtcTime now);
+    // A new account with fresh random ids (or the given player id, for seeded players whom other
+    // content names) and nothing else.
+    Account CreateAccount(engine::UtcTime now, std::string_view playFabId = {});
     void SetCredentials(std::string_view playFabId, std::string_view username, std::string_view email,
                         std::string_view passwordHash);
     void SetDisplayName(std::string_view playFabId, std::string_view displayName);
@@ -89,6 +90,12 @@ public:
     // Sets the value in the statistic's current version (version 0 for a new one). Every statistic write
     // goes through here, so the player's stored "Profile" record follows "level" and "Trophies".
     void SetStatistic(std::string_view playFabId, std::string_view name, std::int32_t value);
+    // The statistic's board rows from start on, at most count: the highest value first, of equal values
+    // the one reached first (a write that changes the value marks when it was reached).
+    std::vector<platform::backend::PlayerLeaderboardEntry>
+    Leaderboard(std::string_view name, std::int32_t start, std::int32_t count);
+    // The player's place on that board, counted from 0; none without the value.
+    std::optional<std::int32_t> LeaderboardPosition(std::string_view playFabId, std::string_view name);
 
     // The player's item instances in grant order (expired ones included: the rules live above the store).
     std::vector<platform::backend::ItemInstance> GetItems(std::string_view playFabId);

@@ -1,8 +1,12 @@
 #include "sandbox/gameserver/BattleRewards.h"
 
+#include "engine/DateText.h"
 #include "engine/Json.h"
+#include "engine/JsonHelper.h"
 #include "engine/Log.h"
 #include "engine/Numbers.h"
+#include "protocol/ArenaRecords.h"
+#include "sandbox/backend/ArenaChestSlots.h"
 #include "sandbox/backend/Database.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/MapFunctions.h"
@@ -202,8 +206,53 @@ public:
         SetStatistic(name, value);
     }
 
-    void AddToStatistic(std::string_view name, std::int64_t delta) {
-        SetStatistic(name, Saturated(static_cast<std::int64_t>(Statistic(name)) + delta));
+    // The change the statistic really made.
+    std::int32_t AddToStatistic(std::string_view name, std::int64_t delta) {
+        const std::int32_t before = Statistic(name);
+        const std::int32_t after = Saturated(static_cast<std::int64_t>(before) + delta);
+        SetStatistic(name, after);
+        return after - before;
+    }
+
+    void AppendHistory(const protocol::ArenaHistory& game) {
+        const std::string key(protocol::kArenaHistoriesKey);
+        const auto stored = store_.GetValue(playerId_, DataKind::ReadOnly, key);
+        std::vector<protocol::ArenaHistory> games;
+        if (stored && !stored->Value.empty()) {
+            auto read = engine::JsonHelper::FromJson<protocol::ArenaHistory>(stored->Value);
+            if (!read) {
+                engine::Log::Error("Game server: player {}'s \"{}\" does not read ({}); left as it was",
+                                   playerId_, key, read.error());
+                return;
+            }
+            games = std::move(read).value();
+        }
+        games.push_back(game);
+        if (games.size() > BattleRewards::kHistoryKept)
+            games.erase(games.begin(),
+                        games.end() - static_cast<std::ptrdiff_t>(BattleRewards::kHistoryKept));
+        SetUserValue(DataKind::ReadOnly, key, engine::JsonHelper::ToJson(games), stored);
+    }
+
+    void PutChest(const std::string& chestId) {
+        auto slots = ArenaChestSlots::Load(store_, playerId_, now_);
+        if (!slots) {
+            engine::Log::Error("Game server: player {}'s chests: {}; no chest given", playerId_,
+                               slots.error());
+            return;
+        }
+        const auto free = std::find_if(slots->begin(), slots->end(), [](const protocol::ArenaChest& slot) {
+            return slot.chestState == protocol::ChestState::Empty;
+        });
+        if (free == slots->end()) {
+            engine::Log::Message("Game server: player {} has no free chest slot; the {} is not kept",
+                                 playerId_, chestId);
+            return;
+        }
+        free->chestId = chestId;
+        free->chestState = protocol::ChestState::Idle;
+        const auto stored = store_.GetValue(playerId_, DataKind::ReadOnly, protocol::kArenaChestsKey);
+        SetUserValue(DataKind::ReadOnly, protocol::kArenaChestsKey, ArenaChestSlots::Text(*slots), stored);
     }
 
 private:
@@ -332,14 +381,27 @@ bool BattleRewards::Write(SandboxBackend& backend, platform::netlib::ConnectionI
     if (mode == GameMode::Arena || mode == GameMode::Lobby) {
         const std::string& winner = outcome.won ? outcome.playerId : outcome.opponentId;
         const std::string& loser = outcome.won ? outcome.opponentId : outcome.playerId;
-        return InTransaction(
-            backend, connection,
-            {{winner,
-              [&](Writer& writer) { writer.AddToStatistic(kTrophiesStatistic, outcome.winnerTrophies); }},
-             {loser, [&](Writer& writer) {
-                  writer.AddToStatistic(kTrophiesStatistic,
-                                        -static_cast<std::int64_t>(outcome.loserTrophies));
-              }}});
+        protocol::ArenaHistory game;
+        game.date = engine::ToInvariantText(SandboxBackend::Now());
+        game.playerOneDamageDoneData = outcome.playerDamage;
+        game.playerTwoDamageDoneData = outcome.opponentDamage;
+        return InTransaction(backend, connection,
+                             {{winner,
+                               [&](Writer& writer) {
+                                   protocol::ArenaHistory own = game;
+                                   own.win = true;
+                                   own.trophiesChange =
+                                       writer.AddToStatistic(kTrophiesStatistic, outcome.winnerTrophies);
+                                   writer.AppendHistory(own);
+                                   if (!outcome.chestName.empty())
+                                       writer.PutChest(outcome.chestName);
+                               }},
+                              {loser, [&](Writer& writer) {
+                                   protocol::ArenaHistory own = game;
+                                   own.trophiesChange = writer.AddToStatistic(
+                                       kTrophiesStatistic, -static_cast<std::int64_t>(outcome.loserTrophies));
+                                   writer.AppendHistory(own);
+                               }}});
     }
     return InTransaction(backend, connection, {{outcome.playerId, [&](Writer& writer) {
                                                     if (outcome.won)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/netlib/NetTypes.h"
+#include "protocol/DamageRecords.h"
 #include "protocol/DroppedRewards.h"
 #include "protocol/GameServerRecords.h"
 
@@ -28,6 +29,10 @@ struct BattleOutcome {
     std::int32_t damageDealt = 0;
     std::int32_t winnerTrophies = 0;
     std::int32_t loserTrophies = 0;
+    // Arena and Lobby: the chest the winner gets ("" none) and both sides' damage, player first.
+    std::string chestName;
+    protocol::DamageDoneData playerDamage;
+    protocol::DamageDoneData opponentDamage;
 };
 
 // What the game server writes into the sandbox backend when a battle ends, before it tells the client,
@@ -49,7 +54,11 @@ struct BattleOutcome {
 // - SanctumOfMysteries, win or loss: read-only "PersonalSOMEntry" with amountOfEntries + 1 (made with
 //   currentEntries 3 when absent); on a win the statistic "SOM" raised to the level.
 // - Arena and Lobby: statistic "Trophies" (which the stored profile follows), the winner's up by
-//   winnerTrophies, the loser's down by loserTrophies but not below 0.
+//   winnerTrophies, the loser's down by loserTrophies but not below 0. Each side with an account gets an
+//   ArenaHistory (the date in the invariant form, UTC; its own win; the change its trophies really made;
+//   both damage summaries, the player's first) at the end of its read-only "ArenaHistories", of which
+//   the newest kHistoryKept stay. The winner's chest goes Idle into the first Empty slot of its
+//   read-only "ArenaChests" (none free: no chest).
 //
 // All of a battle's writes are one transaction of the store: a failing store leaves none of them
 // behind (logged). A stored value that does not read (an "XP" that is no number, a progress list with a
@@ -70,6 +79,7 @@ public:
     static constexpr std::string_view kSanctumStatistic = "SOM";
     static constexpr std::string_view kTrophiesStatistic = "Trophies";
     static constexpr std::int32_t kSanctumDailyEntries = 3;
+    static constexpr std::size_t kHistoryKept = 20;
     static constexpr std::string_view kLevelStatistic = "level";
     static constexpr std::int32_t kHardModeStars = 4;
 

@@ -735,6 +735,15 @@ void BattleRules::End(State& state, bool won, std::string_view why) {
     outcome.damageDealt = result.playerDamage["totalDamage"].get<std::int32_t>();
     outcome.winnerTrophies = result.winnerTrophies;
     outcome.loserTrophies = result.loserTrophies;
+    if (arena) {
+        outcome.chestName = result.chestName;
+        auto playerDamage = engine::ReadRecord<protocol::DamageDoneData>(result.playerDamage);
+        auto opponentDamage = engine::ReadRecord<protocol::DamageDoneData>(result.opponentDamage);
+        if (playerDamage && opponentDamage) {
+            outcome.playerDamage = std::move(playerDamage).value();
+            outcome.opponentDamage = std::move(opponentDamage).value();
+        }
+    }
     BattleRewards::Write(backend_, state.connection, outcome);
 
     if (won || arena)
