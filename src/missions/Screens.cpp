@@ -1,6 +1,8 @@
 #include "missions/Screens.h"
 
 #include "core/Screens.h"
+#include "missions/AchievementPanelHandler.h"
+#include "missions/QuestManager.h"
 #include "missions/RewardController.h"
 #include "missions/RewardManager.h"
 
@@ -9,6 +11,8 @@ namespace game {
 void RegisterMissionsScreens(ScreenRegistry& registry) {
     constexpr std::string_view kArea = "missions";
     registry.RegisterScene(kArea, RewardController::kPanelName, RewardController::BuildPanel);
+    registry.RegisterScene(kArea, QuestManager::kSceneName, QuestManager::BuildScene);
+    registry.RegisterScene(kArea, AchievementPanelHandler::kSceneName, AchievementPanelHandler::BuildScene);
     // The legacy coin effect, which nothing starts, and what it flies.
     registry.RegisterTemplate(kArea, RewardManager::kTemplate, RewardManager::BuildTemplate);
     registry.RegisterTemplate(kArea, RewardManager::kCoinTemplate, RewardManager::BuildCoins);

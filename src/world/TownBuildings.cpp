@@ -2,6 +2,7 @@
 
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "missions/QuestManager.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -23,6 +24,10 @@ void OpenBarracks() {
 void OpenGuildHall() {
     TownBuildingController::OnGuildOpened();
     Lock::OpenPanel("GuildPanel");
+}
+
+void OpenQuests() {
+    Lock::OpenPanel(QuestManager::kSceneName);
 }
 
 void OpenPicturePuzzle() {
@@ -49,7 +54,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
         {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
         {"Underworld", "Town/Underworld", nullptr, {8, "UnderworldTag", "UnderworldLock"}},
-        {"Quests", "Town/Quests", nullptr, {}},
+        {"Quests", "Town/Quests", &OpenQuests, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
     };
