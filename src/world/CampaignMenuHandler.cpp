@@ -91,16 +91,18 @@ ChapterUIHandler* CampaignMenuHandler::Row(const std::string& chapterName) const
     return found == chaptersUI.end() ? nullptr : found->second.Get();
 }
 
-CampaignMenuHandler& CampaignMenuHandler::Build(engine::Object& parent) {
+CampaignMenuHandler& CampaignMenuHandler::Build(engine::Object& parent, engine::Object* entryParent) {
     engine::Object& root = parent.AddChild("CampaignMenuHandler");
     auto& handler = root.AddComponent<CampaignMenuHandler>();
     const engine::Localization& terms = engine::Engine::Current().localization();
     engine::Handle<CampaignMenuHandler> self(&handler);
-    engine::MakeButton(root, "CampaignButton", terms.Translate("Campaign/Menu"))
-        .onClick.AddPersistentListener([self] {
-            if (CampaignMenuHandler* menu = self.Get())
-                menu->OpenCampaignMenu();
-        });
+    engine::Button& entry =
+        engine::MakeButton(entryParent ? *entryParent : root, "CampaignButton", terms.Translate("Campaign/Menu"));
+    entry.onClick.AddPersistentListener([self] {
+        if (CampaignMenuHandler* menu = self.Get())
+            menu->OpenCampaignMenu();
+    });
+    handler.entryButton = &entry.gameObject();
     engine::Object& menu = engine::MakePanel(root, "ChaptersMenu");
     engine::MakeText(menu, "Title", terms.Translate("Campaign/Menu"));
     handler.chaptersMenu = &menu;

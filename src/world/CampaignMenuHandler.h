@@ -28,6 +28,8 @@ class CampaignMenuHandler : public engine::Behaviour {
 public:
     static constexpr const char* kSceneName = "CampaignMenu";
 
+    // The way into the menu.
+    engine::Handle<engine::Object> entryButton;
     engine::Handle<engine::Object> chaptersMenu;
     engine::Handle<engine::Object> chaptersParent;
     engine::Handle<ChapterDetailsHandler> detailsPanel;
@@ -45,8 +47,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // The menu's entry button under parent, the menu and the details panel (both hidden).
-    static CampaignMenuHandler& Build(engine::Object& parent);
+    // The menu and the details panel under parent (both hidden), and the entry button under entryParent
+    // (null: parent too).
+    static CampaignMenuHandler& Build(engine::Object& parent, engine::Object* entryParent = nullptr);
     // The same alone in a scene, for the panel registration.
     static void BuildScene(engine::Scene& scene);
 

@@ -86,6 +86,8 @@ void BuildBuildings(engine::Scene& scene, engine::Object& root) {
     const auto& rows = TownBuildings();
     for (std::size_t i = 0; i < rows.size(); ++i)
         controller.buildings.emplace_back(&BuildBuilding(content, rows[i], i));
+    // The campaign's entry stands in the town with the buildings, so the highlights cover it too.
+    CampaignMenuHandler::Build(root, &content);
 
     engine::Object& blackPanel = engine::MakePanel(content, "BlackPanel");
     blackPanel.SetActive(false);
@@ -109,7 +111,6 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
-    CampaignMenuHandler::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

@@ -195,7 +195,7 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Arena", "Mine", "TownShop", "Boss", "Underworld", "Quests"}) {
+    for (const char* building : {"Arena", "Mine", "TownShop", "Boss", "Underworld"}) {
         SCOPED_TRACE(building);
         world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());
@@ -204,6 +204,10 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
         EXPECT_EQ(world.log().Of(engine::LogType::Warning).size(), 1u);
         EXPECT_TRUE(world.log().Faults().empty());
     }
+    // The quests building opens its screen.
+    ASSERT_TRUE(ButtonOf("Quests").Click());
+    engine.RunFrames(5);
+    EXPECT_TRUE(engine.scenes().GetSceneByName("QuestsPanel"));
 }
 
 } // namespace
