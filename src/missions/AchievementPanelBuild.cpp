@@ -28,7 +28,7 @@ engine::Object& Dot(engine::Object& parent, const char* name) {
 void AchievementPanelHandler::BuildScene(engine::Scene& scene) {
     const engine::Localization& terms = engine::Engine::Current().localization();
     engine::Object& root = scene.CreateObject("AchievementsCanvas");
-    root.AddComponent<engine::Canvas>().sortingOrder = 10;
+    root.AddComponent<engine::Canvas>();
     auto& screen = root.AddComponent<AchievementPanelHandler>();
     engine::Handle<AchievementPanelHandler> self(&screen);
     // Stands in for the profile's achievements toggle.

@@ -26,7 +26,7 @@ engine::Object& Dot(engine::Object& parent, const char* name) {
 void QuestManager::BuildScene(engine::Scene& scene) {
     const engine::Localization& terms = engine::Engine::Current().localization();
     engine::Object& root = scene.CreateObject("QuestsCanvas");
-    root.AddComponent<engine::Canvas>().sortingOrder = 10;
+    root.AddComponent<engine::Canvas>();
     engine::Object& panel = engine::MakePanel(root, "QuestsPanel");
     auto& screen = panel.AddComponent<QuestManager>();
     engine::MakeText(panel, "Title", terms.Translate("Town/Quests"));
@@ -52,6 +52,7 @@ void QuestManager::BuildScene(engine::Scene& scene) {
 
     engine::Object& section = panel.AddChild("Missions");
     screen.missionsSection = &section;
+    // The town quests come first; the mission tabs raise their task events as the player opens them.
     engine::Object& tabs = section.AddChild("Tabs");
     auto& tabGroup = tabs.AddComponent<engine::ToggleGroup>();
     engine::Object& daily = section.AddChild("DailyQuests");
@@ -76,7 +77,7 @@ void QuestManager::BuildScene(engine::Scene& scene) {
         return toggle;
     };
     screen.dailyNotification =
-        &Dot(tab("DailyTab", "Quests/Daily", daily, true, &QuestManager::OpenDailyQuests).gameObject(), "Dot");
+        &Dot(tab("DailyTab", "Quests/Daily", daily, false, &QuestManager::OpenDailyQuests).gameObject(), "Dot");
     screen.weeklyNotification =
         &Dot(tab("WeeklyTab", "Quests/Weekly", weekly, false, [](QuestManager&, bool) {}).gameObject(), "Dot");
     screen.battlepassNotification = &Dot(tab("BattlePassTab", "Quests/BattlePass", battle, false,
@@ -87,7 +88,7 @@ void QuestManager::BuildScene(engine::Scene& scene) {
                                              .gameObject(),
                                          "Dot");
     screen.townNotification =
-        &Dot(tab("TownTab", "Quests/Town", town, false, &QuestManager::OpenTownQuests).gameObject(), "Dot");
+        &Dot(tab("TownTab", "Quests/Town", town, true, &QuestManager::OpenTownQuests).gameObject(), "Dot");
 
     engine::Object& loading = engine::MakePanel(panel, "LoadingPanel");
     engine::MakeText(loading, "Text", terms.Translate("Loading"));

@@ -58,7 +58,9 @@ struct QuestsScreenTest : ::testing::Test {
         engine::Object* panel = root ? root->Find("QuestsPanel") : nullptr;
         if (!panel)
             throw std::runtime_error("no quests panel");
-        return *panel->GetComponent<QuestManager>();
+        QuestManager& screen = *panel->GetComponent<QuestManager>();
+        screen.OpenDailyQuests(true);
+        return screen;
     }
     static const game::QuestRowView* Row(const std::optional<game::QuestRows>& rows, const std::string& name) {
         if (!rows)
