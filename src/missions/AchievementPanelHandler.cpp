@@ -83,8 +83,10 @@ void AchievementPanelHandler::OnTabClicked(std::int32_t tabIndex) {
             static_cast<std::int32_t>(mission->taskType) == tabIndex)
             shown.push_back(mission);
 
-    // One mission per chain, in the order the chains first appear: the first open tier, else the first.
+    // The chains in the order they first appear, each with its tiers in list order; each shows its first
+    // open tier, else its first.
     std::vector<std::string> keys;
+    std::map<std::string, std::vector<std::shared_ptr<Mission>>> chains;
     std::map<std::string, std::shared_ptr<Mission>> picked;
     for (const auto& mission : shown) {
         const std::string key = ChainKey(mission->name);
@@ -93,6 +95,7 @@ void AchievementPanelHandler::OnTabClicked(std::int32_t tabIndex) {
             keys.push_back(key);
         else if (!mission->completed && entry->second->completed)
             entry->second = mission;
+        chains[key].push_back(mission);
     }
     for (auto it = achievementsHistory_.begin(); it != achievementsHistory_.end();) {
         if (picked.contains(it->first)) {
@@ -105,9 +108,7 @@ void AchievementPanelHandler::OnTabClicked(std::int32_t tabIndex) {
     }
     engine::Handle<AchievementPanelHandler> self(this);
     for (const std::string& key : keys) {
-        std::vector<std::shared_ptr<Mission>> chain;
-        std::copy_if(shown.begin(), shown.end(), std::back_inserter(chain),
-                     [&](const auto& mission) { return ChainKey(mission->name) == key; });
+        const std::vector<std::shared_ptr<Mission>>& chain = chains[key];
         AchievementItemHandler* row = nullptr;
         if (auto found = achievementsHistory_.find(key); found != achievementsHistory_.end())
             row = found->second.Get();

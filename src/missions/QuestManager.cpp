@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 namespace game {
 
@@ -45,6 +46,15 @@ void Popup(const std::string& message, std::function<void()> onOk = {}, bool wit
 
 bool Claimable(const Mission& mission) {
     return mission.TargetComplete() && !mission.completed;
+}
+
+// The list of a type by mission name: the first mission of each name, as the store's look-up finds it.
+std::unordered_map<std::string_view, std::shared_ptr<Mission>> ByName(MissionType type) {
+    std::unordered_map<std::string_view, std::shared_ptr<Mission>> byName;
+    for (const auto& mission : MissionsDataHandler::GetMissions(MissionTypeName(type)))
+        if (mission)
+            byName.emplace(mission->name, mission);
+    return byName;
 }
 
 } // namespace
@@ -124,25 +134,20 @@ void QuestManager::FillTab(const Tab& tab) {
 
 void QuestManager::RefreshTab(const Tab& tab) {
     QuestRows& rows = **tab.rows;
-    std::vector<std::string> claimed;
-    for (auto& [name, row] : rows) {
-        const auto mission = MissionsDataHandler::GetMission(MissionTypeName(tab.type), name);
-        if (!mission)
-            continue;
-        if (mission->completed) {
-            claimed.push_back(name);
-            continue;
+    const auto missions = ByName(tab.type);
+    // A claimed mission's row goes; a row whose mission is no longer listed keeps its last display.
+    std::erase_if(rows, [&](auto& entry) {
+        const auto found = missions.find(entry.first);
+        if (found == missions.end())
+            return false;
+        if (!found->second->completed) {
+            ShowMission(*found->second, tab.type, entry.second, *tab.dot);
+            return false;
         }
-        ShowMission(*mission, tab.type, row, *tab.dot);
-    }
-    for (const std::string& name : claimed) {
-        auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& entry) { return entry.first == name; });
-        if (found == rows.end())
-            continue;
-        if (engine::Object* root = found->second.root.Get())
+        if (engine::Object* root = entry.second.root.Get())
             engine::Destroy(*root);
-        rows.erase(found);
-    }
+        return true;
+    });
 }
 
 void QuestManager::FillBattlePass() {
@@ -161,12 +166,13 @@ void QuestManager::FillBattlePass() {
 }
 
 void QuestManager::RefreshBattlePass() {
+    const auto missions = ByName(MissionType::BattlePassMissions);
     for (auto& [name, row] : *battleQuests_) {
-        const auto mission = MissionsDataHandler::GetMission("BattlePassMissions", name);
-        if (!mission)
+        const auto found = missions.find(name);
+        if (found == missions.end())
             continue;
-        ShowMission(*mission, MissionType::BattlePassMissions, row, battlepassNotification);
-        ShowReroll(*mission, row);
+        ShowMission(*found->second, MissionType::BattlePassMissions, row, battlepassNotification);
+        ShowReroll(*found->second, row);
     }
 }
 

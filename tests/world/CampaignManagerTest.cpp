@@ -57,6 +57,31 @@ std::string Task(const std::string& members) {
     return "{\"taskName\":\"T\"" + (members.empty() ? "" : "," + members) + "}";
 }
 
+// The campaign document's tables keep their order and hold texts: a number or a boolean as it is written,
+// anything else refuses the whole chapter.
+TEST(CampaignChapterTest, TablesReadAsTextsInOrderAndAChapterWritesBackAsItRead) {
+    const CampaignChapter chapter = Chapter(
+        R"({"name":"C","progress":1,"reward":{"RN":"5","GD":100},"completed":false,"iconName":"I",
+            "description":"D","title":"T","tasks":[{"taskName":"N","description":"TD",
+            "dialogs":[{"speakerCharacter":"S","dialogText":"L","up":true,"arrowTarget":"Forge"}],
+            "postTaskDialog":{"dialogText":"P"},"taskEndAction":{"Stage":1,"Open":true}}],
+            "constrains":{"Stage":20,"Level":"5"},"started":true})");
+    EXPECT_EQ(chapter.reward, (game::RewardTable{{"RN", "5"}, {"GD", "100"}}));
+    EXPECT_EQ(chapter.constrains.entries,
+              (std::vector<std::pair<std::string, std::string>>{{"Stage", "20"}, {"Level", "5"}}));
+    ASSERT_EQ(chapter.tasks.size(), 1u);
+    EXPECT_EQ(chapter.tasks[0].taskEndAction.Find("Stage"), "1");
+    EXPECT_EQ(chapter.tasks[0].taskEndAction.Find("Open"), "true");
+    EXPECT_EQ(chapter.tasks[0].dialogs[0].arrowTarget, "Forge");
+    EXPECT_EQ(Chapter(engine::WriteRecord(chapter)), chapter);
+    for (const char* bad : {R"({"name":"C","tasks":3})", R"({"name":"C","reward":{"GD":[1]}})",
+                            R"({"name":"C","tasks":[{"taskEndAction":{"Heroes":{"Open":1}}}]})",
+                            R"({"name":"C","constrains":[1]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(engine::ReadRecord<CampaignChapter>(std::string(bad)));
+    }
+}
+
 TEST(CampaignManagerTest, TheChapterEdgeCases) {
     const std::string lines = std::string("\"dialogs\":[") + kLine + "]";
     const std::string post = std::string("\"postTaskDialog\":") + kLine;
