@@ -39,7 +39,8 @@ public:
     // Fills the row from mission (the tier shown) and its chain, in list order. A claim runs
     // onClaimStart, then onClaimed once the backend took it or onClaimFailed when it did not.
     void Setup(const Mission& mission, const std::vector<std::shared_ptr<Mission>>& commonMissions,
-               std::function<void()> onClaimStart, ClaimCallback onClaimed, std::function<void()> onClaimFailed);
+               std::function<void()> onClaimStart, ClaimCallback onClaimed,
+               std::function<void()> onClaimFailed);
 
     // The medals' names ("Medal_gold", "Medal_grey"), in chain order.
     const std::vector<std::string>& Medals() const { return medals_; }

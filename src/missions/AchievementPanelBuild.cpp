@@ -32,7 +32,8 @@ void AchievementPanelHandler::BuildScene(engine::Scene& scene) {
     auto& screen = root.AddComponent<AchievementPanelHandler>();
     engine::Handle<AchievementPanelHandler> self(&screen);
     // Stands in for the profile's achievements toggle.
-    engine::Toggle& entry = engine::MakeToggle(root, "AchievementsToggle", terms.Translate("Achievements/Title"), false);
+    engine::Toggle& entry =
+        engine::MakeToggle(root, "AchievementsToggle", terms.Translate("Achievements/Title"), false);
     entry.onValueChanged.AddPersistentListener([self](bool on) {
         if (AchievementPanelHandler* panel = self.Get())
             panel->OpenAchievements(on);

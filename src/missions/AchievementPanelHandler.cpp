@@ -32,10 +32,12 @@ std::string AchievementPanelHandler::ChainKey(std::string_view missionName) {
 }
 
 void AchievementPanelHandler::Start() {
-    missionToken_ = MissionsDataHandler::OnMissionUpdated().Add(this, &AchievementPanelHandler::CheckRewardClaim);
-    taskNotifications = {{TaskType::Stage, stageNotification},   {TaskType::Arena, arenaNotification},
-                         {TaskType::Boss, bossNotification},     {TaskType::Mine, mineNotification},
-                         {TaskType::Profile, profileNotification}, {TaskType::Underworld, underworldNotification}};
+    missionToken_ =
+        MissionsDataHandler::OnMissionUpdated().Add(this, &AchievementPanelHandler::CheckRewardClaim);
+    taskNotifications = {
+        {TaskType::Stage, stageNotification},     {TaskType::Arena, arenaNotification},
+        {TaskType::Boss, bossNotification},       {TaskType::Mine, mineNotification},
+        {TaskType::Profile, profileNotification}, {TaskType::Underworld, underworldNotification}};
     CheckRewardClaim();
 }
 

@@ -177,8 +177,9 @@ void QuestManager::RefreshBattlePass() {
 }
 
 void QuestManager::UpdateMissionsPanel(const std::string&) {
-    for (const Tab& tab : {Tab{MissionType::Daily, &dailyQuests_, &dailyQuestsParent, &dailyNotification},
-                           Tab{MissionType::Weekly, &weeklyQuests_, &weeklyQuestsParent, &weeklyNotification}}) {
+    for (const Tab& tab :
+         {Tab{MissionType::Daily, &dailyQuests_, &dailyQuestsParent, &dailyNotification},
+          Tab{MissionType::Weekly, &weeklyQuests_, &weeklyQuestsParent, &weeklyNotification}}) {
         if (!*tab.rows)
             FillTab(tab);
         else
@@ -191,7 +192,8 @@ void QuestManager::UpdateMissionsPanel(const std::string&) {
     missionNotification = false;
     for (MissionType type : {MissionType::Daily, MissionType::Weekly, MissionType::BattlePassMissions}) {
         const MissionList& list = MissionsDataHandler::GetMissions(MissionTypeName(type));
-        if (std::any_of(list.begin(), list.end(), [](const auto& mission) { return mission && Claimable(*mission); })) {
+        if (std::any_of(list.begin(), list.end(),
+                        [](const auto& mission) { return mission && Claimable(*mission); })) {
             missionNotification = true;
             break;
         }
@@ -240,12 +242,13 @@ void QuestManager::SetupRerollButton(const std::string& name) {
     if (!costOfReroll)
         return;
     engine::Handle<QuestManager> self(this);
-    Popup(fmt::format("{0} {1}?", Translate("RerollDetails"), *costOfReroll),
-          [self, name] {
-              if (QuestManager* screen = self.Get())
-                  screen->OnRerollBattlePass(name);
-          },
-          true);
+    Popup(
+        fmt::format("{0} {1}?", Translate("RerollDetails"), *costOfReroll),
+        [self, name] {
+            if (QuestManager* screen = self.Get())
+                screen->OnRerollBattlePass(name);
+        },
+        true);
 }
 
 void QuestManager::OnRerollBattlePass(const std::string& name) {

@@ -79,7 +79,8 @@ public:
 
     // Fills the three tabs the first time, refreshes them afterwards; the argument is not used.
     void UpdateMissionsPanel(const std::string& missionName = {});
-    void OnClaimClicked(const std::string& missionName, const std::string& missionType, const RewardTable& reward);
+    void OnClaimClicked(const std::string& missionName, const std::string& missionType,
+                        const RewardTable& reward);
     void OnRewardsClaimed(const std::string& missionName);
     // Asks before a reroll; confirming runs OnRerollBattlePass.
     void SetupRerollButton(const std::string& name);

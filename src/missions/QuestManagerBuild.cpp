@@ -1,6 +1,6 @@
+#include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
-#include "core/LoadingManager.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Localization.h"
@@ -37,13 +37,15 @@ void QuestManager::BuildScene(engine::Scene& scene) {
     // The two sections: the missions with their tabs, and the daily login.
     engine::Object& sections = panel.AddChild("Sections");
     auto& sectionGroup = sections.AddComponent<engine::ToggleGroup>();
-    engine::Toggle& missions = engine::MakeToggle(sections, "MissionsToggle", terms.Translate("Town/Quests"), true);
+    engine::Toggle& missions =
+        engine::MakeToggle(sections, "MissionsToggle", terms.Translate("Town/Quests"), true);
     missions.SetGroup(&sectionGroup);
     missions.onValueChanged.AddPersistentListener([self](bool on) {
         if (QuestManager* quests = self.Get())
             quests->OpenQuestsMissions(on);
     });
-    engine::Toggle& login = engine::MakeToggle(sections, "DailyLoginToggle", terms.Translate("Quests/DailyLogin"), false);
+    engine::Toggle& login =
+        engine::MakeToggle(sections, "DailyLoginToggle", terms.Translate("Quests/DailyLogin"), false);
     login.SetGroup(&sectionGroup);
     login.onValueChanged.AddPersistentListener([self](bool on) {
         if (QuestManager* quests = self.Get())
@@ -76,10 +78,10 @@ void QuestManager::BuildScene(engine::Scene& scene) {
         shown.SetActive(on);
         return toggle;
     };
-    screen.dailyNotification =
-        &Dot(tab("DailyTab", "Quests/Daily", daily, false, &QuestManager::OpenDailyQuests).gameObject(), "Dot");
-    screen.weeklyNotification =
-        &Dot(tab("WeeklyTab", "Quests/Weekly", weekly, false, [](QuestManager&, bool) {}).gameObject(), "Dot");
+    screen.dailyNotification = &Dot(
+        tab("DailyTab", "Quests/Daily", daily, false, &QuestManager::OpenDailyQuests).gameObject(), "Dot");
+    screen.weeklyNotification = &Dot(
+        tab("WeeklyTab", "Quests/Weekly", weekly, false, [](QuestManager&, bool) {}).gameObject(), "Dot");
     screen.battlepassNotification = &Dot(tab("BattlePassTab", "Quests/BattlePass", battle, false,
                                              [](QuestManager& quests, bool active) {
                                                  if (active)
@@ -94,13 +96,12 @@ void QuestManager::BuildScene(engine::Scene& scene) {
     engine::MakeText(loading, "Text", terms.Translate("Loading"));
     loading.SetActive(false);
     screen.loadingPanel = &loading;
-    engine::MakeButton(panel, "CloseButton", terms.Translate("Close"))
-        .onClick.AddPersistentListener([] {
-            if (LoadingManager* loading = LoadingManager::Instance())
-                loading->Close(kSceneName);
-            else
-                engine::Engine::Current().scenes().UnloadScene(kSceneName);
-        });
+    engine::MakeButton(panel, "CloseButton", terms.Translate("Close")).onClick.AddPersistentListener([] {
+        if (LoadingManager* loading = LoadingManager::Instance())
+            loading->Close(kSceneName);
+        else
+            engine::Engine::Current().scenes().UnloadScene(kSceneName);
+    });
 }
 
 } // namespace game

@@ -103,8 +103,8 @@ bool CampaignManager::CheckChapterConstrains(const CampaignChapter& chapter) {
             continue;
         const auto threshold = RewardsInterpreter::WholeNumber(value);
         if (!threshold) {
-            engine::Log::Warning("The chapter {} has a {} threshold \"{}\" that is no whole number", chapter.name,
-                                 key, value);
+            engine::Log::Warning("The chapter {} has a {} threshold \"{}\" that is no whole number",
+                                 chapter.name, key, value);
             continue;
         }
         if (reached >= *threshold)

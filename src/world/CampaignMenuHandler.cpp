@@ -96,8 +96,8 @@ CampaignMenuHandler& CampaignMenuHandler::Build(engine::Object& parent, engine::
     auto& handler = root.AddComponent<CampaignMenuHandler>();
     const engine::Localization& terms = engine::Engine::Current().localization();
     engine::Handle<CampaignMenuHandler> self(&handler);
-    engine::Button& entry =
-        engine::MakeButton(entryParent ? *entryParent : root, "CampaignButton", terms.Translate("Campaign/Menu"));
+    engine::Button& entry = engine::MakeButton(entryParent ? *entryParent : root, "CampaignButton",
+                                               terms.Translate("Campaign/Menu"));
     entry.onClick.AddPersistentListener([self] {
         if (CampaignMenuHandler* menu = self.Get())
             menu->OpenCampaignMenu();

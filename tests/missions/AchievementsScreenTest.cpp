@@ -65,7 +65,9 @@ struct AchievementsScreenTest : ::testing::Test {
             throw std::runtime_error("no row " + key);
         return *found->second.Get();
     }
-    static bool Shows(const engine::Handle<engine::Object>& object) { return object.Get() && object->activeSelf(); }
+    static bool Shows(const engine::Handle<engine::Object>& object) {
+        return object.Get() && object->activeSelf();
+    }
 };
 
 TEST(AchievementChainTest, AChainIsTheNameWithoutItsLastTwoCharacters) {
@@ -153,7 +155,8 @@ TEST_F(AchievementsScreenTest, ARefusedClaimShowsItsMessageAndKeepsTheTierClaima
                                           R"({"Missions":[]})", "Private", sandbox::SandboxBackend::Now());
     ASSERT_TRUE(Row(screen, "Winner ").claimButton->Click());
     engine.RunFor(1.0);
-    EXPECT_THAT(game::PopupHandler::Instance()->view.errorMessage->text, ::testing::HasSubstr("no such mission"));
+    EXPECT_THAT(game::PopupHandler::Instance()->view.errorMessage->text,
+                ::testing::HasSubstr("no such mission"));
     EXPECT_FALSE(Shows(screen.loadingPanel));
     EXPECT_EQ(Row(screen, "Winner ").claimableTier(), "Winner 02");
 }

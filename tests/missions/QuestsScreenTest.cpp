@@ -38,15 +38,18 @@ struct QuestsScreenTest : ::testing::Test {
     void SetLists() {
         game::LoginManager::titleData()[QuestManager::kRerollCostKey] = "50";
         world.RefreshInventory();
-        SetList("Daily", R"([{"name":"Win","reward":{"GD":"100","Star":"5"},"description":"Win 3","missionType":1,"taskType":0,
+        SetList(
+            "Daily",
+            R"([{"name":"Win","reward":{"GD":"100","Star":"5"},"description":"Win 3","missionType":1,"taskType":0,
                              "args":{"Win":3},"incremental":true},
                             {"name":"Claimed","reward":{"GD":"10"},"progress":1,"completed":true,"missionType":1,"taskType":0,
                              "args":{"Win":1},"incremental":true},
                             {"name":"Ready","reward":{"GD":"100"},"progress":2,"missionType":1,"taskType":0,"args":{"Win":2},
                              "incremental":true}])");
         SetList("Weekly", "[]");
-        SetList("BattlePassMissions",
-                R"([{"name":"Pass Open","reward":{"GM":"5"},"missionType":3,"taskType":4,"args":{"PlayTime":1},"incremental":true},
+        SetList(
+            "BattlePassMissions",
+            R"([{"name":"Pass Open","reward":{"GM":"5"},"missionType":3,"taskType":4,"args":{"PlayTime":1},"incremental":true},
                     {"name":"Pass Done","reward":{"GM":"5"},"progress":1,"completed":true,"missionType":3,"taskType":4,
                      "args":{"PlayTime":1},"incremental":true}])");
     }
@@ -62,7 +65,8 @@ struct QuestsScreenTest : ::testing::Test {
         screen.OpenDailyQuests(true);
         return screen;
     }
-    static const game::QuestRowView* Row(const std::optional<game::QuestRows>& rows, const std::string& name) {
+    static const game::QuestRowView* Row(const std::optional<game::QuestRows>& rows,
+                                         const std::string& name) {
         if (!rows)
             return nullptr;
         for (const auto& [key, row] : *rows)
@@ -73,7 +77,9 @@ struct QuestsScreenTest : ::testing::Test {
     static bool Shows(const engine::Handle<engine::Button>& button) {
         return button.Get() && button->gameObject().activeSelf();
     }
-    static bool Shows(const engine::Handle<engine::Object>& object) { return object.Get() && object->activeSelf(); }
+    static bool Shows(const engine::Handle<engine::Object>& object) {
+        return object.Get() && object->activeSelf();
+    }
     std::string Popup() {
         game::PopupHandler* popup = game::PopupHandler::Instance();
         return popup && popup->IsShowing() ? popup->view.errorMessage->text : "";

@@ -114,8 +114,8 @@ TEST_F(CampaignFunctionsTest, ChaptersStartInOrderAndCompleteWhenTheirTasksAreDo
 TEST_F(CampaignFunctionsTest, AChapterIsPaidOnceWhenItCompletes) {
     ASSERT_FALSE(Run(sandbox::kCreateCampaign).Error);
     const auto balance = [&](const char* code) {
-        return sandbox::PlayerInventoryStore(sandbox.store(), sandbox.economy(), *sandbox.PlayerOfSession(ticket),
-                                             sandbox::SandboxBackend::Now())
+        return sandbox::PlayerInventoryStore(sandbox.store(), sandbox.economy(),
+                                             *sandbox.PlayerOfSession(ticket), sandbox::SandboxBackend::Now())
             .Balances()
             .at(code);
     };
@@ -147,14 +147,12 @@ TEST_F(CampaignFunctionsTest, WithoutACampaignNothingIsWritten) {
 }
 
 TEST(CampaignContentTest, UnusableChaptersCreateNothing) {
-    const std::string tooMany = R"({"Chapters": [{"name": "A", "tasks": [)" +
-                                [] {
-                                    std::string tasks = "{}";
-                                    for (int i = 0; i < 1000; ++i)
-                                        tasks += ",{}";
-                                    return tasks;
-                                }() +
-                                "]}]}";
+    const std::string tooMany = R"({"Chapters": [{"name": "A", "tasks": [)" + [] {
+        std::string tasks = "{}";
+        for (int i = 0; i < 1000; ++i)
+            tasks += ",{}";
+        return tasks;
+    }() + "]}]}";
     for (const std::string& section :
          {std::string(R"({"Chapters": []})"), std::string(R"({"Chapters": [{"name": "A", "tasks": 1}]})"),
           std::string(R"({"Chapters": [{"name": "A", "tasks": [1]}]})"),

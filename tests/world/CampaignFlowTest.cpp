@@ -56,7 +56,9 @@ struct CampaignFlowTest : ::testing::Test {
         const auto* queue = game::PlayfabManager::Instance()->CampaignUpdateQueue();
         return queue && !queue->Updating() && queue->Waiting() == 0;
     }
-    void Settle() { engine.RunUntil([&] { return QueueIdle(); }, 5.0), engine.RunFor(1.0); }
+    void Settle() {
+        engine.RunUntil([&] { return QueueIdle(); }, 5.0), engine.RunFor(1.0);
+    }
     std::string Chapter1Progress() { return Row("Chapter1").chapterProgress->text; }
 };
 
@@ -122,7 +124,8 @@ TEST_F(CampaignFlowTest, AChapterPlayedToItsEndIsCountedOncePerTaskAndPaidOnce) 
                                      [](const auto& call) { return call.first == "UpdateCampaign"; });
     EXPECT_THAT(update->second, ::testing::HasSubstr(R"(\"progress\":\"1\")"));
     EXPECT_EQ(game::GameManager::Instance()->GetCampaignChapter("Chapter1")->progress, 1);
-    EXPECT_EQ(CampaignWorld::Shown(), "The smith can merge your gear into stronger pieces. Pay the forge a visit.");
+    EXPECT_EQ(CampaignWorld::Shown(),
+              "The smith can merge your gear into stronger pieces. Pay the forge a visit.");
 
     engine.RunFor(3);
     CampaignWorld::Tap();
@@ -172,7 +175,8 @@ TEST_F(CampaignFlowTest, ANewManagerResumesTheStartedChapterAtItsRecordedTask) {
     engine.RunFrames(3);
     ASSERT_NE(CampaignManager::Instance(), nullptr);
     EXPECT_EQ(CampaignWorld::Manager().currentChapter()->name, "Chapter1");
-    EXPECT_EQ(CampaignWorld::Shown(), "The smith can merge your gear into stronger pieces. Pay the forge a visit.");
+    EXPECT_EQ(CampaignWorld::Shown(),
+              "The smith can merge your gear into stronger pieces. Pay the forge a visit.");
     Settle();
     EXPECT_EQ(world.Sent("StartChapter"), 2u);
 }

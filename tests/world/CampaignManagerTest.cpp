@@ -114,12 +114,30 @@ TEST(CampaignManagerTest, TheChapterEdgeCases) {
          2,
          "",
          true},
-        {"no lines, no wait, a post-task line: shown at once", "[" + Task(post) + "]", {}, 0, State::Closing, 0,
-         "Hello Aldric", false},
-        {"... and its tap counts 2.5 s later", "[" + Task(post) + "]", {"tap", "wait 2.6", "tap"}, 1, State::Idle,
-         1, "", true},
-        {"a tap sooner than 2.5 s after the line does nothing", "[" + Task(lines) + "]", {"wait 2.4", "tap"}, 0,
-         State::Lines, 0, "Hello Aldric", false},
+        {"no lines, no wait, a post-task line: shown at once",
+         "[" + Task(post) + "]",
+         {},
+         0,
+         State::Closing,
+         0,
+         "Hello Aldric",
+         false},
+        {"... and its tap counts 2.5 s later",
+         "[" + Task(post) + "]",
+         {"tap", "wait 2.6", "tap"},
+         1,
+         State::Idle,
+         1,
+         "",
+         true},
+        {"a tap sooner than 2.5 s after the line does nothing",
+         "[" + Task(lines) + "]",
+         {"wait 2.4", "tap"},
+         0,
+         State::Lines,
+         0,
+         "Hello Aldric",
+         false},
         {"an achievement wait ends only if one is claimed when it begins",
          "[" + Task(R"("taskEndAction":{"Achievement":"Finish"})") + "]",
          {"achievement", "wait 1"},
@@ -129,19 +147,38 @@ TEST(CampaignManagerTest, TheChapterEdgeCases) {
          "",
          false},
         {"a matching raise twice ends the task once",
-         "[" + Task(R"("taskEndAction":{"Quests":"Daily"})") + "," + Task(R"("taskEndAction":{"Forge":"Open"})") + "]",
+         "[" + Task(R"("taskEndAction":{"Quests":"Daily"})") + "," +
+             Task(R"("taskEndAction":{"Forge":"Open"})") + "]",
          {"raise Quests=Daily", "raise Quests=Daily"},
          1,
          State::Waiting,
          1,
          "",
          false},
-        {"after the chapter ended the last entry does nothing", "[" + Task(R"("taskEndAction":{"Heroes":"Open"})") + "]",
-         {"raise Heroes=Open", "raise Heroes=Open"}, 1, State::Idle, 1, "", true},
-        {"a stored number 1 matches the raised text", "[" + Task(R"("taskEndAction":{"Stage":1})") + "]",
-         {"raise Stage=2", "raise Stage=1"}, 1, State::Idle, 1, "", true},
-        {"a raise that does not match is ignored", "[" + Task(R"("taskEndAction":{"Stage":"Hard"})") + "]",
-         {"raise Boss=Finish", "raise Stage=10"}, 0, State::Waiting, 0, "", false},
+        {"after the chapter ended the last entry does nothing",
+         "[" + Task(R"("taskEndAction":{"Heroes":"Open"})") + "]",
+         {"raise Heroes=Open", "raise Heroes=Open"},
+         1,
+         State::Idle,
+         1,
+         "",
+         true},
+        {"a stored number 1 matches the raised text",
+         "[" + Task(R"("taskEndAction":{"Stage":1})") + "]",
+         {"raise Stage=2", "raise Stage=1"},
+         1,
+         State::Idle,
+         1,
+         "",
+         true},
+        {"a raise that does not match is ignored",
+         "[" + Task(R"("taskEndAction":{"Stage":"Hard"})") + "]",
+         {"raise Boss=Finish", "raise Stage=10"},
+         0,
+         State::Waiting,
+         0,
+         "",
+         false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -173,9 +210,9 @@ TEST(CampaignManagerTest, TheWaitingTaskIsAnnouncedAndTheAchievementCheckAnswers
     CampaignManager::taskTriggerStart().Add(
         [&](const CampaignManager::TaskTable& table) { announced.push_back(table); });
     RunStep(world, "achievement");
-    CampaignWorld::Manager().StartChapter(
-        Chapter(std::string(R"({"name":"Trial","tasks":[)") + Task(R"("taskEndAction":{"Achievement":"Finish"})") +
-                "," + Task(R"("taskEndAction":{"Heroes":"Open","Forge":"Open"})") + "]}"));
+    CampaignWorld::Manager().StartChapter(Chapter(
+        std::string(R"({"name":"Trial","tasks":[)") + Task(R"("taskEndAction":{"Achievement":"Finish"})") +
+        "," + Task(R"("taskEndAction":{"Heroes":"Open","Forge":"Open"})") + "]}"));
     // The first wait ended at once, the second waits for either of its keys.
     EXPECT_THAT(announced, ::testing::UnorderedElementsAre(
                                CampaignManager::TaskTable{{"Achievement", "Finish"}},
@@ -212,7 +249,8 @@ TEST(CampaignManagerTest, UnlockThresholdsAndPlayability) {
         game::Data::levelProcessDictionary().clear();
         for (int stage = 0; stage < test.stages; ++stage)
             game::Data::levelProcessDictionary()[stage] = 3;
-        const CampaignChapter chapter = Chapter(std::string(R"({"name":"C","constrains":)") + test.constrains + "}");
+        const CampaignChapter chapter =
+            Chapter(std::string(R"({"name":"C","constrains":)") + test.constrains + "}");
         EXPECT_EQ(CampaignManager::CheckChapterConstrains(chapter), test.unlocked);
     }
     game::Data::levelProcessDictionary().clear();

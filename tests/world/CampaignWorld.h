@@ -68,7 +68,9 @@ struct CampaignWorld {
         return manager.speakers[0]->dialogText->text;
     }
     static bool Tap() { return Manager().screenButton->Click(); }
-    bool RewardPanelOpen() const { return engine.scenes().GetSceneByName(game::RewardController::kPanelName); }
+    bool RewardPanelOpen() const {
+        return engine.scenes().GetSceneByName(game::RewardController::kPanelName);
+    }
     // The reward pop-up's current line's name, if it shows one.
     static std::string RewardShown() {
         game::RewardController* panel = game::RewardController::Instance();
