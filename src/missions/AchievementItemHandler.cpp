@@ -1,7 +1,6 @@
 #include "missions/AchievementItemHandler.h"
 
 #include "core/GameManager.h"
-#include "core/LoadingManager.h"
 #include "core/SoundManager.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -92,11 +91,7 @@ void AchievementItemHandler::Setup(const Mission& mission,
             held->ClaimRewards(onClaimed, onClaimFailed);
         else if (onClaimFailed)
             onClaimFailed();
-        if (LoadingManager* loading = LoadingManager::Instance())
-            loading->Open(RewardController::kPanelName, [models] {
-                if (RewardController* panel = RewardController::Instance())
-                    panel->DisplayReward(models);
-            });
+        RewardController::Open(models);
     });
 }
 

@@ -9,21 +9,11 @@
 #include "engine/Toggle.h"
 #include "engine/UiBuild.h"
 #include "missions/AchievementPanelHandler.h"
+#include "missions/NotificationDot.h"
 
 #include <array>
 
 namespace game {
-
-namespace {
-
-engine::Object& Dot(engine::Object& parent, const char* name) {
-    engine::Image& dot = engine::MakeImage(parent, name, "RedDot");
-    dot.described = true;
-    dot.gameObject().SetActive(false);
-    return dot.gameObject();
-}
-
-} // namespace
 
 void AchievementPanelHandler::BuildScene(engine::Scene& scene) {
     const engine::Localization& terms = engine::Engine::Current().localization();
@@ -38,7 +28,7 @@ void AchievementPanelHandler::BuildScene(engine::Scene& scene) {
         if (AchievementPanelHandler* panel = self.Get())
             panel->OpenAchievements(on);
     });
-    screen.claimNotification = &Dot(entry.gameObject(), "Dot");
+    screen.claimNotification = &MakeNotificationDot(entry.gameObject(), "Dot");
 
     engine::Object& panel = engine::MakePanel(root, "AchievementsPanel");
     screen.achievementsPanel = &panel;
@@ -62,7 +52,7 @@ void AchievementPanelHandler::BuildScene(engine::Scene& scene) {
             if (AchievementPanelHandler* handler = self.Get(); handler && on)
                 handler->OnTabClicked(index);
         });
-        *tabDots[i].second = &Dot(tab.gameObject(), "Dot");
+        *tabDots[i].second = &MakeNotificationDot(tab.gameObject(), "Dot");
         screen.tabButtons.emplace_back(&tab);
     }
     engine::Object& view = panel.AddChild("ScrollView");

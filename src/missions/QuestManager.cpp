@@ -225,12 +225,7 @@ void QuestManager::OnClaimClicked(const std::string& missionName, const std::str
         });
     engine::Show(loadingPanel, true);
     // Shown before the backend has answered: the claim is the player's to see at once.
-    SharedRewardQueue rewards = RewardsInterpreter::ToRewardModels(reward);
-    if (LoadingManager* loading = LoadingManager::Instance())
-        loading->Open(RewardController::kPanelName, [rewards] {
-            if (RewardController* panel = RewardController::Instance())
-                panel->DisplayReward(rewards);
-        });
+    RewardController::Open(RewardsInterpreter::ToRewardModels(reward));
 }
 
 void QuestManager::OnRewardsClaimed(const std::string& missionName) {

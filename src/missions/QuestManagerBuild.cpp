@@ -8,20 +8,10 @@
 #include "engine/Scene.h"
 #include "engine/Toggle.h"
 #include "engine/UiBuild.h"
+#include "missions/NotificationDot.h"
 #include "missions/QuestManager.h"
 
 namespace game {
-
-namespace {
-
-engine::Object& Dot(engine::Object& parent, const char* name) {
-    engine::Image& dot = engine::MakeImage(parent, name, "RedDot");
-    dot.described = true;
-    dot.gameObject().SetActive(false);
-    return dot.gameObject();
-}
-
-} // namespace
 
 void QuestManager::BuildScene(engine::Scene& scene) {
     const engine::Localization& terms = engine::Engine::Current().localization();
@@ -30,7 +20,7 @@ void QuestManager::BuildScene(engine::Scene& scene) {
     engine::Object& panel = engine::MakePanel(root, "QuestsPanel");
     auto& screen = panel.AddComponent<QuestManager>();
     engine::MakeText(panel, "Title", terms.Translate("Town/Quests"));
-    screen.notifcationButton = &Dot(panel, "QuestsNotification");
+    screen.notifcationButton = &MakeNotificationDot(panel, "QuestsNotification");
     screen.dailyQuestResetText = &engine::MakeText(panel, "DailyReset", "");
     engine::Handle<QuestManager> self(&screen);
 
@@ -78,19 +68,20 @@ void QuestManager::BuildScene(engine::Scene& scene) {
         shown.SetActive(on);
         return toggle;
     };
-    screen.dailyNotification = &Dot(
+    screen.dailyNotification = &MakeNotificationDot(
         tab("DailyTab", "Quests/Daily", daily, false, &QuestManager::OpenDailyQuests).gameObject(), "Dot");
-    screen.weeklyNotification = &Dot(
+    screen.weeklyNotification = &MakeNotificationDot(
         tab("WeeklyTab", "Quests/Weekly", weekly, false, [](QuestManager&, bool) {}).gameObject(), "Dot");
-    screen.battlepassNotification = &Dot(tab("BattlePassTab", "Quests/BattlePass", battle, false,
-                                             [](QuestManager& quests, bool active) {
-                                                 if (active)
-                                                     quests.OpenBattleQuests();
-                                             })
-                                             .gameObject(),
-                                         "Dot");
-    screen.townNotification =
-        &Dot(tab("TownTab", "Quests/Town", town, true, &QuestManager::OpenTownQuests).gameObject(), "Dot");
+    screen.battlepassNotification =
+        &MakeNotificationDot(tab("BattlePassTab", "Quests/BattlePass", battle, false,
+                                 [](QuestManager& quests, bool active) {
+                                     if (active)
+                                         quests.OpenBattleQuests();
+                                 })
+                                 .gameObject(),
+                             "Dot");
+    screen.townNotification = &MakeNotificationDot(
+        tab("TownTab", "Quests/Town", town, true, &QuestManager::OpenTownQuests).gameObject(), "Dot");
 
     engine::Object& loading = engine::MakePanel(panel, "LoadingPanel");
     engine::MakeText(loading, "Text", terms.Translate("Loading"));

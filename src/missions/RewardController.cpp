@@ -4,6 +4,7 @@
 #include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
@@ -37,6 +38,18 @@ void RewardController::OnEnable() {
 
 void RewardController::OnDestroy() {
     ReleaseInstance();
+}
+
+void RewardController::Open(SharedRewardQueue rewardModels, std::function<void()> onFinish) {
+    LoadingManager* loading = LoadingManager::Instance();
+    if (!loading) {
+        engine::Log::Failure("No loading service to open the reward panel");
+        return;
+    }
+    loading->Open(kPanelName, [rewardModels, onFinish] {
+        if (RewardController* panel = Instance())
+            panel->DisplayReward(rewardModels, onFinish);
+    });
 }
 
 void RewardController::DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish) {

@@ -51,6 +51,8 @@ public:
 
     // The controller of the loaded panel, or null.
     static RewardController* Instance() { return SingleInstance::Instance(); }
+    // Adds the panel and, once it is loaded, hands it rewardModels; logged without a loading service.
+    static void Open(SharedRewardQueue rewardModels, std::function<void()> onFinish = {});
 
     void OnEnable() override;
     void OnDestroy() override;

@@ -3,7 +3,6 @@
 #include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
 #include "core/GameManager.h"
-#include "core/LoadingManager.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Log.h"
@@ -287,15 +286,7 @@ void CampaignManager::ChapterEnded() {
     currentTask_.reset();
     if (currentChapter_) {
         // The backend pays the reward; the panel only shows it.
-        SharedRewardQueue rewards = RewardsInterpreter::ToRewardModels(currentChapter_->reward);
-        if (LoadingManager* loading = LoadingManager::Instance())
-            loading->Open(RewardController::kPanelName, [rewards] {
-                if (RewardController* panel = RewardController::Instance())
-                    panel->DisplayReward(rewards);
-            });
-        else
-            engine::Log::Failure("No loading service to show the rewards of the chapter {}",
-                                 currentChapter_->name);
+        RewardController::Open(RewardsInterpreter::ToRewardModels(currentChapter_->reward));
         currentChapter_->completed = true;
     }
     if (PointingArrowController* pointer = Arrow())
