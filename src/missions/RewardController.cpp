@@ -40,18 +40,6 @@ void RewardController::OnDestroy() {
     ReleaseInstance();
 }
 
-void RewardController::Open(SharedRewardQueue rewardModels, std::function<void()> onFinish) {
-    LoadingManager* loading = LoadingManager::Instance();
-    if (!loading) {
-        engine::Log::Failure("No loading service to open the reward panel");
-        return;
-    }
-    loading->Open(kPanelName, [rewardModels, onFinish] {
-        if (RewardController* panel = Instance())
-            panel->DisplayReward(rewardModels, onFinish);
-    });
-}
-
 void RewardController::DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish) {
     rewardData.rewardModels = std::move(rewardModels);
     rewardData.onFinish = std::move(onFinish);
@@ -74,6 +62,18 @@ void RewardController::NextReward() {
     const RewardModel line = std::move(queue->front());
     queue->pop_front();
     rewardView.DisplayReward(line.reward, line.name, line.amount, line.glow);
+}
+
+void RewardController::Open(SharedRewardQueue rewardModels) {
+    LoadingManager* loading = LoadingManager::Instance();
+    if (!loading) {
+        engine::Log::Failure("No loading manager to open the reward panel");
+        return;
+    }
+    loading->Open(kPanelName, [rewardModels] {
+        if (RewardController* panel = Instance())
+            panel->DisplayReward(rewardModels);
+    });
 }
 
 void RewardController::ClosePanel() {

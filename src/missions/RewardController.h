@@ -51,14 +51,15 @@ public:
 
     // The controller of the loaded panel, or null.
     static RewardController* Instance() { return SingleInstance::Instance(); }
-    // Adds the panel and, once it is loaded, hands it rewardModels; logged without a loading service.
-    static void Open(SharedRewardQueue rewardModels, std::function<void()> onFinish = {});
 
     void OnEnable() override;
     void OnDestroy() override;
 
     // Replaces whatever was showing (its remaining lines and action are dropped) and shows the first line.
     void DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish = {});
+    // Adds the panel over the current scene and, once it is there, shows rewardModels in it. Without a
+    // loading service it logs the failure and shows nothing.
+    static void Open(SharedRewardQueue rewardModels);
     // The panel's button: the next line, or the end of the pop-up when none is left.
     void NextReward();
     void ClosePanel();

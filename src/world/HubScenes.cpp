@@ -13,6 +13,8 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "missions/VIPController.h"
+#include "shops/TownShopController.h"
 #include "world/CampaignMenuHandler.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
@@ -111,6 +113,8 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
     BuildBuildings(scene, root);
+    VIPController::Build(root);
+    TownShopController::BuildPanel(scene);
 }
 
 void BuildMapScene(engine::Scene& scene) {
