@@ -14,6 +14,8 @@
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
 #include "missions/VIPController.h"
+#include "shops/PackagesController.h"
+#include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/CampaignMenuHandler.h"
 #include "world/HighlightHandler.h"
@@ -112,6 +114,8 @@ void BuildTownScene(engine::Scene& scene) {
     BuildBuildings(scene, root);
     VIPController::Build(root);
     TownShopController::BuildPanel(scene);
+    PackagesController::Build(root);
+    SkinPanel::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

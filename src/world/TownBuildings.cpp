@@ -3,6 +3,7 @@
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
 #include "missions/QuestManager.h"
+#include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
@@ -61,6 +62,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Quests", "Town/Quests", &OpenQuests, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
+        {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
     };
     return rows;
 }
