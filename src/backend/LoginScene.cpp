@@ -23,6 +23,7 @@
 #include "net/MainNetworkManager.h"
 #include "shops/IAPManager.h"
 #include "shops/TownShopManager.h"
+#include "world/CampaignManager.h"
 #include "world/PuzzleMaster.h"
 #include "world/TutorialsManager.h"
 
@@ -45,6 +46,7 @@ void BuildLoginScene(engine::Scene& scene) {
     TownShopManager::Build(scene);
     IAPManager::Build(scene);
     TutorialsManager::Build(scene);
+    CampaignManager::Build(scene);
     UpdatePlayerName::Build(scene);
     NotificationsManager::Build(scene);
 

@@ -20,6 +20,7 @@
 #include "shops/PackagesController.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
+#include "world/CampaignMenuHandler.h"
 #include "world/HighlightHandler.h"
 #include "world/LevelPanel.h"
 #include "world/LevelSelectionLogic.h"
@@ -101,6 +102,8 @@ void BuildBuildings(engine::Scene& scene, engine::Object& root) {
     RewardButton(rewards, "DailyLoginButton", "Daily login", DailyLoginController::kSceneName);
     RewardButton(rewards, "SpinWheelButton", "Spin wheel", SpinWheelController::kSceneName);
     RewardButton(rewards, "BattlePassButton", "Battle pass", BattlePassController::kSceneName);
+    // The campaign's entry stands in the town with the buildings, so the highlights cover it too.
+    CampaignMenuHandler::Build(root, &content);
 
     engine::Object& blackPanel = engine::MakePanel(content, "BlackPanel");
     blackPanel.SetActive(false);

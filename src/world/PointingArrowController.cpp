@@ -1,5 +1,6 @@
 #include "world/PointingArrowController.h"
 
+#include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/Object.h"
 #include "engine/UiBuild.h"
@@ -31,6 +32,9 @@ void PointingArrowController::UpdateArrowTarget(const std::string& arrowTarget, 
     transform.localScale = engine::Vector3::One();
     transform.localPosition = {kArrowOffsetX, up ? kArrowOffsetY : -kArrowOffsetY, 0};
     transform.localEulerAngles = {0, 0, up ? kArrowAngle : -kArrowAngle};
+    // Its own canvas draws it above the screen it points into.
+    if (auto* canvas = gameObject().GetComponent<engine::Canvas>())
+        canvas->sortingLayerName = kSortingLayer;
     target_ = arrowTarget;
     up_ = up;
     if (engine::Image* image = arrowImage.Get())
@@ -48,6 +52,7 @@ void PointingArrowController::ResetArrow() {
 
 PointingArrowController& PointingArrowController::Build(engine::Object& parent) {
     engine::Object& arrow = parent.AddChild("Arrow");
+    arrow.AddComponent<engine::Canvas>();
     auto& controller = arrow.AddComponent<PointingArrowController>();
     controller.arrowImage = &engine::MakeImage(arrow, "ArrowImage", "arrow");
     controller.defaultParent = &parent;

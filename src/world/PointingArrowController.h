@@ -15,6 +15,8 @@ namespace game {
 // The arrow that points a tutorial line at a control of the active scene.
 class PointingArrowController : public engine::Behaviour {
 public:
+    static constexpr const char* kSortingLayer = "UI+";
+
     engine::Handle<engine::Image> arrowImage;
     // Where the arrow lives while it points at nothing.
     engine::Handle<engine::Object> defaultParent;
@@ -29,7 +31,12 @@ public:
     const std::string& target() const { return target_; }
     bool up() const { return up_; }
 
-    void Awake() override { ResetArrow(); }
+    // An arrow built under a hidden overlay wakes when it first moves under a shown control: the target
+    // it was just given stays.
+    void Awake() override {
+        if (target_.empty())
+            ResetArrow();
+    }
 
     static PointingArrowController& Build(engine::Object& parent);
 

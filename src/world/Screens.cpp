@@ -3,6 +3,8 @@
 #include "battle/BattleScene.h"
 #include "core/Screens.h"
 #include "world/BattlePassItemSOMView.h"
+#include "world/CampaignManager.h"
+#include "world/CampaignMenuHandler.h"
 #include "world/EnergyManager.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
@@ -28,6 +30,10 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
     registry.RegisterScene(kArea, std::string(kMiniGameScene),
                            [](engine::Scene& scene) { BuildMiniGameScene(scene); });
     registry.RegisterScene(kArea, MiniGameScoreScreen::kSceneName, MiniGameScoreScreen::BuildScene);
+    registry.RegisterScene(kArea, CampaignMenuHandler::kSceneName, CampaignMenuHandler::BuildScene);
+    // The campaign's conversation overlay, which the login scene holds.
+    registry.RegisterScene(kArea, CampaignManager::kSceneName,
+                           [](engine::Scene& scene) { CampaignManager::Build(scene); });
     registry.RegisterTemplate(kArea, MiniGameScoreScreen::kRewardTemplate,
                               MiniGameScoreScreen::BuildRewardTemplate);
     registry.RegisterTemplate(kArea, LevelPanel::kEnemyTemplate, LevelPanel::BuildEnemyTemplate);

@@ -3,6 +3,7 @@
 #include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "missions/QuestManager.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/MiniGameScene.h"
@@ -34,6 +35,10 @@ void OpenUnderworld() {
     Lock::OpenPanel(UnderworldManager::kSceneName);
 }
 
+void OpenQuests() {
+    Lock::OpenPanel(QuestManager::kSceneName);
+}
+
 void OpenPicturePuzzle() {
     if (LoadingManager* loading = LoadingManager::Instance())
         loading->LoadScene(std::string(kMiniGameScene), true);
@@ -61,7 +66,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
         {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
         {"Underworld", "Town/Underworld", &OpenUnderworld, {8, "UnderworldTag", "UnderworldLock"}},
-        {"Quests", "Town/Quests", nullptr, {}},
+        {"Quests", "Town/Quests", &OpenQuests, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
         {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},

@@ -208,7 +208,10 @@ TEST_F(AccountWrappersTest, CreatedCampaignIsStoredAndKeptOnASecondCreation) {
     ASSERT_TRUE(engine.RunUntil([] { return !GameManager::Instance()->GetCampaignChapters().empty(); }, 2.0));
     const auto chapters = GameManager::Instance()->GetCampaignChapters();
     ASSERT_EQ(chapters.size(), 3u);
-    EXPECT_EQ(chapters[0], (game::CampaignChapter{"Chapter1", false}));
+    EXPECT_EQ(chapters[0].name, "Chapter1");
+    EXPECT_FALSE(chapters[0].started);
+    EXPECT_FALSE(chapters[0].completed);
+    EXPECT_EQ(chapters[0].tasks.size(), 3u);
     EXPECT_EQ(chapters[2].name, "Chapter3");
     playfab->CreateCampain();
     engine.RunFor(0.5);

@@ -4,6 +4,7 @@
 
 #include "protocol/CloudBodies.h"
 #include "sandbox/backend/CampaignFunctions.h"
+#include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxStore.h"
 
 namespace sandbox_test {
@@ -16,9 +17,11 @@ using sandbox::DataKind;
 
 Json CampaignContent() {
     Json content = AnnContent();
+    content["currencies"] = Json::parse(R"({"GD": {"initial": 1000}, "GM": {"initial": 50}})");
     content["campaign"] = Json::parse(R"({"Chapters": [
-        {"name": "Dawn", "tasks": 2, "reward": {"GD": "500"}},
-        {"name": "Dusk", "tasks": 1}
+        {"name": "Dawn", "tasks": [{"taskName": "A"}, {"taskName": "B"}], "reward": {"GD": "500", "XP": "9"}},
+        {"name": "Dusk", "tasks": [{"taskName": "C"}]},
+        {"name": "Night", "tasks": [], "reward": {"GM": "7"}}
     ]})");
     return content;
 }
@@ -59,10 +62,10 @@ struct CampaignFunctionsTest : ::testing::Test {
 TEST_F(CampaignFunctionsTest, CreatedOnceFromTheContent) {
     EXPECT_EQ(Run(sandbox::kCreateCampaign).FunctionResult, Json(true));
     const Json created = Document();
-    ASSERT_EQ(created["Chapters"].size(), 2u);
+    ASSERT_EQ(created["Chapters"].size(), 3u);
     EXPECT_EQ(created["Chapters"][0],
-              Json::parse(R"({"name":"Dawn","tasks":2,"reward":{"GD":"500"},"completed":false,"started":false,
-                              "progress":0})"));
+              Json::parse(R"({"name":"Dawn","tasks":[{"taskName":"A"},{"taskName":"B"}],
+                              "reward":{"GD":"500","XP":"9"},"completed":false,"started":false,"progress":0})"));
     ASSERT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), "");
     EXPECT_EQ(Run(sandbox::kCreateCampaign).FunctionResult, Json(false));
     EXPECT_TRUE(ChapterOf("Dawn")["started"].get<bool>()); // the player's progress stays
@@ -82,7 +85,7 @@ TEST_F(CampaignFunctionsTest, ChaptersStartInOrderAndCompleteWhenTheirTasksAreDo
     const std::vector<Step> steps{
         {sandbox::kUpdateCampaign, "Dawn", "1", refused(sandbox::kChapterNotStarted, "Dawn")},
         {sandbox::kStartChapter, "Dusk", "", refused(sandbox::kChapterLocked, "Dawn")},
-        {sandbox::kStartChapter, "Night", "", refused(sandbox::kChapterNotFound, "Night")},
+        {sandbox::kStartChapter, "Noon", "", refused(sandbox::kChapterNotFound, "Noon")},
         {sandbox::kStartChapter, "Dawn", "1", "InvalidArgument"},
         {sandbox::kStartChapter, "Dawn", "", ""},
         {sandbox::kStartChapter, "Dawn", "", ""}, // again: no change
@@ -106,6 +109,36 @@ TEST_F(CampaignFunctionsTest, ChaptersStartInOrderAndCompleteWhenTheirTasksAreDo
     EXPECT_FALSE(ChapterOf("Dusk")["completed"].get<bool>());
 }
 
+// The last task pays the chapter's reward once: its currencies to their balances, another code (no
+// currency of the title) a picture only. A chapter without tasks completes and pays when it starts.
+TEST_F(CampaignFunctionsTest, AChapterIsPaidOnceWhenItCompletes) {
+    ASSERT_FALSE(Run(sandbox::kCreateCampaign).Error);
+    const auto balance = [&](const char* code) {
+        return sandbox::PlayerInventoryStore(sandbox.store(), sandbox.economy(),
+                                             *sandbox.PlayerOfSession(ticket), sandbox::SandboxBackend::Now())
+            .Balances()
+            .at(code);
+    };
+    const std::int32_t gold = balance("GD");
+    ASSERT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), "");
+    ASSERT_EQ(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), "");
+    EXPECT_EQ(balance("GD"), gold);
+    ASSERT_EQ(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), "");
+    EXPECT_EQ(balance("GD"), gold + 500);
+    EXPECT_NE(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), "");
+    EXPECT_EQ(balance("GD"), gold + 500);
+
+    ASSERT_EQ(Outcome(sandbox::kStartChapter, "Dusk", ""), "");
+    ASSERT_EQ(Outcome(sandbox::kUpdateCampaign, "Dusk", "1"), "");
+    const std::int32_t gems = balance("GM");
+    ASSERT_EQ(Outcome(sandbox::kStartChapter, "Night", ""), "");
+    EXPECT_TRUE(ChapterOf("Night")["completed"].get<bool>());
+    EXPECT_EQ(balance("GM"), gems + 7);
+    EXPECT_EQ(Outcome(sandbox::kStartChapter, "Night", ""),
+              std::string(sandbox::kChapterCompleted) + ": Night");
+    EXPECT_EQ(balance("GM"), gems + 7);
+}
+
 TEST_F(CampaignFunctionsTest, WithoutACampaignNothingIsWritten) {
     EXPECT_EQ(Outcome(sandbox::kStartChapter, "Dawn", ""), sandbox::kNoCampaign);
     EXPECT_EQ(Outcome(sandbox::kUpdateCampaign, "Dawn", "1"), sandbox::kNoCampaign);
@@ -114,10 +147,18 @@ TEST_F(CampaignFunctionsTest, WithoutACampaignNothingIsWritten) {
 }
 
 TEST(CampaignContentTest, UnusableChaptersCreateNothing) {
-    for (const char* section : {R"({"Chapters": []})", R"({"Chapters": [{"name": "A", "tasks": 0}]})",
-                                R"({"Chapters": [{"name": "A", "tasks": 1}, {"name": "A", "tasks": 1}]})",
-                                R"({"Chapters": [{"tasks": 1}]})", R"([1, 2])"}) {
-        SCOPED_TRACE(section);
+    const std::string tooMany = R"({"Chapters": [{"name": "A", "tasks": [)" + [] {
+        std::string tasks = "{}";
+        for (int i = 0; i < 1000; ++i)
+            tasks += ",{}";
+        return tasks;
+    }() + "]}]}";
+    for (const std::string& section :
+         {std::string(R"({"Chapters": []})"), std::string(R"({"Chapters": [{"name": "A", "tasks": 1}]})"),
+          std::string(R"({"Chapters": [{"name": "A", "tasks": [1]}]})"),
+          std::string(R"({"Chapters": [{"name": "A", "tasks": []}, {"name": "A", "tasks": []}]})"),
+          std::string(R"({"Chapters": [{"tasks": []}]})"), std::string(R"([1, 2])"), tooMany}) {
+        SCOPED_TRACE(section.substr(0, 80));
         Json content = AnnContent();
         content["campaign"] = Json::parse(section);
         TestWorld world{WithContent(content)};

@@ -17,6 +17,7 @@ using sandbox::DataKind;
 Json Content() {
     Json content = AnnContent();
     content["currencies"] = Json::parse(R"({"GD": {"initial": 1000}, "GM": {"initial": 50}})");
+    content["titleData"]["RerollBattlepassCost"] = "20";
     content["catalogs"] = Json::parse(R"({"Items": [{"ItemId": "Sword", "ItemClass": "Weapon"}]})");
     content["missions"] = Json::parse(R"({
         "Daily": [
@@ -24,6 +25,15 @@ Json Content() {
             {"name": "Spend", "reward": {"GD": "150", "GM": 5, "Star": "1"}, "taskType": 4,
              "args": {"SpendGD": 500}, "incremental": true},
             {"name": "Win", "reward": {"GD": "10"}, "taskType": 0, "args": {"SpendGD": 500}, "incremental": true}
+        ],
+        "BattlePassMissions": [
+            {"name": "Pass A", "reward": {"GM": "5"}, "taskType": 4, "args": {"PlayTime": 1}, "incremental": true},
+            {"name": "Pass B", "reward": {"GM": "5"}, "taskType": 4, "args": {"PlayTime": 1}, "incremental": true}
+        ],
+        "BattlePassPool": [
+            {"name": "Pass B", "reward": {"GD": "1"}, "taskType": 0, "args": {"Win": 1}, "incremental": true},
+            {"name": "Pass C", "reward": {"GD": "2"}, "taskType": 0, "args": {"Win": 2}, "incremental": true},
+            {"name": "Pass D", "reward": {"GD": "3"}, "taskType": 0, "args": {"Win": 3}, "incremental": true}
         ],
         "Achievement": [
             {"name": "Armed", "reward": {"Item": "{\"itemId\":\"Sword\",\"itemCatalog\":\"Items\",\"amount\":2}"},
@@ -185,6 +195,41 @@ TEST_F(MissionFunctionsTest, ARewardThatCannotBePaidLeavesEverythingAsItWas) {
     EXPECT_EQ(Claim("Daily", "Spend"), "InvalidData");
     EXPECT_EQ(Inventory().Balances().at("GD"), 1000); // the GD granted before the refusal is undone
     EXPECT_EQ(Mission("Daily", "Spend")["completed"], false);
+}
+
+// A reroll takes the pool's first mission the list lacks, for the title's price in gems; a mission that
+// is unknown or claimed, too few gems and an empty pool are refused and change nothing.
+TEST_F(MissionFunctionsTest, ARerollReplacesAnOpenBattlePassMissionForGems) {
+    ASSERT_EQ(Create(Json("BattlePassMissions")), "true");
+    const auto reroll = [&](const std::string& name) {
+        ExecuteCloudScriptRequest request;
+        request.FunctionName = std::string(sandbox::kRerollBattlePass);
+        request.FunctionParameter = Json(name);
+        auto reply = sandbox.ExecuteCloudScript(ticket, request);
+        EXPECT_TRUE(reply.ok());
+        if (!reply.ok() || reply.value().Error)
+            return std::string("error");
+        const std::string refusal = RefusalOf(reply.value().FunctionResult);
+        return refusal.empty() ? (*reply.value().FunctionResult)["name"].get<std::string>() : refusal;
+    };
+    EXPECT_EQ(reroll("Pass A"), "Pass C"); // Pass B is held already
+    EXPECT_EQ(Inventory().Balances().at("GM"), 30);
+    EXPECT_TRUE(Mission("BattlePassMissions", "Pass A").is_null());
+    EXPECT_EQ(Mission("BattlePassMissions", "Pass C")["missionType"], 3);
+    EXPECT_EQ(Mission("BattlePassMissions", "Pass C")["progress"], 0);
+
+    EXPECT_EQ(Count(R"([{"missionKey":"Win","missionValue":2,"taskType":0}])"), "1");
+    EXPECT_EQ(Claim("BattlePassMissions", "Pass C"), R"({"GD":"2"})");
+    ASSERT_TRUE(Inventory().SubtractCurrency("GM", 20).ok()); // 10 left
+    const std::string kept = Stored("BattlePassMissions");
+    EXPECT_EQ(reroll("Pass C"), sandbox::kMissionAlreadyClaimed);
+    EXPECT_EQ(reroll("Pass Z"), std::string(sandbox::kMissionNotFound) + ": Pass Z in BattlePassMissions");
+    EXPECT_EQ(reroll("Pass B"), sandbox::kRerollShortOfGems);
+    EXPECT_EQ(Stored("BattlePassMissions"), kept);
+    EXPECT_EQ(Inventory().Balances().at("GM"), 10);
+    ASSERT_TRUE(Inventory().AddCurrency("GM", 40).ok());
+    EXPECT_EQ(reroll("Pass B"), "Pass D");
+    EXPECT_EQ(Inventory().Balances().at("GM"), 30);
 }
 
 } // namespace

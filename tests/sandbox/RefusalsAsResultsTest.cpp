@@ -30,7 +30,7 @@ Json Content() {
     Json content = AnnContent();
     content["currencies"] = Json::parse(R"({"GD": {"initial": 100}})");
     content["campaign"] =
-        Json::parse(R"({"Chapters": [{"name": "Dawn", "tasks": 1}, {"name": "Dusk", "tasks": 1}]})");
+        Json::parse(R"({"Chapters": [{"name": "Dawn", "tasks": [{}]}, {"name": "Dusk", "tasks": [{}]}]})");
     content["missions"] = Json::parse(R"({"Daily": [
         {"name": "Spend", "reward": {"GD": "50"}, "taskType": 4, "args": {"SpendGD": 500}, "incremental": true}
     ]})");

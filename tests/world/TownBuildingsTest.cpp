@@ -198,7 +198,7 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Mine", "Boss", "Quests"}) {
+    for (const char* building : {"Mine", "Boss"}) {
         SCOPED_TRACE(building);
         world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());
@@ -216,6 +216,10 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
             shop = town.root(i).Find("Shop Panel");
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(shop->activeSelf());
+    // The quests building opens its screen.
+    ASSERT_TRUE(ButtonOf("Quests").Click());
+    engine.RunFrames(5);
+    EXPECT_TRUE(engine.scenes().GetSceneByName("QuestsPanel"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "protocol/CloudBodies.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrant.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -18,6 +19,7 @@ using engine::Json;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
 constexpr const char* kInvalidContent = "InvalidContent";
+constexpr std::size_t kMaxTasks = 1000;
 
 // The fresh document of the content's chapters, or why there is none.
 // The member of an object, or null when it has none (a const object's operator[] must not be used for
@@ -44,9 +46,13 @@ engine::Result<Json> NewCampaign(const Json& content) {
         if (!names.insert(name.get<std::string>()).second)
             return engine::Error{"the campaign chapter " + name.get<std::string>() + " is listed twice"};
         const Json& tasks = MemberOf(chapter, "tasks");
-        if (!tasks.is_number_integer() || tasks.get<std::int64_t>() < 1 || tasks.get<std::int64_t>() > 1000)
+        if (!tasks.is_array() || tasks.size() > kMaxTasks)
             return engine::Error{"the campaign chapter " + name.get<std::string>() +
-                                 " needs 1 to 1000 tasks"};
+                                 " needs a list of 0 to 1000 tasks"};
+        for (const Json& task : tasks)
+            if (!task.is_object())
+                return engine::Error{"a task of the campaign chapter " + name.get<std::string>() +
+                                     " is not a record"};
         Json entry = chapter;
         entry["completed"] = false;
         entry["started"] = false;
@@ -84,6 +90,22 @@ bool Flag(const Json& chapter, const char* member) {
 std::int64_t Number(const Json& chapter, const char* member) {
     const auto found = chapter.find(member);
     return found != chapter.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+}
+
+std::int64_t TaskCount(const Json& chapter) {
+    const auto found = chapter.find("tasks");
+    return found != chapter.end() && found->is_array() ? static_cast<std::int64_t>(found->size()) : 0;
+}
+
+// Marks the chapter completed and pays its reward, once: a completed chapter is never completed again.
+// None when done; else the error of the grant, and the caller writes nothing.
+std::optional<FunctionOutcome> Complete(FunctionContext& context, Json& chapter) {
+    const auto reward = chapter.find("reward");
+    if (reward != chapter.end())
+        if (auto refused = GrantRewards(context, *reward))
+            return refused;
+    chapter["completed"] = true;
+    return std::nullopt;
 }
 
 FunctionOutcome Refuse(const char* error, std::string_view function, const std::string& reason) {
@@ -144,6 +166,10 @@ FunctionOutcome StartChapter(FunctionContext& context) {
         return Refused(kChapterCompleted, body->name);
     if (!Flag(chapter, "started")) {
         chapter["started"] = true;
+        // A chapter without tasks is done as soon as it starts.
+        if (TaskCount(chapter) == 0)
+            if (auto refused = Complete(context, chapter))
+                return *refused;
         WriteCampaign(context, *campaign);
     }
     return FunctionOutcome::Value(chapter);
@@ -165,8 +191,9 @@ FunctionOutcome UpdateCampaign(FunctionContext& context) {
             return Refused(kChapterNotStarted, body->name);
         const std::int64_t progress = Number(chapter, "progress") + 1;
         chapter["progress"] = progress;
-        if (progress >= Number(chapter, "tasks"))
-            chapter["completed"] = true;
+        if (progress >= TaskCount(chapter))
+            if (auto refused = Complete(context, chapter))
+                return *refused;
         WriteCampaign(context, *campaign);
         return FunctionOutcome::Value(chapter);
     }

@@ -7,9 +7,12 @@ namespace sandbox {
 class SandboxBackend;
 
 // The legacy scripts of the player's campaign, kept in the read-only data "Campaign" as
-// {"Chapters":[{"name":"Chapter1","tasks":3,...,"completed":false,"started":false,"progress":0},...]}.
-// The chapters come from the content section "campaign" ({"Chapters":[{"name":..,"tasks":N,...}]}, N >= 1;
-// other members of a chapter, such as its "reward" table, are copied as they are).
+// {"Chapters":[{"name":"Chapter1","tasks":[...],...,"completed":false,"started":false,"progress":0},...]}.
+// The chapters come from the content section "campaign" ({"Chapters":[{"name":..,"tasks":[task, ...]}]},
+// 0 to 1000 task records; other members of a chapter, such as its "reward" table, are copied as they are).
+// A chapter is completed when progress reaches the number of its tasks; its reward is then paid once, by
+// the rule of the mission claims (a currency to its balance, "Item" to the inventory, another code is a
+// picture only).
 //
 // "CreateCampaign" (no argument) writes the document when the player has none and answers true; a player
 //   who has one keeps it and gets false.

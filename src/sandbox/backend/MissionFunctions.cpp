@@ -6,9 +6,11 @@
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrant.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -228,47 +230,6 @@ FunctionOutcome MissionsHandler(FunctionContext& context) {
     return FunctionOutcome::Value(advanced);
 }
 
-// A positive whole amount of a reward text.
-std::optional<std::int32_t> Amount(const Json& value) {
-    const auto amount = Int32Of(value);
-    if (!amount || *amount <= 0)
-        return std::nullopt;
-    return amount;
-}
-
-std::optional<FunctionOutcome> GrantReward(FunctionContext& context, const std::string& code,
-                                           const Json& value) {
-    PlayerInventoryStore inventory = context.inventory();
-    if (code == "Item") {
-        auto item = value.is_string() ? engine::ParseJson(value.get_ref<const std::string&>())
-                                      : engine::Result<Json>(engine::Error{"not a text"});
-        if (!item || !item->is_object() || !(*item)["itemId"].is_string() ||
-            !(*item)["itemCatalog"].is_string())
-            return FunctionOutcome::Fail(kInvalidData,
-                                         "The item reward is not an {itemId, itemCatalog, amount} text");
-        const auto count = Amount((*item)["amount"]);
-        if (!count)
-            return FunctionOutcome::Fail(kInvalidData,
-                                         "The item reward's amount is no positive whole number");
-        for (std::int32_t i = 0; i < *count; ++i) {
-            auto granted = inventory.GrantItem((*item)["itemCatalog"].get<std::string>(),
-                                               (*item)["itemId"].get<std::string>());
-            if (!granted)
-                return FunctionOutcome::Fail(granted.error().name, granted.error().message);
-        }
-        return std::nullopt;
-    }
-    if (!context.economy || !context.economy->FindCurrency(code))
-        return std::nullopt; // a picture only
-    const auto amount = Amount(value);
-    if (!amount)
-        return FunctionOutcome::Fail(kInvalidData, "The reward " + code + " is no positive whole number");
-    auto added = inventory.AddCurrency(code, *amount);
-    if (!added)
-        return FunctionOutcome::Fail(added.error().name, added.error().message);
-    return std::nullopt;
-}
-
 FunctionOutcome ClaimMissionReward(FunctionContext& context) {
     auto body = context.ArgumentRecord();
     if (!body)
@@ -293,9 +254,8 @@ FunctionOutcome ClaimMissionReward(FunctionContext& context) {
             return ResponseRefusal(kMissionNotFinished);
         const Json reward =
             mission.contains("reward") && mission["reward"].is_object() ? mission["reward"] : Json::object();
-        for (auto it = reward.begin(); it != reward.end(); ++it)
-            if (auto refused = GrantReward(context, it.key(), it.value()))
-                return *refused;
+        if (auto refused = GrantRewards(context, reward))
+            return *refused;
         mission["completed"] = true;
         WriteList(context, typeName, *document);
         if (typeName == "BattlePassMissions")
@@ -304,6 +264,77 @@ FunctionOutcome ClaimMissionReward(FunctionContext& context) {
     }
     return ResponseRefusal(std::string(kMissionNotFound) + ": " + name->get<std::string>() + " in " +
                            typeName);
+}
+
+// What a reroll needs of the content: the price in gems ("RerollBattlepassCost" of the title data, a
+// whole number of 0 or more; none when missing or not one) and the pool of replacements.
+struct RerollContent {
+    std::optional<std::int32_t> cost;
+    Json pool = Json::array();
+};
+
+RerollContent ReadRerollContent(const Json& content) {
+    RerollContent reroll;
+    const auto title = content.find("titleData");
+    if (title != content.end() && title->is_object()) {
+        const auto cost = title->find(kRerollCostKey);
+        if (cost != title->end())
+            if (const auto value = Int32Of(*cost); value && *value >= 0)
+                reroll.cost = value;
+    }
+    const auto section = content.find(kMissionsSection);
+    if (section != content.end() && section->is_object()) {
+        const auto pool = section->find(kRerollPool);
+        if (pool != section->end() && pool->is_array())
+            for (const Json& mission : *pool)
+                if (mission.is_object() && mission.contains("name") && mission["name"].is_string() &&
+                    GoalOf(mission)) {
+                    Json stored = mission;
+                    stored["progress"] = 0;
+                    stored["completed"] = false;
+                    stored["missionType"] = 3;
+                    reroll.pool.push_back(std::move(stored));
+                }
+    }
+    return reroll;
+}
+
+// Replaces an open battle-pass mission by the first mission of the pool the player's list does not hold,
+// for the price in gems. The gems are taken only once the replacement is known.
+FunctionOutcome RerollBattlePass(const RerollContent& reroll, FunctionContext& context) {
+    if (!context.argument || !context.argument->is_string())
+        return BadArgument(kRerollBattlePass, "expected a mission's name as a text");
+    if (!reroll.cost)
+        return FunctionOutcome::Fail(kInvalidData, "The title has no whole RerollBattlepassCost");
+    const std::string name = context.argument->get<std::string>();
+    auto document = ReadList(context, "BattlePassMissions");
+    if (!document)
+        return FunctionOutcome::Fail(kInvalidData, document.error());
+    Json& missions = (*document)["Missions"];
+    auto found = std::find_if(missions.begin(), missions.end(), [&](const Json& mission) {
+        return mission["name"].is_string() && mission["name"].get<std::string>() == name;
+    });
+    if (found == missions.end())
+        return ResponseRefusal(std::string(kMissionNotFound) + ": " + name + " in BattlePassMissions");
+    if (FlagMember(*found, "completed"))
+        return ResponseRefusal(kMissionAlreadyClaimed);
+    const auto held = [&](const Json& candidate) {
+        return std::any_of(missions.begin(), missions.end(),
+                           [&](const Json& mission) { return mission["name"] == candidate["name"]; });
+    };
+    const auto next = std::find_if(reroll.pool.begin(), reroll.pool.end(),
+                                   [&](const Json& candidate) { return !held(candidate); });
+    if (next == reroll.pool.end())
+        return ResponseRefusal(kNoRerollLeft);
+    PlayerInventoryStore inventory = context.inventory();
+    if (*reroll.cost > 0) {
+        auto paid = inventory.SubtractCurrency("GM", *reroll.cost);
+        if (!paid)
+            return ResponseRefusal(kRerollShortOfGems);
+    }
+    *found = *next;
+    WriteList(context, "BattlePassMissions", *document);
+    return FunctionOutcome::Value(*next);
 }
 
 } // namespace
@@ -315,6 +346,10 @@ void RegisterMissionFunctions(SandboxBackend& backend) {
     });
     backend.RegisterFunction(std::string(kMissionsHandlerDev), &MissionsHandler);
     backend.RegisterFunction(std::string(kClaimMissionReward), &ClaimMissionReward);
+    auto reroll = std::make_shared<const RerollContent>(ReadRerollContent(backend.content()));
+    backend.RegisterCloudScript(std::string(kRerollBattlePass), [reroll](FunctionContext& context) {
+        return RerollBattlePass(*reroll, context);
+    });
 }
 
 } // namespace sandbox

@@ -26,13 +26,24 @@ class SandboxBackend;
 //   the list (or no list at all), one already claimed or one not finished is refused with the JSON text
 //   of a protocol::ResponseBody {error true, errorMessage}: kMissionNotFound (followed by ": ", the name,
 //   " in " and the list), kMissionAlreadyClaimed, kMissionNotFinished.
+// "RerollBattlePass" (legacy script; the mission's name as a text) replaces an open mission of the
+//   player's "BattlePassMissions" by the first mission of the content's pool (missions.BattlePassPool)
+//   that the list does not hold yet, for "RerollBattlepassCost" gems of the title data. Answers the new
+//   mission. Refused with a ResponseBody for a mission not in the list, one claimed already
+//   (kMissionAlreadyClaimed), too few gems (kRerollShortOfGems) or an empty pool (kNoRerollLeft); a
+//   title without a whole price is a script error.
 // A malformed argument or a stored list or reward that does not read (a reward amount that is no
 // positive whole number) is a script error. Neither a refusal nor a script error changes the player's
 // data or balances.
 constexpr std::string_view kCreateMissions = "CreateMissions";
 constexpr std::string_view kMissionsHandlerDev = "MissionsHandlerDev";
 constexpr std::string_view kClaimMissionReward = "ClaimMissionReward";
+constexpr std::string_view kRerollBattlePass = "RerollBattlePass";
 constexpr std::string_view kMissionsSection = "missions";
+constexpr std::string_view kRerollPool = "BattlePassPool";
+constexpr std::string_view kRerollCostKey = "RerollBattlepassCost";
+constexpr std::string_view kRerollShortOfGems = "Not enough gems";
+constexpr std::string_view kNoRerollLeft = "There is no other mission to take its place";
 constexpr std::string_view kMissionNotFound = "There is no such mission";
 constexpr std::string_view kMissionAlreadyClaimed = "The mission has been claimed already";
 constexpr std::string_view kMissionNotFinished = "The mission is not finished";
