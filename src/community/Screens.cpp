@@ -1,6 +1,7 @@
 #include "community/Screens.h"
 
 #include "community/ArenaView.h"
+#include "community/ChatView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
 #include "core/Screens.h"
@@ -14,6 +15,7 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomView::Build(root); });
     registry.RegisterTemplate(kArea, ArenaView::kActiveRoomTemplate,
                               [](engine::Object& root) { RoomActiveView::Build(root); });
+    registry.RegisterTemplate(kArea, ChatView::kRowTemplate, [](engine::Object& root) { ChatView::BuildRow(root); });
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "world/TownBuildings.h"
 
+#include "community/WorldChatController.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
 #include "world/MiniGameScene.h"
@@ -32,6 +33,13 @@ void OpenPicturePuzzle() {
         engine::Log::Error("No loading service to take the player to the picture puzzle");
 }
 
+void OpenChat() {
+    if (WorldChatController* chat = WorldChatController::Instance())
+        chat->OpenChatPanel();
+    else
+        engine::Log::Error("The town has no chat button to open the chat with");
+}
+
 } // namespace
 
 const std::vector<TownBuildingRow>& TownBuildings() {
@@ -52,6 +60,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Quests", "Town/Quests", nullptr, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
+        {"Chat", "Town/Chat", &OpenChat, {}},
     };
     return rows;
 }
