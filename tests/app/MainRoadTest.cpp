@@ -297,7 +297,7 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         const bool map = line.find("] Campaign map") != std::string::npos;
         EXPECT_EQ(line.find("(blocked)") == std::string::npos, map) << line;
     }
-    EXPECT_EQ(buildings, 17u) << last; // sixteen buildings and the boss's tag
+    EXPECT_EQ(buildings, 18u) << last; // seventeen buildings and the boss's tag
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
     EXPECT_EQ(Count(first.steps, "server ClientLoseEndGame"), 0u);

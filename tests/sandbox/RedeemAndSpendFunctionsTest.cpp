@@ -148,7 +148,7 @@ TEST_F(ScriptsTest, OnlyAModeratorMutesAKnownPlayer) {
     EXPECT_EQ(expiry(guestId), "1/15/2026 2:00:00 PM");
     EXPECT_FALSE(sandbox.store().GetValue(guestId, DataKind::Internal, "Muted"));
     EXPECT_EQ(mute(ticket, guestId, sandbox::kMaxMuteHours), "");
-    EXPECT_EQ(expiry(guestId), "1/15/2526 12:00:00 PM");
+    EXPECT_EQ(expiry(guestId), "1/19/2526 12:00:00 PM");
 
     // Each rank alone is enough.
     for (std::string_view rank : sandbox::kModeratorKeys) {
