@@ -39,7 +39,8 @@ UtcSeconds UtcNowSeconds() {
 }
 
 bool AnyModeratorFlag() {
-    return Profile::GetIsSuperMod() || Profile::GetIsLeadMod() || Profile::GetIsMod() || Profile::GetIsGuardMod();
+    return Profile::GetIsSuperMod() || Profile::GetIsLeadMod() || Profile::GetIsMod() ||
+           Profile::GetIsGuardMod();
 }
 
 } // namespace
@@ -87,7 +88,8 @@ void ChatController::StartConnection() {
         return;
     }
     const Settings& settings = Settings::Current();
-    chatData = ChatData{"http", settings.chatHost, 7350, settings.chatServerKey, kWorldRoom, chatData.guildRoomName};
+    chatData =
+        ChatData{"http", settings.chatHost, 7350, settings.chatServerKey, kWorldRoom, chatData.guildRoomName};
     client_ = service->CreateClient({chatData.scheme, chatData.host, chatData.port, chatData.serverKey});
     connecting_ = true;
     Authenticate([this](const Session& session) {
@@ -112,7 +114,7 @@ void ChatController::StartConnection() {
             [self = Handle<ChatController>(this)](const ChatError& error) {
                 Log::Error("The chat could not connect: {}", error.message);
                 if (ChatController* chat = self.Get())
-                    chat->connecting_ = false;
+                    chat->AttemptFailed();
             });
     });
 }
@@ -133,12 +135,13 @@ void ChatController::Authenticate(std::function<void(const Session&)> onSession)
         [self = Handle<ChatController>(this)](const ChatError& error) {
             Log::Error("The chat could not sign in: {}", error.message);
             if (ChatController* chat = self.Get())
-                chat->connecting_ = false;
+                chat->AttemptFailed();
         });
 }
 
 void ChatController::OnSocketConnected() {
     isConnected = true;
+    reconnecting_ = false;
     reconnectDelay_ = kFirstReconnectSeconds;
 }
 
@@ -149,8 +152,20 @@ void ChatController::OnSocketClosed(const std::string& reason) {
     if (engine::Engine::Current().application().quitRequested())
         return;
     Log::Error("Socket was forced closed, will atempt to reconnect ({})", reason);
+    ScheduleReconnect();
+}
+
+void ChatController::AttemptFailed() {
+    connecting_ = false;
+    // Only the attempts of a reconnection go on; a first attempt that fails waits for the town.
+    if (reconnecting_)
+        ScheduleReconnect();
+}
+
+void ChatController::ScheduleReconnect() {
     // Each attempt waits, twice as long as the one before up to the most, until a connection holds: a
-    // server that keeps closing the link is not called again at once, over and over.
+    // server that keeps refusing is not called again at once, over and over.
+    reconnecting_ = true;
     StartRoutine(Reconnect(reconnectDelay_));
     reconnectDelay_ = std::min(reconnectDelay_ * 2, kMostReconnectSeconds);
 }
@@ -177,11 +192,11 @@ void ChatController::JoinRoom(const std::string& room, bool guild) {
                 return;
             }
             chat->activeChannelIndex = 0;
-            chat->chatView.SetupView([self](const std::string& playerId, std::int32_t hours,
-                                            const std::string& reason) {
-                if (ChatController* live = self.Get())
-                    live->MutePlayer(playerId, hours, reason);
-            });
+            chat->chatView.SetupView(
+                [self](const std::string& playerId, std::int32_t hours, const std::string& reason) {
+                    if (ChatController* live = self.Get())
+                        live->MutePlayer(playerId, hours, reason);
+                });
             if (!chat->chatData.guildRoomName.empty())
                 chat->JoinRoom(chat->chatData.guildRoomName, true);
         },
@@ -339,7 +354,8 @@ void ChatController::SendMessage(const std::string& message) {
                 if (!until) {
                     Log::Error("The player's mute does not read ({}): it is taken as ended", until.error());
                 } else if (*until > UtcNowSeconds()) {
-                    const auto hours = std::chrono::floor<std::chrono::hours>(*until - UtcNowSeconds()).count();
+                    const auto hours =
+                        std::chrono::floor<std::chrono::hours>(*until - UtcNowSeconds()).count();
                     PlayfabManager::ShowPopup(fmt::format("You are currently muted for {} hours!", hours));
                     return;
                 }
@@ -357,15 +373,16 @@ void ChatController::Write(const std::string& text) {
                      activeChannelIndex == 0 ? "world" : "guild");
         return;
     }
-    socket_->WriteChatMessage(activeChannels[activeChannelIndex], ContentOf(text, SenderProfile()), {},
-                              [](const ChatError& error) { Log::Error("The message was not sent: {}", error.message); });
+    socket_->WriteChatMessage(
+        activeChannels[activeChannelIndex], ContentOf(text, SenderProfile()), {},
+        [](const ChatError& error) { Log::Error("The message was not sent: {}", error.message); });
     MissionTracker(TaskType::Profile).UpdateMission("Chat", "1");
 }
 
 // --- Receiving ---
 
 engine::Result<std::vector<ChatMessage>> ChatController::ReadContent(const std::string& content,
-                                                                    const std::string& senderId) {
+                                                                     const std::string& senderId) {
     auto parsed = engine::ParseJson(content);
     if (!parsed)
         return engine::Error{"the content is not JSON: " + parsed.error()};
@@ -389,7 +406,8 @@ engine::Result<std::vector<ChatMessage>> ChatController::ReadContent(const std::
 void ChatController::ReceiveMessage(const ChannelMessage& message) {
     auto time = engine::FromInvariantSecondsText(message.createTime);
     if (!time) {
-        Log::Error("A chat message of {} was dropped: its time does not read ({})", message.roomName, time.error());
+        Log::Error("A chat message of {} was dropped: its time does not read ({})", message.roomName,
+                   time.error());
         return;
     }
     auto messages = ReadContent(message.content, message.senderId);
@@ -440,7 +458,8 @@ void ChatController::DisplayMessage(const ChatMessage& message, UtcSeconds time,
     const std::string room = guild ? chatData.guildRoomName : kWorldRoom;
     if (engine::Object* row = chatView.AddChatMessage(data, room))
         allMessages.push_back({Handle<engine::Object>(row), time});
-    engine::Object* own = guild ? chatView.AddGuildChatMessage(data, room) : chatView.AddWorldChatMessage(data);
+    engine::Object* own =
+        guild ? chatView.AddGuildChatMessage(data, room) : chatView.AddWorldChatMessage(data);
     if (own)
         (guild ? guildMessages : worldMessages).push_back({Handle<engine::Object>(own), time});
     const UtcSeconds now = UtcNowSeconds();
@@ -515,16 +534,17 @@ ChatController& ChatController::Build(engine::Scene& scene) {
     if (engine::Object* tabs = root.Find("ChatPanel/Tabs"))
         for (int i = 0; i < 3 && i < static_cast<int>(tabs->childCount()); ++i)
             if (auto* toggle = tabs->child(i).GetComponent<engine::Toggle>())
-                toggle->onValueChanged.AddPersistentListener([self = Handle<ChatController>(&chat), i](bool on) {
-                    ChatController* live = self.Get();
-                    if (!live || !on)
-                        return;
-                    live->ShowList(i);
-                    if (i == 1)
-                        live->SetWorldActiveChannel(true);
-                    if (i == 2)
-                        live->SetGuildActiveChannel(true);
-                });
+                toggle->onValueChanged.AddPersistentListener(
+                    [self = Handle<ChatController>(&chat), i](bool on) {
+                        ChatController* live = self.Get();
+                        if (!live || !on)
+                            return;
+                        live->ShowList(i);
+                        if (i == 1)
+                            live->SetWorldActiveChannel(true);
+                        if (i == 2)
+                            live->SetGuildActiveChannel(true);
+                    });
     return chat;
 }
 

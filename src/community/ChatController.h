@@ -117,7 +117,7 @@ public:
     // Reads a content into its messages; an error when it is not an object of profile texts, or when a
     // profile is not the sender's.
     static engine::Result<std::vector<ChatMessage>> ReadContent(const std::string& content,
-                                                               const std::string& senderId);
+                                                                const std::string& senderId);
 
     double reconnectDelay() const { return reconnectDelay_; }
     bool connecting() const { return connecting_; }
@@ -129,6 +129,8 @@ private:
     void Authenticate(std::function<void(const platform::chat::Session&)> onSession);
     void OnSocketConnected();
     void OnSocketClosed(const std::string& reason);
+    void AttemptFailed();
+    void ScheduleReconnect();
     void JoinRoom(const std::string& room, bool guild);
     void Replay(const platform::chat::Channel& channel);
     void Write(const std::string& text);
@@ -143,6 +145,7 @@ private:
     bool instance_ = false;
     bool connecting_ = false;
     bool guildJoining_ = false;
+    bool reconnecting_ = false;
     double reconnectDelay_ = kFirstReconnectSeconds;
     std::unique_ptr<platform::chat::ChatClient> client_;
     std::unique_ptr<platform::chat::ChatSocket> socket_;

@@ -41,34 +41,36 @@ engine::Result<std::string> ReadTranslation(const std::string& body, bool firstO
 
 // Asks the translation service; onText runs with the translation, failures are logged with prefix.
 void Request(const std::string& sourceLang, const std::string& targetLang, const std::string& text,
-             bool firstOnly, const std::string& failurePrefix, std::function<void(const std::string&)> onText) {
+             bool firstOnly, const std::string& failurePrefix,
+             std::function<void(const std::string&)> onText) {
     platform::http::HttpClient* http = platform::http::CurrentHttp();
     if (!http) {
         Log::Error("{}no HTTP client in this run", failurePrefix);
         return;
     }
     platform::http::HttpRequest request;
-    request.url = Settings::Current().translationEndpoint + "/translate_a/single?client=gtx&sl=" +
-                  engine::EscapeURL(sourceLang) + "&tl=" + engine::EscapeURL(targetLang) +
-                  "&dt=t&q=" + engine::EscapeURL(text);
+    request.url = Settings::Current().translationEndpoint +
+                  "/translate_a/single?client=gtx&sl=" + engine::EscapeURL(sourceLang) +
+                  "&tl=" + engine::EscapeURL(targetLang) + "&dt=t&q=" + engine::EscapeURL(text);
     platform::http::HttpOptions options;
     options.timeoutSeconds = kTranslationTimeoutSeconds;
     options.maxResponseBytes = kMostTranslationBytes;
-    http->Send(std::move(request), options,
-               [firstOnly, failurePrefix, onText = std::move(onText)](const platform::http::HttpResponse& response) {
-                   if (!response.ok()) {
-                       Log::Error("{}{}", failurePrefix,
-                                  response.error.empty() ? "status " + std::to_string(response.status)
-                                                         : response.error);
-                       return;
-                   }
-                   auto translation = ReadTranslation(response.body, firstOnly);
-                   if (!translation) {
-                       Log::Error("{}{}", failurePrefix, translation.error());
-                       return;
-                   }
-                   onText(translation.value());
-               });
+    http->Send(
+        std::move(request), options,
+        [firstOnly, failurePrefix, onText = std::move(onText)](const platform::http::HttpResponse& response) {
+            if (!response.ok()) {
+                Log::Error("{}{}", failurePrefix,
+                           response.error.empty() ? "status " + std::to_string(response.status)
+                                                  : response.error);
+                return;
+            }
+            auto translation = ReadTranslation(response.body, firstOnly);
+            if (!translation) {
+                Log::Error("{}{}", failurePrefix, translation.error());
+                return;
+            }
+            onText(translation.value());
+        });
 }
 
 } // namespace

@@ -55,8 +55,8 @@ Object& ScrolledList(Object& parent, const char* name) {
 std::string ChatView::NameLineOf(const std::string& name, const std::string& title, engine::Color color) {
     if (title.empty())
         return name;
-    return fmt::format("{} <color=#{:02X}{:02X}{:02X}>[{}]:</color>", name, Channel255(color.r), Channel255(color.g),
-                       Channel255(color.b), title);
+    return fmt::format("{} <color=#{:02X}{:02X}{:02X}>[{}]:</color>", name, Channel255(color.r),
+                       Channel255(color.g), Channel255(color.b), title);
 }
 
 void ChatView::SetupView(MuteAction mute) {
@@ -97,8 +97,9 @@ Object* ChatView::AddGuildChatMessage(const RowData& data, const std::string& gu
 }
 
 Object* ChatView::AddRow(List list, const RowData& data, const std::string& roomLabel, bool yellowLabel) {
-    const Handle<Object>& parent = list == List::All ? allChatParent : list == List::World ? worldChatParent
-                                                                                          : guildChatParent;
+    const Handle<Object>& parent = list == List::All     ? allChatParent
+                                   : list == List::World ? worldChatParent
+                                                         : guildChatParent;
     Object* under = parent.Get();
     if (!under)
         return nullptr;
@@ -143,7 +144,8 @@ Object* ChatView::AddRow(List list, const RowData& data, const std::string& room
         name->text = NameLineOf(data.name, data.title, data.color);
     if (Object* frame = avatarGroup ? ChildAt(*avatarGroup, 1) : nullptr)
         if (auto* image = frame->GetComponent<engine::Image>()) {
-            const std::string frameSprite = data.frame.empty() ? std::string() : GameManager::GameSprite(data.frame);
+            const std::string frameSprite =
+                data.frame.empty() ? std::string() : GameManager::GameSprite(data.frame);
             image->sprite = frameSprite.empty() ? kDefaultFrame : frameSprite;
         }
     engine::Text* text = TextAt(lines ? ChildAt(*lines, 1) : nullptr);
@@ -193,10 +195,11 @@ void ChatView::OpenModPanel(const std::string& playerId, const std::string& play
     if (!panel)
         return;
     panel->SetActive(true);
-    engine::Write(modPanelText, fmt::format("You are about to take action against player <color=#{}>[{}]</color> "
-                                            "with ID of <color=#{}>[{}]</color> \nReminder: With great power "
-                                            "comes great responsibility",
-                                            kRed, playerName, kRed, playerId));
+    engine::Write(modPanelText,
+                  fmt::format("You are about to take action against player <color=#{}>[{}]</color> "
+                              "with ID of <color=#{}>[{}]</color> \nReminder: With great power "
+                              "comes great responsibility",
+                              kRed, playerName, kRed, playerId));
     if (!mod)
         return;
     Object* buttons = ChildAt(*panel, 1);
@@ -267,7 +270,8 @@ ChatView ChatView::Build(Object& root) {
     view.guildChatParent = Handle<Object>(&ScrolledList(panel, "GuildChat"));
     view.worldChatParent->parent()->SetActive(false);
     view.guildChatParent->parent()->SetActive(false);
-    view.inputFieldSendMessage = Handle<engine::InputField>(&engine::MakeInput(panel, "Message", "Write a message"));
+    view.inputFieldSendMessage =
+        Handle<engine::InputField>(&engine::MakeInput(panel, "Message", "Write a message"));
     view.sendButton = Handle<engine::Button>(&engine::MakeButton(panel, "Send", "Send"));
     view.sendButton->interactable = false;
     engine::MakeButton(panel, "Close", "Close").onClick.AddPersistentListener([chat = view.chatBG] {

@@ -24,11 +24,14 @@ public:
     static constexpr const char* kDefaultFrame = "DefaultFrame";
     // The mute lengths of the moderation panel's six buttons, in hours (the last is five hundred years).
     static constexpr std::int32_t kMuteHours[] = {1, 3, 6, 12, 24, 4383000};
-    static constexpr const char* kMuteReason = "Done by the automated system from client side through mod with ID of ";
+    static constexpr const char* kMuteReason =
+        "Done by the automated system from client side through mod with ID of ";
 
-    using MuteAction = std::function<void(const std::string& playerId, std::int32_t hours, const std::string& reason)>;
+    using MuteAction =
+        std::function<void(const std::string& playerId, std::int32_t hours, const std::string& reason)>;
     // Translates a row's message into its text widget.
-    using TranslateAction = std::function<void(const std::string& message, engine::Handle<engine::Text> output)>;
+    using TranslateAction =
+        std::function<void(const std::string& message, engine::Handle<engine::Text> output)>;
 
     engine::Handle<engine::Button> sendButton;
     engine::Handle<engine::InputField> inputFieldSendMessage;

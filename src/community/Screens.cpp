@@ -15,7 +15,8 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomView::Build(root); });
     registry.RegisterTemplate(kArea, ArenaView::kActiveRoomTemplate,
                               [](engine::Object& root) { RoomActiveView::Build(root); });
-    registry.RegisterTemplate(kArea, ChatView::kRowTemplate, [](engine::Object& root) { ChatView::BuildRow(root); });
+    registry.RegisterTemplate(kArea, ChatView::kRowTemplate,
+                              [](engine::Object& root) { ChatView::BuildRow(root); });
 }
 
 } // namespace game

@@ -231,7 +231,8 @@ public:
         const auto count = moment->day.time_since_epoch().count();
         if (count < first || count > last)
             return Fail(fmt::format("year {} is out of the clock's range", fields_.year.value_or(1970)));
-        return UtcTime{duration_cast<SystemClock::duration>(moment->day.time_since_epoch() + moment->timeOfDay)};
+        return UtcTime{
+            duration_cast<SystemClock::duration>(moment->day.time_since_epoch() + moment->timeOfDay)};
     }
 
     Result<sys_seconds> ReadSeconds(const Culture& culture) {

@@ -142,7 +142,8 @@ TEST_F(ScriptsTest, OnlyAModeratorMutesAKnownPlayer) {
     EXPECT_EQ(mute(ticket, Ann(), 2), sandbox::kMuteSelf);
     EXPECT_EQ(expiry(guestId), "");
 
-    auto answer = Run(ticket, sandbox::kMutePlayer, Json(engine::WriteRecord(protocol::BanBody{guestId, 2, "spam"})));
+    auto answer =
+        Run(ticket, sandbox::kMutePlayer, Json(engine::WriteRecord(protocol::BanBody{guestId, 2, "spam"})));
     ASSERT_TRUE(answer.FunctionResult);
     EXPECT_EQ(*answer.FunctionResult, Json(R"({"result":"","error":false,"errorMessage":""})"));
     EXPECT_EQ(expiry(guestId), "1/15/2026 2:00:00 PM");
@@ -156,7 +157,8 @@ TEST_F(ScriptsTest, OnlyAModeratorMutesAKnownPlayer) {
         const std::string other = GuestSession(sandbox, "device-" + std::string(rank));
         const std::string otherId = *sandbox.PlayerOfSession(other);
         EXPECT_EQ(mute(other, guestId, 1), sandbox::kMuteNotModerator);
-        sandbox.store().SetData(otherId, DataKind::ReadOnly, rank, "true", "Private", TestWorld::DefaultNow());
+        sandbox.store().SetData(otherId, DataKind::ReadOnly, rank, "true", "Private",
+                                TestWorld::DefaultNow());
         EXPECT_EQ(mute(other, guestId, 1), "");
     }
 }

@@ -4,8 +4,8 @@
 #include "platform/push/PushClient.h"
 
 #include "app/GameScreens.h"
-#include "core/Settings.h"
 #include "core/Screens.h"
+#include "core/Settings.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "platform/ads/AdvertsClient.h"
@@ -106,8 +106,8 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::gamesvc::SetCurrentGamesService(games_.get());
     push_ = std::make_unique<sandbox::LocalPush>(engine_, options.deviceId);
     platform::push::SetCurrentPush(push_.get());
-    chat_ = std::make_unique<sandbox::ChatServer>(engine_, sandbox_,
-                                                  sandbox::ChatServerOptions{"", game::Settings::Current().chatServerKey});
+    chat_ = std::make_unique<sandbox::ChatServer>(
+        engine_, sandbox_, sandbox::ChatServerOptions{"", game::Settings::Current().chatServerKey});
     platform::chat::SetCurrentChat(chat_.get());
     if (options.gameScreens) {
         screens_ = std::make_unique<game::ScreenRegistry>(engine_.scenes(), engine_.resources());

@@ -110,8 +110,9 @@ public:
     virtual ~ChatClient() = default;
 
     // Signs in as customId (made when create is set), proving it with the backend's session ticket.
-    virtual void AuthenticateCustom(const std::string& customId, const std::string& sessionTicket, bool create,
-                                    std::function<void(const Session&)> onDone, OnError onError) = 0;
+    virtual void AuthenticateCustom(const std::string& customId, const std::string& sessionTicket,
+                                    bool create, std::function<void(const Session&)> onDone,
+                                    OnError onError) = 0;
     virtual std::unique_ptr<ChatSocket> NewSocket() = 0;
     // At most limit messages of the channel; newest first unless forward.
     virtual void ListChannelMessages(const Session& session, const Channel& channel, int limit, bool forward,

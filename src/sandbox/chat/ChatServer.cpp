@@ -99,7 +99,8 @@ std::string ChannelIdOf(const std::string& room) {
 
 class LocalClient final : public platform::chat::ChatClient {
 public:
-    LocalClient(engine::Engine& engine, std::shared_ptr<ChatServer*> server, platform::chat::ClientConfig config)
+    LocalClient(engine::Engine& engine, std::shared_ptr<ChatServer*> server,
+                platform::chat::ClientConfig config)
         : engine_(engine), server_(std::move(server)), config_(std::move(config)) {}
 
     void AuthenticateCustom(const std::string& customId, const std::string& sessionTicket, bool create,
@@ -111,7 +112,8 @@ public:
         return std::make_unique<LocalChatSocket>(engine_, server_);
     }
     void ListChannelMessages(const Session& session, const Channel& channel, int limit, bool forward,
-                             const std::string&, std::function<void(const std::vector<ChannelMessage>&)> onDone,
+                             const std::string&,
+                             std::function<void(const std::vector<ChannelMessage>&)> onDone,
                              OnError onError) override {
         if (ChatServer* server = *server_)
             server->List(session, channel, limit, forward, std::move(onDone), std::move(onError));
@@ -161,7 +163,8 @@ ChatServer::~ChatServer() {
         platform::chat::SetCurrentChat(nullptr);
 }
 
-std::unique_ptr<platform::chat::ChatClient> ChatServer::CreateClient(const platform::chat::ClientConfig& config) {
+std::unique_ptr<platform::chat::ChatClient>
+ChatServer::CreateClient(const platform::chat::ClientConfig& config) {
     return std::make_unique<LocalClient>(engine_, handle_, config);
 }
 
@@ -191,8 +194,8 @@ void ChatServer::CloseSockets(const std::string& customId) {
 void ChatServer::Inject(const std::string& room, const std::string& senderId, const std::string& content) {
     const engine::UtcSeconds now = Now();
     const std::int64_t row = Store(room, senderId, content, now);
-    ChannelMessage message{std::to_string(row), ChannelIdOf(room), room, senderId,
-                           engine::ToInvariantSecondsText(now), content};
+    ChannelMessage message{
+        std::to_string(row), ChannelIdOf(room), room, senderId, engine::ToInvariantSecondsText(now), content};
     Deliver(message);
 }
 
@@ -217,8 +220,8 @@ void ChatServer::InjectFromWorkerThread(const std::string& room, const std::stri
 }
 
 std::size_t ChatServer::OpenSockets() const {
-    return static_cast<std::size_t>(
-        std::count_if(sockets_.begin(), sockets_.end(), [](const auto& entry) { return entry.second->connectedFlag; }));
+    return static_cast<std::size_t>(std::count_if(
+        sockets_.begin(), sockets_.end(), [](const auto& entry) { return entry.second->connectedFlag; }));
 }
 
 // --- Calls ---
@@ -226,7 +229,8 @@ std::size_t ChatServer::OpenSockets() const {
 void ChatServer::SignIn(const platform::chat::ClientConfig& config, const std::string& customId,
                         const std::string& ticket, bool create, std::function<void(const Session&)> onDone,
                         OnError onError) {
-    engine::Journal::Write("chat.call", {{"call", "signIn"}, {"customId", customId}, {"ticket", engine::Journal::kSecret}});
+    engine::Journal::Write(
+        "chat.call", {{"call", "signIn"}, {"customId", customId}, {"ticket", engine::Journal::kSecret}});
     if (Refused(Step::SignIn, onError))
         return;
     if (config.serverKey != options_.serverKey)
@@ -291,8 +295,8 @@ void ChatServer::Connect(LocalChatSocket& socket, const Session& session, std::f
     });
 }
 
-void ChatServer::Join(LocalChatSocket& socket, const std::string& room, std::function<void(const Channel&)> onDone,
-                      OnError onError) {
+void ChatServer::Join(LocalChatSocket& socket, const std::string& room,
+                      std::function<void(const Channel&)> onDone, OnError onError) {
     engine::Journal::Write("chat.call", {{"call", "join"}, {"room", room}});
     if (Refused(Step::Join, onError))
         return;
@@ -323,7 +327,8 @@ void ChatServer::Leave(LocalChatSocket& socket, const Channel& channel, std::fun
 
 void ChatServer::Write(LocalChatSocket& socket, const Channel& channel, const std::string& content,
                        std::function<void()> onDone, OnError onError) {
-    engine::Journal::Write("chat.call", {{"call", "write"}, {"room", channel.roomName}, {"content", content}});
+    engine::Journal::Write("chat.call",
+                           {{"call", "write"}, {"room", channel.roomName}, {"content", content}});
     if (Refused(Step::Write, onError))
         return;
     if (!socket.connectedFlag || !socket.rooms.contains(channel.roomName))
@@ -345,8 +350,8 @@ void ChatServer::Write(LocalChatSocket& socket, const Channel& channel, const st
         if (onDone)
             live.Answer(onDone);
     });
-    Deliver(ChannelMessage{std::to_string(row), ChannelIdOf(channel.roomName), channel.roomName, socket.customId,
-                           engine::ToInvariantSecondsText(now), content});
+    Deliver(ChannelMessage{std::to_string(row), ChannelIdOf(channel.roomName), channel.roomName,
+                           socket.customId, engine::ToInvariantSecondsText(now), content});
 }
 
 void ChatServer::Close(LocalChatSocket& socket, const std::string& reason) {
@@ -403,7 +408,8 @@ void ChatServer::Later(std::function<void()> answer) {
     answers_.Schedule(options_.latency, std::move(answer));
 }
 
-void ChatServer::LaterTo(const LocalChatSocket& socket, std::function<void(LocalChatSocket&)> answer, double extra) {
+void ChatServer::LaterTo(const LocalChatSocket& socket, std::function<void(LocalChatSocket&)> answer,
+                         double extra) {
     answers_.Schedule(options_.latency + extra, [this, id = socket.id, answer = std::move(answer)] {
         auto found = sockets_.find(id);
         if (found != sockets_.end())
@@ -411,7 +417,13 @@ void ChatServer::LaterTo(const LocalChatSocket& socket, std::function<void(Local
     });
 }
 
+std::size_t ChatServer::Calls(Step step) const {
+    auto found = calls_.find(step);
+    return found == calls_.end() ? 0 : found->second;
+}
+
 bool ChatServer::Refused(Step step, const OnError& onError) {
+    ++calls_[step];
     auto found = refusals_.find(step);
     if (found == refusals_.end())
         return false;
@@ -442,32 +454,34 @@ bool ChatServer::MutedNow(const std::string& customId) {
         mute = backend_.store().GetValue(customId, DataKind::ReadOnly, kMuteKey);
     } catch (const StoreError& error) {
         // Refused rather than let a mute slip through a store that cannot be read.
-        engine::Log::Warning("The sandbox chat server cannot read the mute of {}: {}", customId, error.what());
+        engine::Log::Warning("The sandbox chat server cannot read the mute of {}: {}", customId,
+                             error.what());
         return true;
     }
     if (!mute)
         return false;
     auto value = engine::ParseJson(mute->Value);
-    const std::string end = value && value->is_object() && value->contains("ExpireTime") &&
-                                    (*value)["ExpireTime"].is_string()
-                                ? (*value)["ExpireTime"].get<std::string>()
-                                : std::string();
+    const std::string end =
+        value && value->is_object() && value->contains("ExpireTime") && (*value)["ExpireTime"].is_string()
+            ? (*value)["ExpireTime"].get<std::string>()
+            : std::string();
     auto until = engine::FromInvariantSecondsText(end);
     if (!until) {
-        engine::Log::Warning("The sandbox chat server cannot read the mute of {} ({}): it does not hold", customId,
-                             until.error());
+        engine::Log::Warning("The sandbox chat server cannot read the mute of {} ({}): it does not hold",
+                             customId, until.error());
         return false;
     }
     return *until > Now();
 }
 
-std::int64_t ChatServer::Store(const std::string& room, const std::string& senderId, const std::string& content,
-                               engine::UtcSeconds created) {
+std::int64_t ChatServer::Store(const std::string& room, const std::string& senderId,
+                               const std::string& content, engine::UtcSeconds created) {
     if (!db_)
         throw StoreError("the history cannot be written");
-    auto insert = db_->Query("INSERT INTO chat_messages (room, created_s, sender, content) VALUES (?1, ?2, ?3, ?4) "
-                             "RETURNING id",
-                             room, static_cast<std::int64_t>(created.time_since_epoch().count()), senderId, content);
+    auto insert =
+        db_->Query("INSERT INTO chat_messages (room, created_s, sender, content) VALUES (?1, ?2, ?3, ?4) "
+                   "RETURNING id",
+                   room, static_cast<std::int64_t>(created.time_since_epoch().count()), senderId, content);
     return insert.Step() ? insert.Int(0) : 0;
 }
 

@@ -53,7 +53,8 @@ public:
     ChatServer(const ChatServer&) = delete;
     ChatServer& operator=(const ChatServer&) = delete;
 
-    std::unique_ptr<platform::chat::ChatClient> CreateClient(const platform::chat::ClientConfig& config) override;
+    std::unique_ptr<platform::chat::ChatClient>
+    CreateClient(const platform::chat::ClientConfig& config) override;
 
     // --- Test hooks ---
     // The next call of that step is refused with this message.
@@ -70,19 +71,22 @@ public:
               engine::UtcSeconds created);
     // Raises a received event for that message on a thread other than the main one, on every socket of the
     // room, as a real client library would.
-    void InjectFromWorkerThread(const std::string& room, const std::string& senderId, const std::string& content);
+    void InjectFromWorkerThread(const std::string& room, const std::string& senderId,
+                                const std::string& content);
+    // Calls of that step received, refused ones included.
+    std::size_t Calls(Step step) const;
     // Sockets now open.
     std::size_t OpenSockets() const;
 
     // --- What the in-process clients call ---
     void SignIn(const platform::chat::ClientConfig& config, const std::string& customId,
-                const std::string& ticket, bool create, std::function<void(const platform::chat::Session&)> onDone,
-                platform::chat::OnError onError);
+                const std::string& ticket, bool create,
+                std::function<void(const platform::chat::Session&)> onDone, platform::chat::OnError onError);
     void List(const platform::chat::Session& session, const platform::chat::Channel& channel, int limit,
               bool forward, std::function<void(const std::vector<platform::chat::ChannelMessage>&)> onDone,
               platform::chat::OnError onError);
-    void Connect(LocalChatSocket& socket, const platform::chat::Session& session, std::function<void()> onDone,
-                 platform::chat::OnError onError);
+    void Connect(LocalChatSocket& socket, const platform::chat::Session& session,
+                 std::function<void()> onDone, platform::chat::OnError onError);
     void Join(LocalChatSocket& socket, const std::string& room,
               std::function<void(const platform::chat::Channel&)> onDone, platform::chat::OnError onError);
     void Leave(LocalChatSocket& socket, const platform::chat::Channel& channel, std::function<void()> onDone,
@@ -104,7 +108,8 @@ private:
     // Runs answer after the latency, on a later frame.
     void Later(std::function<void()> answer);
     // The same for an answer to a socket, dropped if the socket is gone by then.
-    void LaterTo(const LocalChatSocket& socket, std::function<void(LocalChatSocket&)> answer, double extra = 0);
+    void LaterTo(const LocalChatSocket& socket, std::function<void(LocalChatSocket&)> answer,
+                 double extra = 0);
     // True (and refuses through onError) when the test asked this step to fail.
     bool Refused(Step step, const platform::chat::OnError& onError);
     void Refuse(const std::string& what, const std::string& message, const platform::chat::OnError& onError);
@@ -132,6 +137,7 @@ private:
     // What the server's sockets and clients hold of it: null once it is gone.
     std::shared_ptr<ChatServer*> handle_;
     std::map<Step, std::string> refusals_;
+    std::map<Step, std::size_t> calls_;
     std::vector<Pending> deliveryFaults_;
     std::uint64_t nextToken_ = 0;
 };
