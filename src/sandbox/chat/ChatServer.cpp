@@ -345,7 +345,6 @@ void ChatServer::Write(LocalChatSocket& socket, const Channel& channel, const st
     } catch (const StoreError& error) {
         return Refuse("write", error.what(), onError);
     }
-    ownRows_.insert(row);
     LaterTo(socket, [onDone = std::move(onDone)](LocalChatSocket& live) {
         if (onDone)
             live.Answer(onDone);
@@ -482,7 +481,12 @@ std::int64_t ChatServer::Store(const std::string& room, const std::string& sende
         db_->Query("INSERT INTO chat_messages (room, created_s, sender, content) VALUES (?1, ?2, ?3, ?4) "
                    "RETURNING id",
                    room, static_cast<std::int64_t>(created.time_since_epoch().count()), senderId, content);
-    return insert.Step() ? insert.Int(0) : 0;
+    const std::int64_t row = insert.Step() ? insert.Int(0) : 0;
+    // This server delivers its own rows itself (or, seeded, not at all): its poll passes over them. In
+    // memory no other process writes, and nothing polls.
+    if (!db_->inMemory())
+        ownRows_.insert(row);
+    return row;
 }
 
 void ChatServer::Deliver(const ChannelMessage& message) {
