@@ -495,7 +495,10 @@ void ChatController::RefreshChatTimes() {
     for (std::size_t i = 0; i < allMessages.size(); ++i) {
         engine::Object& row = *allMessages[i].row.Get();
         chatView.UpdateChatTime(row, AgoText(allMessages[i].time, now));
-        chatView.ForceSortAllChat(row, i);
+        // Moving a row costs the length of the list: only the rows out of place are moved.
+        const engine::Object* parent = row.parent();
+        if (!parent || i >= parent->childCount() || &parent->child(i) != &row)
+            chatView.ForceSortAllChat(row, i);
     }
 }
 
