@@ -37,9 +37,10 @@ void BM_ChatRefresh(benchmark::State& state) {
         const bool guild = i % 3 == 0;
         engine::Object* all = chat.chatView.AddChatMessage(data, guild ? "Lions" : "World");
         chat.allMessages.push_back({engine::Handle<engine::Object>(all), time});
-        engine::Object* own =
-            guild ? chat.chatView.AddGuildChatMessage(data, "Lions") : chat.chatView.AddWorldChatMessage(data);
-        (guild ? chat.guildMessages : chat.worldMessages).push_back({engine::Handle<engine::Object>(own), time});
+        engine::Object* own = guild ? chat.chatView.AddGuildChatMessage(data, "Lions")
+                                    : chat.chatView.AddWorldChatMessage(data);
+        (guild ? chat.guildMessages : chat.worldMessages)
+            .push_back({engine::Handle<engine::Object>(own), time});
     }
     for (auto _ : state)
         chat.RefreshChatTimes();
@@ -68,7 +69,8 @@ void BM_ChatNewestThirty(benchmark::State& state) {
     for (auto _ : state) {
         client->ListChannelMessages(
             session, {"room.World", "World"}, 30, false, "",
-            [&](const std::vector<platform::chat::ChannelMessage>& messages) { listed = messages.size(); }, {});
+            [&](const std::vector<platform::chat::ChannelMessage>& messages) { listed = messages.size(); },
+            {});
         engine.RunFrames(1);
     }
     if (listed != 30)
