@@ -15,6 +15,7 @@
 #include "engine/UiBuild.h"
 #include "missions/MissionTracker.h"
 #include "platform/backend/BackendClient.h"
+#include "protocol/MuteRecord.h"
 
 #include <fmt/format.h>
 
@@ -345,12 +346,7 @@ void ChatController::SendMessage(const std::string& message) {
             if (!chat)
                 return;
             if (const std::string* mute = platform::backend::FindValue(data, "IsMuted")) {
-                auto value = engine::ParseJson(*mute);
-                const std::string end = value && value->is_object() && value->contains("ExpireTime") &&
-                                                (*value)["ExpireTime"].is_string()
-                                            ? (*value)["ExpireTime"].get<std::string>()
-                                            : std::string();
-                auto until = engine::FromInvariantSecondsText(end);
+                auto until = protocol::MuteEndOf(*mute);
                 if (!until) {
                     Log::Error("The player's mute does not read ({}): it is taken as ended", until.error());
                 } else if (*until > UtcNowSeconds()) {

@@ -2,6 +2,7 @@
 
 #include "engine/DateText.h"
 #include "protocol/CloudBodies.h"
+#include "protocol/MuteRecord.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
@@ -60,8 +61,7 @@ FunctionOutcome MutePlayer(FunctionContext& context) {
     // In whole seconds: the longest mute ends past what the nanosecond clock holds.
     const engine::UtcSeconds until =
         std::chrono::floor<std::chrono::seconds>(context.now) + std::chrono::hours{body->hours};
-    const Json mute{{"ExpireTime", engine::ToInvariantSecondsText(until)}};
-    context.store.SetData(body->playerId, DataKind::ReadOnly, kMuteKey, engine::DumpJson(mute), "Private",
+    context.store.SetData(body->playerId, DataKind::ReadOnly, kMuteKey, protocol::MuteValue(until), "Private",
                           context.now);
     return ResponseAnswer(protocol::ResponseBody{});
 }

@@ -4,6 +4,7 @@
 #include "engine/Journal.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "protocol/MuteRecord.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/Database.h"
 #include "sandbox/backend/SandboxBackend.h"
@@ -459,12 +460,7 @@ bool ChatServer::MutedNow(const std::string& customId) {
     }
     if (!mute)
         return false;
-    auto value = engine::ParseJson(mute->Value);
-    const std::string end =
-        value && value->is_object() && value->contains("ExpireTime") && (*value)["ExpireTime"].is_string()
-            ? (*value)["ExpireTime"].get<std::string>()
-            : std::string();
-    auto until = engine::FromInvariantSecondsText(end);
+    auto until = protocol::MuteEndOf(mute->Value);
     if (!until) {
         engine::Log::Warning("The sandbox chat server cannot read the mute of {} ({}): it does not hold",
                              customId, until.error());
