@@ -1,6 +1,5 @@
 #include "backend/PlayfabManager.h"
 #include "core/GameManager.h"
-#include "core/LoadingManager.h"
 #include "engine/Handle.h"
 #include "engine/Log.h"
 #include "heroes/PlayerInventory.h"
@@ -40,15 +39,7 @@ AssetsManager::Sprite GrantedPicture(const std::string& itemId) {
 void ShowReward(const protocol::CodeResultMessage& granted) {
     auto queue = std::make_shared<RewardQueue>();
     queue->push_back(RewardModel{GrantedPicture(granted.itemId), granted.itemName, granted.amount, false});
-    LoadingManager* loading = LoadingManager::Instance();
-    if (!loading) {
-        Log::Failure("No loading manager to open the reward panel");
-        return;
-    }
-    loading->Open(RewardController::kPanelName, [queue] {
-        if (RewardController* panel = RewardController::Instance())
-            panel->DisplayReward(queue);
-    });
+    RewardController::Open(queue);
 }
 
 } // namespace

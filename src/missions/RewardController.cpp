@@ -4,6 +4,7 @@
 #include "core/SoundManager.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/UiBuild.h"
@@ -61,6 +62,18 @@ void RewardController::NextReward() {
     const RewardModel line = std::move(queue->front());
     queue->pop_front();
     rewardView.DisplayReward(line.reward, line.name, line.amount, line.glow);
+}
+
+void RewardController::Open(SharedRewardQueue rewardModels) {
+    LoadingManager* loading = LoadingManager::Instance();
+    if (!loading) {
+        engine::Log::Failure("No loading manager to open the reward panel");
+        return;
+    }
+    loading->Open(kPanelName, [rewardModels] {
+        if (RewardController* panel = Instance())
+            panel->DisplayReward(rewardModels);
+    });
 }
 
 void RewardController::ClosePanel() {

@@ -57,6 +57,9 @@ public:
 
     // Replaces whatever was showing (its remaining lines and action are dropped) and shows the first line.
     void DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish = {});
+    // Adds the panel over the current scene and, once it is there, shows rewardModels in it. Without a
+    // loading service it logs the failure and shows nothing.
+    static void Open(SharedRewardQueue rewardModels);
     // The panel's button: the next line, or the end of the pop-up when none is left.
     void NextReward();
     void ClosePanel();

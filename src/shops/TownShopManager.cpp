@@ -10,9 +10,8 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "platform/backend/BackendClient.h"
-
-#include <charconv>
-#include <limits>
+#include "protocol/TownShopPrices.h"
+#include "shops/TownShop.h"
 
 namespace game {
 
@@ -59,16 +58,18 @@ void TownShopManager::Awake() {
 }
 
 void TownShopManager::OnDestroy() {
+    theShop = nullptr;
     if (subscribed)
         engine::Engine::Current().scenes().activeSceneChanged.Remove(sceneToken);
     subscribed = false;
     ReleaseInstance();
 }
 
-void TownShopManager::OnEnteredTown(const std::string&, const std::string&) {
-    // Every visit to the town gets a fresh shop screen built from the kept stocks; the screen comes with
-    // the town shop itself, so until then there is none in either case.
+void TownShopManager::OnEnteredTown(const std::string&, const std::string& newScene) {
+    // Every visit to the town gets a fresh shop built from the kept stocks.
     theShop = nullptr;
+    if (newScene == kTownScene)
+        theShop = TownShop::Create(engine::Engine::Current().scenes().activeScene());
 }
 
 void TownShopManager::GetTownShopDatafromTitle(Action onDone) {
@@ -164,35 +165,13 @@ void TownShopManager::ReadStore(const char* catalog, StoreItems TownShopManager:
 
 std::optional<std::pair<std::string, std::int32_t>>
 TownShopManager::SplitBossPrice(std::string_view priceText) {
-    if (priceText.size() < 3)
-        return std::nullopt;
-    std::int32_t price = 0;
-    const std::string_view digits = priceText.substr(2);
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
-    if (error != std::errc() || end != digits.data() + digits.size() || price < 0)
-        return std::nullopt;
-    return std::pair{std::string(priceText.substr(0, 2)), price};
+    return protocol::shopprices::SplitBossPrice(priceText);
 }
 
 std::int32_t TownShopManager::LimitedItemPrice(std::int32_t basePrice,
                                                std::optional<std::int32_t> currentHalving,
                                                float nftDiscount) {
-    if (!currentHalving)
-        return basePrice;
-    std::int32_t price = basePrice;
-    if (*currentHalving != 0) // wraps as the 32-bit arithmetic of the price tables does
-        price = static_cast<std::int32_t>(static_cast<std::uint32_t>(price) *
-                                          static_cast<std::uint32_t>(*currentHalving + 1));
-    if (nftDiscount != 0) {
-        const float discounted = (nftDiscount / -100.0f + 1.0f) * static_cast<float>(price);
-        // A discount of 100 or more from a bad VIP row gives the item away rather than a negative price.
-        if (!(discounted > 0.0f))
-            return 0;
-        if (discounted >= 2147483648.0f)
-            return std::numeric_limits<std::int32_t>::max();
-        price = static_cast<std::int32_t>(discounted);
-    }
-    return price;
+    return protocol::shopprices::LimitedItemPrice(basePrice, currentHalving, nftDiscount);
 }
 
 std::int32_t TownShopManager::GetLimitedItemPrice(std::int32_t basePrice, const std::string& itemId) {

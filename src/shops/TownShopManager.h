@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class Scene;
 } // namespace engine
 
 namespace game {
+
+class TownShop;
 
 // The holder of the town shop's stock: the weapons, rings and necklaces of the backend's store
 // "TownShop", the limited tradable items and the boss items of the title data. The login reads the five
@@ -52,9 +55,9 @@ public:
     StoreItems necklaceShopStock;
     std::int32_t playerEnjBalace = 0; // the "NJ" balance; nothing fetches it, so it stays 0
     bool EnjBalanceRecieved = false;
-    // The town's shop screen while "Town" is the active scene; none elsewhere. The screen itself is
-    // built by the town shop, so for now it stays none.
-    engine::Handle<engine::Object> theShop;
+    // The town's shop of this visit while "Town" is the active scene; none elsewhere. The manager is its
+    // only owner.
+    std::shared_ptr<TownShop> theShop;
     // The player's pending tradable-item order, as the login copies it from the user data.
     std::string EnjinShopActiveOrder;
     std::map<std::string, std::int32_t> itemPrestigeDictionary; // not used by the shop

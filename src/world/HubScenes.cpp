@@ -15,6 +15,8 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
+#include "missions/VIPController.h"
+#include "shops/TownShopController.h"
 #include "world/HighlightHandler.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -114,6 +116,8 @@ void BuildTownScene(engine::Scene& scene) {
     BuildBuildings(scene, root);
     if (engine::Object* chat = root.Find("TownScrollView/Content/Chat"))
         WorldChatController::Build(*chat);
+    VIPController::Build(root);
+    TownShopController::BuildPanel(scene);
 }
 
 void BuildMapScene(engine::Scene& scene) {

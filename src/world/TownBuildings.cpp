@@ -3,6 +3,7 @@
 #include "community/WorldChatController.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "shops/TownShopController.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
@@ -53,7 +54,10 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Crafting", "Town/ShardChests", &Lock::OpenCraftingPanel, {}},
         {"Arena", "Town/Arena", &Lock::OpenArenaPanel, {6, "ArenaTag", "ArenaLock", LockSwitch::Button}},
         {"Mine", "Town/Mine", nullptr, {4, "MineTag", "MineLock", LockSwitch::Button}},
-        {"TownShop", "Town/TownShop", nullptr, {5, "ArmoryTag", "ArmoryLock", LockSwitch::Button}},
+        {"TownShop",
+         "Town/TownShop",
+         &TownShopController::OpenShop,
+         {5, "ArmoryTag", "ArmoryLock", LockSwitch::Button}},
         {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
         {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
         {"Underworld", "Town/Underworld", nullptr, {8, "UnderworldTag", "UnderworldLock"}},

@@ -116,8 +116,9 @@ TEST_F(DemoRoadTest, DemoReadsItsTownKeepsItsServicesWearsALookAndOpensAChestTha
     {
         Session run(folder, "first");
         const std::string town = run.Run(kLogIn);
-        for (const char* line : {"  Gold: 1000\n", "  Runes: 0\n", "  Food: 30/30\n", "  Gems: 50\n",
-                                 "  Axes: 5/5\n", "  Keys: 1\n", "  Tokens: 0\n"})
+        // The seeded shopper: 20,000 gold and 600 gems over the opening balances, three boss tokens.
+        for (const char* line : {"  Gold: 21000\n", "  Runes: 0\n", "  Food: 30/30\n", "  Gems: 650\n",
+                                 "  Axes: 5/5\n", "  Keys: 1\n", "  Tokens: 3\n"})
             EXPECT_THAT(town, HasSubstr(line));
         bool seeded = false;
         for (const engine::Json& line : run.Journal())

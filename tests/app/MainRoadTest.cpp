@@ -293,6 +293,9 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
     for (const std::string& line : Lines(last)) {
         if (line.find("] ") == std::string::npos || line.find("  [") != 0)
             continue;
+        // The VIP entry is no building: it stands beside the town, outside the tutorial's dark panel.
+        if (line.find("] VIP 1") != std::string::npos)
+            continue;
         ++buildings;
         const bool map = line.find("] Campaign map") != std::string::npos;
         EXPECT_EQ(line.find("(blocked)") == std::string::npos, map) << line;

@@ -91,15 +91,26 @@ TEST_F(VipWalletQuestWrappersTest, VipWindowIsReadAndWithdrawnOncePerWindow) {
     engine.RunFor(0.5);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0].vipLevel, 2);
-    EXPECT_EQ(windows[0].remainTime, "37:59:59"); // the answer comes a few frames after 10:00
+    EXPECT_EQ(windows[0].remainTime, "1/14/2026 12:00:00 AM"); // the window's end, UTC
     EXPECT_EQ(windows[0].withdrawal, 300);
 
+    const std::int32_t potions = Balance("TP");
     playfab->ClaimWithdraw(keep);
     EXPECT_TRUE(playfab->IsLoading());
     engine.RunFor(0.5);
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows[1].withdrawal, 0);
+    EXPECT_EQ(Balance("TP"), potions + 300); // the withdrawal is paid in transfer potions
     EXPECT_FALSE(playfab->IsLoading());
+    // While the window is closed the answer names the next window's end, so it is never in the past.
+    SetNow(2026, 1, 15, 12, 0);
+    playfab->GetClaimVipTimeWindow(keep);
+    engine.RunFor(0.5);
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_EQ(windows[2].remainTime, "1/21/2026 12:00:00 AM");
+    EXPECT_EQ(windows[2].withdrawal, 0);
+    windows.pop_back();
+    SetNow(2026, 1, 12, 10, 30);
 
     struct Case {
         const char* what;

@@ -2,6 +2,8 @@
 // the malformed entries they leave out, and the price texts and rule of limited items.
 #include "ShopsTestWorld.h"
 
+#include "protocol/TownShopPrices.h"
+#include "shops/TownShop.h"
 #include "shops/TownShopManager.h"
 
 #include <functional>
@@ -122,13 +124,20 @@ TEST_F(TownShopManagerTest, TheFirstManagerStaysAcrossScenesWithItsStocks) {
     EXPECT_EQ(TownShopManager::Instance(), manager);
     EXPECT_TRUE(second.GetRingShopStock().empty()); // a later copy is left alone and loads nothing
 
+    // Each visit to the town builds a shop of its own from the same stocks; elsewhere there is none.
     engine.scenes().Register(TownShopManager::kTownScene, [](engine::Scene&) {});
+    engine.scenes().Register("Elsewhere", [](engine::Scene&) {});
+    std::shared_ptr<game::TownShop> previous;
     for (int visit = 0; visit < 2; ++visit) {
         world.Open(TownShopManager::kTownScene);
         ASSERT_EQ(TownShopManager::Instance(), manager);
         EXPECT_EQ(manager->GetRingShopStock().size(), 2u);
-        EXPECT_EQ(manager->theShop.Get(), nullptr);
+        EXPECT_NE(manager->theShop, nullptr);
+        EXPECT_NE(manager->theShop, previous);
+        previous = manager->theShop;
     }
+    world.Open("Elsewhere");
+    EXPECT_EQ(manager->theShop, nullptr);
     EXPECT_TRUE(world.log().Faults().empty());
 }
 
@@ -204,6 +213,12 @@ TEST(TownShopPrices, BossPriceTextsAndTheLimitedItemRule) {
         {100, 3, 0, 400},
         {15, 0, 10, 13},  // 13.5 truncated
         {100, 0, 250, 0}, // a discount past 100 gives the item away, never a negative price
+        // Past the 32-bit range the price is held out of range (never affordable) rather than wrapping,
+        // and a discount does not bring a price out of range back.
+        {1'500'000'000, 1, 0, protocol::shopprices::kPriceOutOfRange},
+        {1'500'000'000, 1, 50, protocol::shopprices::kPriceOutOfRange},
+        {1'000'000'000, 1, 0, 2'000'000'000},
+        {-5, 0, 0, protocol::shopprices::kPriceOutOfRange},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TownShopManager::LimitedItemPrice(c.base, c.halving, c.discount), c.price)

@@ -195,7 +195,7 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Arena", "Mine", "TownShop", "Boss", "Underworld", "Quests"}) {
+    for (const char* building : {"Arena", "Mine", "Boss", "Underworld", "Quests"}) {
         SCOPED_TRACE(building);
         world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());
@@ -204,6 +204,15 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
         EXPECT_EQ(world.log().Of(engine::LogType::Warning).size(), 1u);
         EXPECT_TRUE(world.log().Faults().empty());
     }
+    // The town shop's building shows the town's own shop panel.
+    ASSERT_TRUE(ButtonOf("TownShop").Click());
+    engine::Scene& town = engine.scenes().activeScene();
+    engine::Object* shop = nullptr;
+    for (std::size_t i = 0; i < town.rootCount(); ++i)
+        if (town.root(i).name() == "MainCanvas")
+            shop = town.root(i).Find("Shop Panel");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->activeSelf());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "sandbox/backend/SmeltFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
+#include "sandbox/backend/TownShopFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
 #include "sandbox/backend/WalletFunctions.h"
 #include "sandbox/docdb/DocumentTransaction.h"
@@ -109,6 +110,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterShopFunctions(*this);
     RegisterChestFunctions(*this);
     RegisterVipFunctions(*this);
+    RegisterTownShopFunctions(*this);
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterShardChestFunctions(*this);

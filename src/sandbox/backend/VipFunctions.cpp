@@ -5,10 +5,13 @@
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
-#include <fmt/format.h>
+#include "engine/DateText.h"
+#include "engine/JsonHelper.h"
+#include "sandbox/backend/PlayerInventoryStore.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sandbox {
 
@@ -23,23 +26,18 @@ constexpr const char* kInvalidData = "InvalidData";
 struct Window {
     engine::UtcTime start{};
     bool open = false;
-    seconds left{};
+    // The open window's end, or while it is closed the next window's end: always after now.
+    engine::UtcTime end{};
 };
 
 Window WindowAt(engine::UtcTime now) {
     const sys_days today = floor<days>(now);
     const auto sinceMonday = (weekday(today) - Monday).count(); // 0..6
     const engine::UtcTime start = today - days{sinceMonday};
-    const auto end = start + kVipWindowLength;
-    Window window{start, now < end, {}};
-    if (window.open)
-        window.left = duration_cast<seconds>(end - now);
-    return window;
-}
-
-std::string RemainText(seconds left) {
-    const auto total = left.count();
-    return fmt::format("{}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+    const engine::UtcTime end = start + kVipWindowLength;
+    if (now < end)
+        return {start, true, end};
+    return {start, false, end + days{7}};
 }
 
 // The player's VIP record; none without one; an error for a record that does not read.
@@ -82,7 +80,7 @@ engine::Result<VipResultBody> Describe(FunctionContext& context, std::string_vie
         return engine::Error{std::string(function) + ": " + vip.error()};
     const Window window = WindowAt(context.now);
     VipResultBody body;
-    body.remainTime = RemainText(window.left);
+    body.remainTime = engine::ToInvariantText(window.end);
     if (*vip) {
         body.vipLevel = (*vip)->level;
         if (window.open && !WithdrawnIn(context, window))
@@ -114,10 +112,52 @@ FunctionOutcome ClaimWithdraw(FunctionContext& context) {
         return Refusal(kWindowClosed);
     if (WithdrawnIn(context, window))
         return Refusal(kAlreadyWithdrawn);
+    // The withdrawals are transfer potions, granted before the answer.
+    if (body->withdrawal > 0) {
+        auto granted = context.inventory().AddCurrency(kTransferPotionCode, body->withdrawal);
+        if (!granted)
+            return FunctionOutcome::Fail("InternalServerError",
+                                         std::string(kClaimWithdraw) + ": " + granted.error().message);
+    }
     context.store.SetData(context.playFabId, DataKind::Internal, kLastWithdrawKey,
                           std::to_string(SandboxStore::ToMilliseconds(context.now)), "Private", context.now);
     body->withdrawal = 0;
     return Answer(*body);
+}
+
+// The VIP table of the title data, in level order; empty when it does not read.
+std::vector<protocol::VIP> VipTable(FunctionContext& context) {
+    const auto data = context.store.GetTitleData({std::string(kVipTableKey)});
+    const std::string* text = platform::backend::FindValue(data, kVipTableKey);
+    if (!text)
+        return {};
+    auto rows = engine::JsonHelper::FromJson<protocol::VIP>(*text);
+    return rows ? std::move(*rows) : std::vector<protocol::VIP>{};
+}
+
+FunctionOutcome CalculateWalletPoints(FunctionContext& context) {
+    if (context.argument && !context.argument->is_null())
+        return FunctionOutcome::Fail(kInvalidArgument,
+                                     std::string(kCalculateWalletPoints) + ": it takes no argument");
+    auto vip = VipOf(context);
+    if (!vip)
+        return FunctionOutcome::Fail(kInvalidData, std::string(kCalculateWalletPoints) + ": " + vip.error());
+    protocol::VipPointsBody points;
+    points.inGamePoints = *vip ? (*vip)->exp : 0;
+    // No wallet items in the sandbox yet: their points are 0.
+    points.totalPoints = points.inGamePoints + points.nftPoints + points.knightPoints;
+
+    const std::vector<protocol::VIP> table = VipTable(context);
+    std::size_t level = 0;
+    for (const protocol::VIP& row : table)
+        if (row.exp <= points.totalPoints)
+            ++level;
+    protocol::VIP reached = level == 0 ? protocol::VIP{} : table[level - 1];
+    reached.level = static_cast<std::int32_t>(level);
+    reached.exp = points.totalPoints;
+    context.store.SetData(context.playFabId, DataKind::ReadOnly, "Vip", engine::WriteRecord(reached),
+                          "Private", context.now);
+    return FunctionOutcome::Value(engine::Json(engine::WriteRecord(points)));
 }
 
 } // namespace
@@ -125,6 +165,7 @@ FunctionOutcome ClaimWithdraw(FunctionContext& context) {
 void RegisterVipFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kGetClaimVipTimeWindow), &GetClaimVipTimeWindow);
     backend.RegisterCloudScript(std::string(kClaimWithdraw), &ClaimWithdraw);
+    backend.RegisterCloudScript(std::string(kCalculateWalletPoints), &CalculateWalletPoints);
 }
 
 } // namespace sandbox
