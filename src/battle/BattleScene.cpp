@@ -5,6 +5,7 @@
 #include "battle/ViewManager.h"
 #include "engine/Scene.h"
 #include "net/NetworkHub.h"
+#include "world/CombatTutorialManager.h"
 
 namespace game {
 
@@ -38,6 +39,7 @@ void BuildBattleScene(engine::Scene& scene) {
     NetworkHub& hub = NetworkHub::Build(scene.CreateObject(NetworkHub::kObjectName));
     hub.gameController = engine::Handle<GameController>(&controller);
     hub.viewManager = engine::Handle<ViewManager>(&registry);
+    CombatTutorialManager::Build(scene);
 }
 
 } // namespace game

@@ -18,6 +18,9 @@
 #include "missions/VIPController.h"
 #include "shops/TownShopController.h"
 #include "world/HighlightHandler.h"
+#include "world/LevelPanel.h"
+#include "world/LevelSelectionLogic.h"
+#include "world/MapProgressManager.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
 #include "world/TownBuildings.h"
@@ -33,14 +36,8 @@ namespace {
 constexpr float kBuildingSpacing = 320;
 constexpr float kHillRise = 140;
 constexpr engine::Vector2 kBossHighlightOffset{0, 60};
-
-// A button that loads another hub with the loading bar.
-void Travel(engine::Object& parent, const char* name, const char* label, std::string_view scene) {
-    engine::MakeButton(parent, name, label).onClick.AddPersistentListener([target = std::string(scene)] {
-        if (LoadingManager* loading = LoadingManager::Instance())
-            loading->LoadScene(target, true);
-    });
-}
+// The stage buttons the map's chapters hold.
+constexpr std::int32_t kMapStageButtons = 22;
 
 engine::Object& Canvas(engine::Scene& scene, const char* name, const char* title) {
     engine::Object& root = scene.CreateObject(name);
@@ -122,7 +119,14 @@ void BuildTownScene(engine::Scene& scene) {
 
 void BuildMapScene(engine::Scene& scene) {
     engine::Object& root = Canvas(scene, "MapCanvas", "The campaign map");
-    Travel(root, "TownButton", "Back to the town", kTownScene);
+    CurrencyManager::Build(root);
+    MapProgressManager::Build(root);
+    LevelPanel& panel = LevelPanel::Build(root);
+    LevelSelectionLogic& map = LevelSelectionLogic::Build(root, panel, kMapStageButtons);
+    engine::MakeButton(root, "TownButton", "Back to the town")
+        .onClick.AddPersistentListener(engine::Wire(&map, &LevelSelectionLogic::GoToTownScene));
+    // The panel above the map, as the scene orders it.
+    panel.gameObject().SetAsLastSibling();
 }
 
 } // namespace game

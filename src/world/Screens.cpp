@@ -5,6 +5,7 @@
 #include "world/EnergyManager.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
+#include "world/LevelPanel.h"
 #include "world/Levelsimulator.h"
 #include "world/MiniGameScene.h"
 #include "world/MiniGameScoreScreen.h"
@@ -25,6 +26,7 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
     registry.RegisterScene(kArea, MiniGameScoreScreen::kSceneName, MiniGameScoreScreen::BuildScene);
     registry.RegisterTemplate(kArea, MiniGameScoreScreen::kRewardTemplate,
                               MiniGameScoreScreen::BuildRewardTemplate);
+    registry.RegisterTemplate(kArea, LevelPanel::kEnemyTemplate, LevelPanel::BuildEnemyTemplate);
     // Kept for completeness; nothing of the game makes them.
     registry.RegisterTemplate(kArea, EnergyManager::kTemplate, EnergyManager::BuildTemplate);
     registry.RegisterTemplate(kArea, Levelsimulator::kTemplate, Levelsimulator::BuildTemplate);

@@ -90,6 +90,8 @@ public:
 
     // The screen button's step: leaves the shown line and shows the next, or ends the set.
     void DisplayDialog();
+    // Runs a line's bound actions in order (the stage-start sets' lines run theirs here too).
+    void RunActions(const std::vector<LineAction>& actions);
 
     // True from the panel wait (or the start of the lines) until the set ends.
     bool TutorialInProgress() const { return tutorialInProgress_; }
@@ -133,7 +135,6 @@ private:
     // Opens the scene's stage panel on the first stage and hides its close button; logged without one.
     static void OpenLevelPanel();
     PointingArrowController* Arrow();
-    void RunActions(const std::vector<LineAction>& actions);
     void StoreProgress(std::function<void()> onComplete, bool withLoading);
 
     std::vector<std::string> requestedTutorials_;

@@ -1,7 +1,8 @@
 // The whole main road in one process: the real client composed as the executable composes it, with the
 // sandbox backend and the sandbox game server on loopback, driven through the text front end on the
-// fast clock. A new player plays the first battle to the town and the town tutorial to the map; the
-// same player's next start goes straight to the town. The journal shows the calls in their order.
+// fast clock. A new player plays the first battle to the town, the town tutorial to the map, the map's
+// tutorial to the first stage and back to the town; the same player's next start goes straight to the
+// town. The journal shows the calls in their order.
 #include "app/Client.h"
 #include "app/Runner.h"
 #include "app/frontend/FrontEnd.h"
@@ -31,7 +32,8 @@ using testing::IsEmpty;
 
 // The main road as a new player plays it (scripts/main-road.txt): the first battle, the comic, then each
 // section read and the step it asks for (the board's cells are "cell ROW COLUMN"); in the town the name,
-// the formation the tutorial opens, and the map it leaves highlighted.
+// the formation the tutorial opens, and the map it leaves highlighted; on the map the first stage the
+// tutorial opens, started and given up, and the town's barracks after it.
 std::string MainRoadScript() {
     std::ifstream in(fs::path(ORRINDALE_ASSETS_DIR).parent_path() / "scripts" / "main-road.txt");
     std::ostringstream script;
@@ -279,15 +281,21 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
                                 "scene Town",
                                 "call UpdateUserTitleDisplayName",
                                 "call SaveFormation"});
-    EXPECT_EQ(Count(first.steps, "call StartGameDev"), 1u);
-    // The town tutorial: the name, the formation the tutorial opens and saves, then the map.
+    EXPECT_EQ(Count(first.steps, "call StartGameDev"), 2u);
+    // The town tutorial: the name, the formation the tutorial opens and saves, then the map; the map's
+    // tutorial opens the first stage, whose battle (given up here) leads back to the town and the
+    // barracks.
     for (const char* line :
          {"Welcome to Orrindale, Knight! Tell us your name.", "Percival, a knight never marches alone.",
-          "Open the formation, place your heroes", "A fine company! The campaign map awaits you"})
+          "Open the formation, place your heroes", "A fine company! The campaign map awaits you",
+          "This is the campaign map.", "A stage costs 5 food.", "Let us head back to the town",
+          "Heroes grow stronger in the barracks."})
         EXPECT_NE(first.output.find(line), std::string::npos) << line;
-    EXPECT_EQ(TutorialProgressWrites(first), (std::vector<int>{1, 2, 3, 4}));
-    // The last screen: the map is the one building left to tap, and each locked building says when it
-    // opens.
+    EXPECT_EQ(TutorialProgressWrites(first), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    ExpectInOrder(first.steps, {"call SaveFormation", "scene Map", "call StartGameDev", "scene Stage",
+                                "server ClientSetupGame", "server ClientLoseEndGame", "scene Town"});
+    // The last screen: the tutorial is past the map, every building is tappable, and each locked one
+    // says when it opens; the stage took its food.
     const std::string last = LastScreen(first.output);
     std::size_t buildings = 0;
     for (const std::string& line : Lines(last)) {
@@ -297,18 +305,20 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         if (line.find("] VIP 1") != std::string::npos)
             continue;
         ++buildings;
-        const bool map = line.find("] Campaign map") != std::string::npos;
-        EXPECT_EQ(line.find("(blocked)") == std::string::npos, map) << line;
+        EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
     EXPECT_EQ(buildings, 18u) << last; // seventeen buildings and the boss's tag
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
-    EXPECT_EQ(Count(first.steps, "server ClientLoseEndGame"), 0u);
-    // The first battle's request, exactly.
+    EXPECT_NE(last.find("Food: 25/30"), std::string::npos) << last;
+    // The battles' requests, exactly: the first battle, then the map's first stage.
+    std::vector<engine::Json> requests;
     for (const engine::Json& line : first.lines)
         if (line.value("kind", "") == "backend.call" && line.value("name", "") == "StartGameDev")
-            EXPECT_EQ(engine::Json::parse(line["argument"].get<std::string>()),
-                      engine::Json::parse(R"({"level":1,"gameMode":5,"mineType":0,"stageType":0})"));
+            requests.push_back(engine::Json::parse(line["argument"].get<std::string>()));
+    EXPECT_EQ(requests, (std::vector<engine::Json>{
+                            engine::Json::parse(R"({"level":1,"gameMode":5,"mineType":0,"stageType":0})"),
+                            engine::Json::parse(R"({"level":1,"gameMode":1,"mineType":0,"stageType":0})")}));
 
     const RoadRun second = Play("tap Play as guest\nwait 5\nscreen\nquit\n", "second");
     EXPECT_NE(second.output.find("== Town =="), std::string::npos);

@@ -33,8 +33,10 @@ Json TitleValue(TestWorld& world, const std::string& key) {
 std::vector<std::string> Heroes(TestWorld& world) {
     std::vector<std::string> heroes;
     const Json characters = TitleValue(world, "Characters");
+    // The "Monster" row is the base of the stages' enemies, not a hero.
     for (const Json& hero : characters["Items"])
-        heroes.push_back(hero["heroName"].get<std::string>());
+        if (hero["heroName"] != "Monster")
+            heroes.push_back(hero["heroName"].get<std::string>());
     return heroes;
 }
 

@@ -7,6 +7,8 @@
 // refuse, or never), sends the client to a battle scene, spawns the hub and the client's own agent
 // (and, when asked, an agent of another player), and keeps every command's payload as bytes. Both ends
 // run in the engine's frame loop.
+#include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
 
 #include "backend/LoginManager.h"
@@ -190,10 +192,13 @@ protected:
     ~ClientWorld() override { engine().journal().SetSink({}); }
 
     void SetUp() override {
-        // A returning player past the tutorials: the start-up after the login ends in the town.
+        // A returning player past the tutorials who has cleared the first three stages: the start-up
+        // after the login ends in the town, and stages 1 to 4 are open.
         const std::string playerId = world.SignInAsGuest();
         ASSERT_FALSE(playerId.empty());
         world.sandbox().store().SetStatistic(playerId, "level", 6);
+        world.sandbox().store().SetData(playerId, sandbox::DataKind::User, "LevelProgress", "3,3,3",
+                                        "Private", sandbox::SandboxBackend::Now());
         world.Open(kBoot);
         engine().RunFrames(1);
         login = game::LoginManager::Instance();

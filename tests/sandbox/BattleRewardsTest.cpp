@@ -112,15 +112,21 @@ TEST_F(BattleRewardsTest, AStageWinKeepsTheBestStarsOfEachStageInTheProgressList
         EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), each.expected)
             << each.stored.value_or("(none)") << " at level " << each.level;
     }
-    // A lost stage and a hard stage leave the list alone; so does a list that does not read.
+    // A lost stage leaves the list alone; a hard clear counts 4 stars whatever the battle's, the best
+    // kept; a list that does not read is left alone.
     store.SetData(ann, DataKind::User, "LevelProgress", "3,1", "Private", {});
     BattleOutcome lost = Outcome(GameMode::Stage, 2, false);
     BattleOutcome hard = Outcome(GameMode::Stage, 2, true);
     hard.request.stageType = protocol::StageType::Hard;
-    hard.stars = 3;
+    hard.stars = 1;
     ASSERT_TRUE(Write(lost));
-    ASSERT_TRUE(Write(hard));
     EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), "3,1");
+    ASSERT_TRUE(Write(hard));
+    EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), "3,4");
+    BattleOutcome normal = Outcome(GameMode::Stage, 2, true);
+    normal.stars = 3;
+    ASSERT_TRUE(Write(normal));
+    EXPECT_EQ(Value(ann, DataKind::User, "LevelProgress"), "3,4");
     store.SetData(ann, DataKind::User, "LevelProgress", "3,x", "Private", {});
     BattleOutcome won = Outcome(GameMode::Stage, 2, true);
     won.stars = 3;
@@ -201,6 +207,42 @@ TEST_F(BattleRewardsTest, ExperienceThatIsNoNumberIsLeftAsItWas) {
     EXPECT_EQ(Gold(ann), 105);
     EXPECT_EQ(world.log().Of(engine::LogType::Error, "not a whole number; 5 experience not granted").size(),
               1u);
+}
+
+TEST_F(BattleRewardsTest, ExperienceCountsWithinTheLevelAndEachFullAmountRaisesIt) {
+    for (const auto& [level, next] :
+         std::vector<std::pair<int, std::int64_t>>{{0, 122}, {1, 122}, {2, 243}, {3, 484}, {5, 1926}})
+        EXPECT_EQ(BattleRewards::NextLevelExperience(level), next) << level;
+    struct Case {
+        const char* label;
+        std::optional<int> level; // the statistic before; none: absent
+        const char* experience;
+        std::int32_t gained;
+        int levelAfter;
+        const char* experienceAfter;
+    };
+    const Case cases[] = {
+        {"one short of the next level", std::nullopt, "100", 21, 1, "121"},
+        {"exactly the next level", std::nullopt, "100", 22, 2, "0"},
+        {"level 2 a little short of level 3", 2, "220", 30, 3, "7"},
+        {"two levels at once", 1, "0", 122 + 243 + 10, 3, "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        store.RemoveData(ann, DataKind::User, "XP");
+        store.SetData(ann, DataKind::User, "XP", c.experience, "Private", {});
+        store.SetStatistic(ann, "level", c.level.value_or(0));
+        BattleOutcome outcome = Outcome(GameMode::Stage, 1, true);
+        outcome.drops = {{"EXP", c.gained}};
+        ASSERT_TRUE(Write(outcome));
+        EXPECT_EQ(Value(ann, DataKind::User, "XP"), c.experienceAfter);
+        EXPECT_EQ(std::max(1, Statistic(ann, "level")), c.levelAfter);
+        if (c.levelAfter != std::max(1, c.level.value_or(1))) {
+            const auto profile = engine::ParseJson(Value(ann, DataKind::User, "Profile").value_or(""));
+            ASSERT_TRUE(profile);
+            EXPECT_EQ((*profile)["level"], c.levelAfter) << "the stored profile follows the level";
+        }
+    }
 }
 
 } // namespace

@@ -38,6 +38,9 @@ struct BattleSessionFunctionsTest : ::testing::Test {
     BattleSessionFunctionsTest() {
         sessions->SetEndpoint(sandbox::gameserver::GameServerEndpoint{"127.0.0.1", kPort});
         sandbox::RegisterBattleSessionFunctions(sandbox, sessions);
+        // These cases are about sessions: stages are admitted on their form (the Stage row's own rules are
+        // MapFunctionsTest's).
+        sandbox.admission().Register(GameMode::Stage, {});
         ann = sandbox.LoginWithPlayFab("ann", "secret1").value();
     }
 

@@ -57,9 +57,14 @@ engine::Result<BattleCharges> BattleAdmission::Admit(FunctionContext& context,
     const AdmissionRow* row = Row(request.gameMode);
     if (!row)
         return BattleCharges{};
+    if (row->refuses)
+        if (std::string why = row->refuses(request, context); !why.empty())
+            return engine::Error{std::move(why)};
     if (row->holds && !row->holds(request, context))
         return engine::Error{row->refusal};
-    BattleCharges charge = row->cost ? row->cost(request) : BattleCharges{};
+    BattleCharges charge = row->costFor ? row->costFor(request, context)
+                           : row->cost  ? row->cost(request)
+                                        : BattleCharges{};
     std::erase_if(charge, [](const BattleCharge& part) { return part.amount == 0; });
     PlayerInventoryStore inventory = context.inventory();
     const auto balances = inventory.Balances();

@@ -31,6 +31,12 @@ struct AdmissionRow {
     std::function<BattleCharges(const protocol::GameServerRequest& request)> cost;
     // What the player is told when the row does not hold or a balance does not cover the cost.
     std::string refusal;
+    // A row whose refusals differ by cause: the text of the one that applies, "" when the request
+    // holds. Asked before holds.
+    std::function<std::string(const protocol::GameServerRequest& request, FunctionContext& context)> refuses;
+    // A cost that depends on the player's state (a package that makes it free); replaces cost.
+    std::function<BattleCharges(const protocol::GameServerRequest& request, FunctionContext& context)>
+        costFor;
 };
 
 // The one table by which the sandbox admits a battle: "StartGameDev" asks it after the request's form

@@ -15,6 +15,7 @@
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
+#include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/MiniGameFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
@@ -116,6 +117,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterShardChestFunctions(*this);
     RegisterForgeFunctions(*this);
     RegisterMiniGameFunctions(*this);
+    RegisterMapFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

@@ -5,6 +5,7 @@
 #include "engine/Numbers.h"
 #include "sandbox/backend/Database.h"
 #include "sandbox/backend/EconomyContent.h"
+#include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -102,7 +104,18 @@ public:
             }
             experience = *read;
         }
-        SetUserValue(DataKind::User, key, std::to_string(Saturated(experience + amount)), stored);
+        experience += amount;
+        // The experience counts within the level: each level's full amount raises the level by one.
+        const std::int32_t before = std::max(1, Statistic(BattleRewards::kLevelStatistic));
+        std::int32_t level = before;
+        for (std::int64_t next = BattleRewards::NextLevelExperience(level); experience >= next;
+             next = BattleRewards::NextLevelExperience(level)) {
+            experience -= next;
+            ++level;
+        }
+        SetUserValue(DataKind::User, key, std::to_string(Saturated(experience)), stored);
+        if (level != before)
+            SetStatistic(BattleRewards::kLevelStatistic, level);
     }
 
     void RecordStars(std::int32_t level, std::int32_t stars) {
@@ -113,25 +126,14 @@ public:
         }
         const std::string key(BattleRewards::kLevelProgressKey);
         const auto stored = store_.GetValue(playerId_, DataKind::User, key);
-        std::vector<std::int32_t> progress;
-        if (stored && !stored->Value.empty()) {
-            std::string_view rest = stored->Value;
-            while (true) {
-                const std::size_t comma = rest.find(',');
-                const auto part = engine::ParseInt32(rest.substr(0, comma));
-                if (!part) {
-                    engine::Log::Error(
-                        "Game server: player {}'s \"{}\" is \"{}\", not a list of whole numbers; "
-                        "left as it was",
-                        playerId_, key, stored->Value);
-                    return;
-                }
-                progress.push_back(*part);
-                if (comma == std::string_view::npos)
-                    break;
-                rest.remove_prefix(comma + 1);
-            }
+        auto read = ReadLevelProgress(stored ? std::string_view(stored->Value) : std::string_view());
+        if (!read) {
+            engine::Log::Error("Game server: player {}'s \"{}\" is \"{}\", not a list of whole numbers; "
+                               "left as it was",
+                               playerId_, key, stored->Value);
+            return;
         }
+        std::vector<std::int32_t> progress = std::move(*read);
         const std::size_t index = static_cast<std::size_t>(level - 1);
         if (progress.size() <= index)
             progress.resize(index + 1, 0);
@@ -271,8 +273,10 @@ bool InTransaction(SandboxBackend& backend, platform::netlib::ConnectionId conne
 void WriteProgress(Writer& writer, const BattleOutcome& outcome) {
     switch (outcome.request.gameMode) {
     case GameMode::Stage:
-        if (outcome.won && outcome.request.stageType == protocol::StageType::Normal)
-            writer.RecordStars(outcome.request.level, outcome.stars);
+        if (outcome.won)
+            writer.RecordStars(outcome.request.level, outcome.request.stageType == protocol::StageType::Hard
+                                                          ? BattleRewards::kHardModeStars
+                                                          : outcome.stars);
         return;
     case GameMode::Underworld:
         if (outcome.won) {
@@ -294,6 +298,11 @@ void WriteProgress(Writer& writer, const BattleOutcome& outcome) {
 }
 
 } // namespace
+
+std::int64_t BattleRewards::NextLevelExperience(std::int32_t level) {
+    const std::int32_t n = level < 2 ? 2 : level + 1;
+    return static_cast<std::int64_t>(std::floor(30.0 * std::pow(2.0, n) + n));
+}
 
 std::vector<DroppedRewards> BattleRewards::GoldAndExperience(const std::vector<DroppedRewards>& drops) {
     std::vector<DroppedRewards> chosen;

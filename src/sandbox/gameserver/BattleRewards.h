@@ -34,10 +34,14 @@ struct BattleOutcome {
 // which reads its inventory and data again right after the result:
 //
 // - A win's drops: "GD" and the title's other currency codes to the balance; "EXP" to the player's
-//   experience, the user data "XP" (decimal text); an item id of a content catalogue to the inventory,
-//   one instance per unit of its amount (100 at most). A drop that is none of these is logged and left out.
-// - Stage win (normal stages): the user data "LevelProgress", the stars of stage i+1 at position i of a
-//   comma-separated list, extended with 0 for stages not yet cleared, the best stars kept.
+//   experience, the user data "XP" (decimal text), which counts within the level: while it reaches
+//   NextLevelExperience of the level (statistic "level", 1 without it), the level rises by one and that
+//   amount is taken off (the stored "Profile" follows the statistic); an item id of a content catalogue to
+//   the inventory, one instance per unit of its amount (100 at most). A drop that is none of these is logged
+//   and left out.
+// - Stage win: the user data "LevelProgress", the stars of stage i+1 at position i of a comma-separated
+//   list, extended with 0 for stages not yet cleared, the best stars kept; a hard-mode clear counts
+//   kHardModeStars.
 // - Underworld win: user data "PuzzleProcess" + 1; statistic "Dungeon Level" raised to the level.
 // - Boss, win or loss: statistic "BossDamageLevel" raised to the damage dealt.
 // - SanctumOfMysteries, win or loss: read-only "PersonalSOMEntry" with amountOfEntries + 1 (made with
@@ -63,6 +67,12 @@ public:
     static constexpr std::string_view kSanctumStatistic = "SOM";
     static constexpr std::string_view kTrophiesStatistic = "Trophies";
     static constexpr std::int32_t kSanctumDailyEntries = 3;
+    static constexpr std::string_view kLevelStatistic = "level";
+    static constexpr std::int32_t kHardModeStars = 4;
+
+    // The experience that takes a player of that level to the next: floor(30 * 2^n + n) with
+    // n = level + 1, and n = 2 below level 2.
+    static std::int64_t NextLevelExperience(std::int32_t level);
 
     // False when the store failed and nothing was written.
     static bool Write(SandboxBackend& backend, platform::netlib::ConnectionId connection,
