@@ -20,6 +20,7 @@
 #include "platform/iap/InAppPurchaseClient.h"
 #include "platform/push/PushClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/PurchaseFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 #include "sandbox/gameserver/BattleSessions.h"
 
@@ -187,6 +188,18 @@ Client::Client(const ClientOptions& options)
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);
     platform::iap::SetCurrentInAppPurchase(&store_);
+    store_.SetPurchaseSink(sandbox::ReceiptSink(sandbox_, backend_));
+    // The content may have every purchase declined, so a run can show a failed payment.
+    const std::string decline = sandbox_.content()
+                                    .value("appStore", engine::Json::object())
+                                    .value("declineEveryPurchase", std::string());
+    if (!decline.empty()) {
+        if (const auto reason = sandbox::RecordingStore::ReasonNamed(decline))
+            store_.DeclineEveryPurchase(*reason);
+        else
+            engine::Log::Error("The sandbox's appStore.declineEveryPurchase \"{}\" is no purchase failure",
+                               decline);
+    }
     platform::http::SetCurrentHttp(&http_);
     platform::mail::SetCurrentMail(&mail_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);

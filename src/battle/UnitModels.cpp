@@ -122,6 +122,8 @@ void BuildPlainUnit(engine::Object& root, const std::string& name, bool animated
 }
 
 const std::vector<std::string> kPlainHeroes{"Paladin", "Priest", "Witch", "Assassin", "ElfArcher"};
+// The mythic skins the skin shop sells are models of their own.
+const std::vector<std::string> kMythicSkins{"skin.tamberlow.mythic", "skin.paladin.mythic"};
 const std::vector<std::string> kEnemies{"Goblin", "Orc", "Wolf"};
 const std::vector<std::string> kObstacles{"Rock"};
 
@@ -136,6 +138,9 @@ void RegisterUnitModels(ScreenRegistry& registry) {
     for (const std::string& hero : kPlainHeroes)
         registry.RegisterTemplate(kArea, "Units/" + hero,
                                   [hero](engine::Object& root) { BuildPlainHero(root, hero); });
+    for (const std::string& skin : kMythicSkins)
+        registry.RegisterTemplate(kArea, "Units/" + skin,
+                                  [skin](engine::Object& root) { BuildPlainHero(root, skin); });
     for (const std::string& enemy : kEnemies)
         registry.RegisterTemplate(kArea, "Units/" + enemy,
                                   [enemy](engine::Object& root) { BuildPlainUnit(root, enemy, true); });

@@ -21,8 +21,8 @@ const std::array<Culture, 5>& Cultures() {
         {"", "M/d/yyyy h:mm:ss tt", "AM", "PM"},
         {"en-US", "M/d/yyyy h:mm:ss tt", "AM", "PM"},
         {"en-GB", "dd/MM/yyyy HH:mm:ss", "am", "pm"},
-        {"fr-FR", "dd/MM/yyyy HH:mm:ss", "AM", "PM"},
-        {"de-DE", "dd.MM.yyyy HH:mm:ss", "AM", "PM"},
+        {"fr-FR", "dd/MM/yyyy HH:mm:ss", "AM", "PM", ','},
+        {"de-DE", "dd.MM.yyyy HH:mm:ss", "AM", "PM", ','},
     }};
     return cultures;
 }
@@ -422,6 +422,15 @@ std::string ToBuffText(UtcTime time) {
 }
 Result<UtcTime> FromBuffText(std::string_view text) {
     return ParseDate(text, kBuffDatePattern, FindCulture(""));
+}
+
+std::string FormatNumber(float value, const Culture& culture) {
+    std::string text = fmt::format("{:.7g}", value);
+    if (culture.decimalSeparator != '.')
+        for (char& c : text)
+            if (c == '.')
+                c = culture.decimalSeparator;
+    return text;
 }
 
 std::string ToGeneralText(UtcTime time, const Culture& culture) {

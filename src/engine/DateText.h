@@ -32,6 +32,7 @@ struct Culture {
     std::string generalPattern;
     std::string am;
     std::string pm;
+    char decimalSeparator = '.';
 };
 
 // "" or "invariant", "en-US", "en-GB", "fr-FR", "de-DE" (case and '-' or '_' do not matter); any other
@@ -61,6 +62,9 @@ Result<UtcTime> FromFrenchEventText(std::string_view text);
 // "15/01/2026 03:04:05 PM".
 std::string ToBuffText(UtcTime time);
 Result<UtcTime> FromBuffText(std::string_view text);
+// The number as the device writes a float by default: at most 7 significant digits, no trailing zeros
+// (4.25, 8.5, 2.55 for 3 x 0.85), with the culture's decimal separator ("4,25" in fr-FR).
+std::string FormatNumber(float value, const Culture& culture);
 // The culture's general form, as the device writes a date by default.
 std::string ToGeneralText(UtcTime time, const Culture& culture);
 Result<UtcTime> FromGeneralText(std::string_view text, const Culture& culture);

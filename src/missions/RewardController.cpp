@@ -40,6 +40,18 @@ void RewardController::OnDestroy() {
     ReleaseInstance();
 }
 
+void RewardController::OpenWith(SharedRewardQueue rewardModels) {
+    LoadingManager* loading = LoadingManager::Instance();
+    if (!loading) {
+        engine::Log::Failure("No loading manager to open the reward panel");
+        return;
+    }
+    loading->Open(kPanelName, [rewardModels = std::move(rewardModels)] {
+        if (RewardController* panel = Instance())
+            panel->DisplayReward(rewardModels);
+    });
+}
+
 void RewardController::DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish) {
     rewardData.rewardModels = std::move(rewardModels);
     rewardData.onFinish = std::move(onFinish);

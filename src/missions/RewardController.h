@@ -55,6 +55,10 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
 
+    // Adds the panel and, once it is loaded, shows the queue there with no finishing action; logged when
+    // there is no loading service.
+    static void OpenWith(SharedRewardQueue rewardModels);
+
     // Replaces whatever was showing (its remaining lines and action are dropped) and shows the first line.
     void DisplayReward(SharedRewardQueue rewardModels, std::function<void()> onFinish = {});
     // Adds the panel over the current scene and, once it is there, shows rewardModels in it. Without a

@@ -1,11 +1,16 @@
 #include "shops/IAPManager.h"
 
+#include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
+#include "core/PopupHandler.h"
+#include "engine/DateText.h"
+#include "engine/Engine.h"
 #include "engine/Handle.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Statics.h"
+#include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
 #include "shops/ShopRecords.h"
 
@@ -128,21 +133,29 @@ void IAPManager::OnInitializeFailed(platform::iap::InitializationFailureReason e
 }
 
 bool IAPManager::BuyGooglePlayProduct(const std::string& productId, const std::string& catalogversion,
-                                      bool grantExtraJsonItems_, bool isSkinBuy_, SuccessAction onSuccess,
+                                      bool grantExtraJsonItems, bool isSkinBuy, SuccessAction onSuccess,
                                       FailAction onFail) {
-    PurchasedCatalog = catalogversion;
-    PurchasedId = productId;
-    grantExtraJsonItems = grantExtraJsonItems_;
-    isSkinBuy = isSkinBuy_;
-    onPurchaseSuccess = std::move(onSuccess);
-    onPurchaseFail = std::move(onFail);
     InAppPurchaseClient* store = StoreController();
     if (!store) {
         Log::Error("{}", kNotInitialized);
         return false;
     }
+    if (pendingPurchases.count(productId)) {
+        const std::string reason(NameOf(platform::iap::PurchaseFailureReason::ExistingPurchasePending));
+        Log::Message("OnPurchaseFailed: FAIL. Product: '{}', PurchaseFailureReason: {}", productId, reason);
+        if (onFail)
+            onFail(reason);
+        return true;
+    }
+    pendingPurchases[productId] = PurchaseContext{
+        catalogversion, productId, grantExtraJsonItems, isSkinBuy, std::move(onSuccess), std::move(onFail)};
     store->InitiatePurchase(productId);
     return true;
+}
+
+const IAPManager::PurchaseContext* IAPManager::PendingPurchase(const std::string& productId) const {
+    const auto found = pendingPurchases.find(productId);
+    return found == pendingPurchases.end() ? nullptr : &found->second;
 }
 
 void IAPManager::OnPurchaseFailed(const platform::iap::Product& product,
@@ -150,37 +163,81 @@ void IAPManager::OnPurchaseFailed(const platform::iap::Product& product,
     const std::string reason(platform::iap::NameOf(failureReason));
     Log::Message("OnPurchaseFailed: FAIL. Product: '{}', PurchaseFailureReason: {}", product.storeSpecificId,
                  reason);
-    if (onPurchaseFail)
-        onPurchaseFail(reason);
+    const auto found = pendingPurchases.find(product.id);
+    if (found == pendingPurchases.end())
+        return;
+    FailAction onFail = std::move(found->second.onPurchaseFail);
+    pendingPurchases.erase(found);
+    if (onFail)
+        onFail(reason);
 }
 
-void IAPManager::RunSuccess() {
-    if (onPurchaseSuccess)
-        onPurchaseSuccess();
-}
-
-void IAPManager::ProcessPurchase(const platform::iap::Product&) {
+void IAPManager::ProcessPurchase(const platform::iap::Product& product) {
+    PurchaseContext context;
+    if (const auto found = pendingPurchases.find(product.id); found != pendingPurchases.end()) {
+        context = std::move(found->second);
+        pendingPurchases.erase(found);
+    } else {
+        // Nothing of this run asked for it (a purchase the store finished late): the bundle is the
+        // backend's to grant, so the inventory is read again and nothing more.
+        Log::Warning("A purchase of {} completed that no screen of this run started", product.id);
+    }
     PlayfabManager* playfab = PlayfabManager::Instance();
     if (!playfab) {
-        Log::Failure("No request layer to fulfil the purchase of {}", PurchasedId);
+        Log::Failure("No request layer to fulfil the purchase of {}", product.id);
         return;
     }
     playfab->UpdatePlayerInventory({}, {}, true);
-    const char* grant = grantExtraJsonItems ? kGrantExtraJsonItems : isSkinBuy ? kBuyMythicSkin : nullptr;
+    const char* grant = context.grantExtraJsonItems ? kGrantExtraJsonItems
+                        : context.isSkinBuy         ? kBuyMythicSkin
+                                                    : nullptr;
     if (!grant) {
-        RunSuccess();
+        if (context.onPurchaseSuccess)
+            context.onPurchaseSuccess();
         return;
     }
-    engine::Handle<IAPManager> self(this);
     playfab->ExecuteCloudFunction(
-        grant, engine::WriteRecord(BuyRequest{PurchasedId, PurchasedCatalog, 0}),
-        [self](const engine::Json& result) {
+        grant, engine::WriteRecord(BuyRequest{context.PurchasedId, context.PurchasedCatalog, 0}),
+        [onSuccess = std::move(context.onPurchaseSuccess)](const engine::Json& result) {
             // A refusal shows its message; the purchase itself went through, so the screen goes on.
             (void)PlayfabManager::ReadResponse(result);
-            if (IAPManager* manager = self.Get())
-                manager->RunSuccess();
+            if (onSuccess)
+                onSuccess();
         },
         [] {}, true);
+}
+
+void IAPManager::ShowPurchaseFailure(const std::string& reason) {
+    if (PlayfabManager* playfab = PlayfabManager::Instance())
+        playfab->DisplayLoading(false);
+    if (PopupHandler* popup = PopupHandler::Instance())
+        popup->DisplayPopup(kPurchaseFailed + reason);
+    Log::Error("Purchase Failed {}", reason);
+}
+
+std::string IAPManager::RevenueText(std::int32_t price) {
+    const float revenue = static_cast<float>(price) * kRevenueShare;
+    const auto& system = engine::Engine::Current().clock().system();
+    return engine::FormatNumber(revenue, engine::FindCulture(system.Culture()));
+}
+
+void IAPManager::ReportRealMoneyPurchase(std::int32_t price, const std::string& itemId,
+                                         const std::string& itemType, const std::string& cartType) {
+    auto* analytics = platform::analytics::CurrentAnalytics();
+    if (!analytics) {
+        Log::Warning("No analytics service to report the purchase of {}", itemId);
+        return;
+    }
+    const float revenue = static_cast<float>(price) * kRevenueShare;
+    const LoginManager* login = LoginManager::Instance();
+    analytics->TrackProductAnalytics(kPurchaseEventName,
+                                     {{"Currency", kPurchaseCurrency},
+                                      {"PlayerId", login ? login->GetPlayerID() : std::string()},
+                                      {"REVENUE", RevenueText(price)},
+                                      {"ItemId", itemId},
+                                      {"Amount", "1"}});
+    analytics->TrackRevenue(kPurchaseEventToken, revenue, kPurchaseCurrency);
+    analytics->TrackBusiness({kPurchaseCurrency, price, itemType, itemId, cartType});
 }
 
 IAPManager& IAPManager::Build(engine::Scene& scene) {

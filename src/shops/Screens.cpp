@@ -1,17 +1,25 @@
 #include "shops/Screens.h"
 
 #include "core/Screens.h"
+#include "shops/PackagesController.h"
 #include "shops/ShopManager.h"
+#include "shops/SkinController.h"
 #include "shops/TownShop.h"
 #include "shops/TownShopController.h"
 
 namespace game {
 
-// The town shop is a panel of the town (built by its scene) with its price tag template; the legacy
+// The town shop is a panel of the town (built by its scene) with its price tag template, and so is the
+// hot deals' panel, each package with its card; the skin shop is a panel over the town; the legacy
 // unit shop is a scene nothing leads to.
 void RegisterShopsScreens(ScreenRegistry& registry) {
     registry.RegisterScene("shops", ShopManager::kSceneName, ShopManager::BuildScene);
     registry.RegisterTemplate("shops", TownShop::kPriceTagTemplate, &TownShopController::BuildPriceTag);
+    registry.RegisterScene("shops", SkinController::kSceneName, SkinController::BuildScene);
+    registry.RegisterTemplate("shops", SkinController::kTileTemplate, SkinController::BuildTile);
+    for (const std::string& name : PackagesController::PackageNames())
+        registry.RegisterTemplate("shops", PackagesController::kTemplateFolder + name,
+                                  PackagesController::BuildCard);
 }
 
 } // namespace game

@@ -16,6 +16,8 @@
 #include "engine/UiBuild.h"
 #include "heroes/TeamSelection.h"
 #include "missions/VIPController.h"
+#include "shops/PackagesController.h"
+#include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/HighlightHandler.h"
 #include "world/LevelPanel.h"
@@ -115,6 +117,8 @@ void BuildTownScene(engine::Scene& scene) {
         WorldChatController::Build(*chat);
     VIPController::Build(root);
     TownShopController::BuildPanel(scene);
+    PackagesController::Build(root);
+    SkinPanel::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

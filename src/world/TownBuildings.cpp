@@ -3,6 +3,7 @@
 #include "community/WorldChatController.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/MiniGameScene.h"
 #include "world/TownBuildingController.h"
@@ -65,6 +66,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
         {"Chat", "Town/Chat", &OpenChat, {}},
+        {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
     };
     return rows;
 }

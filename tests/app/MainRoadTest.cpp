@@ -307,7 +307,7 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
-    EXPECT_EQ(buildings, 18u) << last; // seventeen buildings and the boss's tag
+    EXPECT_EQ(buildings, 19u) << last; // eighteen buildings and the boss's tag
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
     EXPECT_NE(last.find("Food: 25/30"), std::string::npos) << last;

@@ -1,6 +1,7 @@
 // Runs the orrindale executable as a player would, on a fresh data folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -165,6 +167,71 @@ TEST_F(OrrindaleRunTest, HelpListsTheOptions) {
     EXPECT_EQ(pclose(pipe), 0);
     for (const char* option : {"--data-dir", "--script", "--fast", "--trace", "--device-id"})
         EXPECT_THAT(output, HasSubstr(option));
+}
+
+// The seeded player pays real money twice, with the journal: the knight deal from the town's hot deals
+// (its receipt, the grant, the three analytics events, the reward lines, the card gone) and the mythic
+// skin from the skin shop (its stock lowered), which the skins panel then lists as owned. With the
+// sandbox set to decline every purchase, the deal fails with the store's reason and nothing is granted.
+TEST_F(OrrindaleRunTest, TheDemoPlayerBuysAHotDealAndAMythicSkinWithRealMoney) {
+    const std::string logIn =
+        "tap Accept\ntap Log in with account\ntype 5 demo\ntype 6 orrindale\ntap Log in\nwait 3\n";
+    const fs::path trace = folder / "trace.jsonl";
+    RunResult run =
+        Run(logIn + "tap Hot Deals\nwait 2\ntap Buy\nwait 8\ntap Next\nwait 1\ntap Next\nwait 1\n"
+                    "tap Skin Shop\nwait 2\ntap Mythic Tamberlow\nwait 1\ntap Buy\nwait 4\ntap Next\n"
+                    "wait 1\ntap Close\nwait 1\ntap Skins\nwait 2\nquit\n",
+            "--trace " + trace.string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* shown :
+         {"] Hot Deals", "Count: 1", "Knight Deal", "PackagePrice: 5$", "PackageValue: 200%", "Remain ",
+          "Common Sword", "x100", "Price: 10$", "Mythic Tamberlow", "ItemIcon: skin.tamberlow.mythic"})
+        EXPECT_THAT(run.output, HasSubstr(shown)) << shown;
+    std::vector<nlohmann::ordered_json> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
+    const auto find = [&](const std::function<bool(const nlohmann::ordered_json&)>& test) {
+        return std::find_if(lines.begin(), lines.end(), test) - lines.begin();
+    };
+    const auto is = [](const nlohmann::ordered_json& line, const char* kind, const char* key,
+                       const char* value) {
+        return line.is_object() && line.value("kind", "") == kind && line.value(key, "") == value;
+    };
+    const auto receipt =
+        find([&](const auto& line) { return is(line, "receipt", "productId", "knight.deal"); });
+    const auto grant = find([&](const auto& line) {
+        return is(line, "backend.call", "name", "GrantExtraJsonItems") &&
+               line.value("argument", "") == R"({"itemId":"knight.deal","catalog":"Hot Deals","amount":0})";
+    });
+    const auto granted = find([&](const auto& line) {
+        return is(line, "backend.reply", "name", "GrantExtraJsonItems") &&
+               line.value("result", "").find(R"("error":false)") != std::string::npos;
+    });
+    const auto report =
+        find([&](const auto& line) { return is(line, "analytics", "name", "in_app-purchase"); });
+    const auto business = find([&](const auto& line) { return is(line, "analytics", "type", "business"); });
+    const auto stock =
+        find([&](const auto& line) { return is(line, "docdb.merge", "id", "skin.tamberlow.mythic"); });
+    const auto size = static_cast<long>(lines.size());
+    EXPECT_LT(receipt, grant);
+    EXPECT_LT(grant, granted);
+    EXPECT_LT(granted, report);
+    EXPECT_LT(report, business);
+    EXPECT_LT(business, size);
+    EXPECT_LT(stock, size);
+
+    // Every purchase declined: the player is told why and nothing is granted.
+    nlohmann::ordered_json seed = nlohmann::ordered_json::object();
+    for (const auto& file : fs::directory_iterator(fs::path(ORRINDALE_ASSETS_DIR) / "sandbox"))
+        seed[file.path().stem().string()] = nlohmann::ordered_json::parse(std::ifstream(file.path()));
+    seed["appStore"]["declineEveryPurchase"] = "PaymentDeclined";
+    std::ofstream(folder / "seed.json") << seed.dump();
+    RunResult declined = Run(logIn + "tap Hot Deals\nwait 1\ntap Buy\nwait 2\nquit\n",
+                             "--sandbox " + (folder / "seed.json").string(), folder / "declined");
+    ASSERT_EQ(declined.exitCode, 0) << declined.output;
+    EXPECT_THAT(declined.output, HasSubstr("Purchase Failed: PaymentDeclined"));
+    EXPECT_THAT(declined.output, Not(HasSubstr("Common Sword")));
 }
 
 } // namespace

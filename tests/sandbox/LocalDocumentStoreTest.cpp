@@ -53,7 +53,8 @@ TEST(LocalDocumentStoreSeedTest, TheRepositorySeedReachesAListenerOnTheNextFrame
     seeded.engine().RunFrames(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].collection, "ItemsDropRate");
-    EXPECT_THAT(Ids(got[0]), ElementsAre("Sword_Common", "Axe_Rare", "Bow_Legendary"));
+    EXPECT_THAT(Ids(got[0]), ElementsAre("Sword_Common", "Axe_Rare", "Bow_Legendary", "skin.tamberlow.mythic",
+                                         "skin.paladin.mythic"));
     EXPECT_EQ(got[0].documents[1].GetInt("remainItems"), 37);
     EXPECT_EQ(seeded.documents().Snapshot("BossStatus").documents.size(), 1u);
     EXPECT_EQ(seeded.documents().Snapshot("Guilds").documents.size(), 1u);

@@ -2,11 +2,14 @@
 // store once per run, and the purchases with their fulfilment, grants, refusals and failures.
 #include "ShopsTestWorld.h"
 
+#include "backend/LoginManager.h"
 #include "protocol/ResponseBody.h"
+#include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/FunctionContext.h"
 #include "shops/IAPManager.h"
 
 #include <iterator>
+#include <variant>
 
 namespace shops_test {
 namespace {
@@ -104,7 +107,7 @@ TEST_F(IAPManagerTest, AFailedCatalogueEndsTheChainAndPurchasesAreRefused) {
     EXPECT_EQ(world.log().Of(engine::LogType::Error, IAPManager::kNotInitialized).size(), 1u);
     EXPECT_TRUE(world.iap().purchaseCalls().empty());
     EXPECT_FALSE(succeeded);
-    EXPECT_EQ(manager->PurchasedId, "gem.chest.pile"); // the context is kept all the same
+    EXPECT_EQ(manager->PendingPurchase("gem.chest.pile"), nullptr); // nothing was started
 }
 
 TEST_F(IAPManagerTest, ACompletedPurchaseRefreshesTheInventoryGrantsWhatItNeedsAndRunsTheSuccess) {
@@ -158,9 +161,12 @@ TEST_F(IAPManagerTest, ACompletedPurchaseRefreshesTheInventoryGrantsWhatItNeedsA
         EXPECT_EQ(CallsNamed("GetUserInventory").size(), 1u);
         EXPECT_EQ(PopupText(), c.refused ? grantAnswer.errorMessage : "");
         EXPECT_FALSE(game::PlayfabManager::Instance()->IsLoading());
+        EXPECT_EQ(manager->PendingPurchase(c.productId), nullptr);
         if (auto* popup = game::PopupHandler::Instance())
             popup->view.popup->SetActive(false);
     }
+    // The fulfilment reports nothing: each caller reports from its own success action.
+    EXPECT_TRUE(world.analytics().events().empty());
     EXPECT_TRUE(world.log().Faults().empty());
 }
 
@@ -188,20 +194,81 @@ TEST_F(IAPManagerTest, AFailedPurchaseRunsTheFailActionWithItsReason) {
     EXPECT_EQ(failures.size(), 1u);
 }
 
-TEST_F(IAPManagerTest, ASecondPurchaseReplacesTheContextTheFirstFulfilmentUses) {
+// Each purchase keeps its own context: a second product refused by the store while the first is under way
+// fails through its own action, and the first is fulfilled with its own grant. Starting the same product
+// again while it is pending fails at once and leaves the pending one as it was.
+TEST_F(IAPManagerTest, ASecondPurchaseWhileTheFirstIsPendingFailsThroughItsOwnAction) {
     Initialise();
     std::vector<std::string> outcomes;
-    manager->BuyGooglePlayProduct(
-        "knight.deal", "Hot Deals", true, false, [&] { outcomes.push_back("deal succeeded"); },
-        [&](const std::string& reason) { outcomes.push_back("deal failed " + reason); });
-    manager->BuyGooglePlayProduct(
-        "skin.tamberlow.mythic", "Skin", false, true, [&] { outcomes.push_back("skin succeeded"); },
-        [&](const std::string& reason) { outcomes.push_back("skin failed " + reason); });
-    engine.RunFor(1.0);
-    // The store refuses the second while the first is under way; the first completes with the skin's context.
-    EXPECT_EQ(outcomes, (std::vector<std::string>{"skin failed ExistingPurchasePending", "skin succeeded"}));
-    EXPECT_EQ(grants, std::vector<std::string>{
-                          R"(BuyMythicSkin {"itemId":"skin.tamberlow.mythic","catalog":"Skin","amount":0})"});
+    const auto buy = [&](const char* product, const char* catalog, bool extra, bool skin,
+                         const std::string& who) {
+        return manager->BuyGooglePlayProduct(
+            product, catalog, extra, skin, [&outcomes, who] { outcomes.push_back(who + " succeeded"); },
+            [&outcomes, who](const std::string& reason) { outcomes.push_back(who + " failed " + reason); });
+    };
+    ASSERT_TRUE(buy("knight.deal", "Hot Deals", true, false, "deal"));
+    ASSERT_TRUE(buy("knight.deal", "Hot Deals", false, false, "deal again"));
+    EXPECT_EQ(outcomes, std::vector<std::string>{"deal again failed ExistingPurchasePending"});
+    ASSERT_NE(manager->PendingPurchase("knight.deal"), nullptr);
+    EXPECT_TRUE(manager->PendingPurchase("knight.deal")->grantExtraJsonItems);
+    ASSERT_TRUE(buy("skin.tamberlow.mythic", "Skin", false, true, "skin"));
+    engine.RunFor(2.0);
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"deal again failed ExistingPurchasePending",
+                                                  "skin failed ExistingPurchasePending", "deal succeeded"}));
+    EXPECT_EQ(grants,
+              std::vector<std::string>{
+                  R"(GrantExtraJsonItems {"itemId":"knight.deal","catalog":"Hot Deals","amount":0})"});
+    EXPECT_EQ(manager->PendingPurchase("knight.deal"), nullptr);
+    EXPECT_EQ(manager->PendingPurchase("skin.tamberlow.mythic"), nullptr);
+}
+
+// The report of each caller: the product-analytics event with its five parameters in order, the
+// attribution event with the revenue (the price less the store's share, as a 32-bit float) and the
+// business event; the revenue text follows the device's number form.
+TEST_F(IAPManagerTest, TheRealMoneyReportSendsTheThreeEventsOfEachCaller) {
+    using Analytics = sandbox::RecordingAnalytics;
+    struct Case {
+        const char* caller;
+        std::int32_t price;
+        const char* itemId;
+        const char* itemType;
+        const char* cartType;
+        const char* culture;
+        const char* revenueText;
+        double revenue;
+    };
+    const std::vector<Case> cases{
+        {"hot deal", 10, "knight.deal", "Hot Deals", "Packages", "en-US", "8.5", 8.5},
+        {"skin", 5, "skinpack.tamberlow.mythic", "Skin", "SkinShop", "en-US", "4.25", 4.25},
+        {"daily deal", 20, "daily.gold", "Daily Deals", "ExchangeShop", "en-US", "17", 17},
+        {"package in a decimal-comma culture", 5, "pack.1", "Packages", "ExchangeShop", "fr-FR", "4,25",
+         4.25},
+    };
+    auto* login = game::LoginManager::Instance();
+    ASSERT_NE(login, nullptr);
+    login->accountInfo.PlayFabId = playFabId; // as the login flow keeps it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        world.analytics().Clear();
+        engine.clock().system().SetCulture(c.culture);
+        IAPManager::ReportRealMoneyPurchase(c.price, c.itemId, c.itemType, c.cartType);
+        const auto& events = world.analytics().events();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(std::get<Analytics::ProductAnalyticsEvent>(events[0]),
+                  (Analytics::ProductAnalyticsEvent{"in_app-purchase",
+                                                    {{"Currency", "USD"},
+                                                     {"PlayerId", playFabId},
+                                                     {"REVENUE", c.revenueText},
+                                                     {"ItemId", c.itemId},
+                                                     {"Amount", "1"}}}));
+        EXPECT_EQ(std::get<Analytics::RevenueEvent>(events[1]),
+                  (Analytics::RevenueEvent{"a4rzq7", c.revenue, "USD"}));
+        EXPECT_EQ(std::get<platform::analytics::BusinessEvent>(events[2]),
+                  (platform::analytics::BusinessEvent{"USD", c.price, c.itemType, c.itemId, c.cartType}));
+    }
+    // A float product that is not exact is written to seven digits, as the device writes a float.
+    engine.clock().system().SetCulture("en-US");
+    EXPECT_EQ(IAPManager::RevenueText(3), "2.55");
 }
 
 } // namespace

@@ -13,6 +13,16 @@ namespace {
 using game::PackagesController;
 
 struct PackagesControllerTest : ShopsWorld {
+    // The controller with its panel, once its start-up reads (the catalogue, then the packages) are in.
+    PackagesController& Build() {
+        engine::Object& canvas = LoginScene().CreateObject("Canvas");
+        PackagesController& controller = PackagesController::Build(canvas);
+        engine.RunFrames(1);
+        EXPECT_TRUE(engine.RunUntil([&] { return CallsNamed("GetUserReadOnlyData").size() == 1; }, 2.0));
+        engine.RunFrames(2);
+        calls.clear();
+        return controller;
+    }
     std::vector<std::string> Names(const PackagesController& controller) {
         std::vector<std::string> names;
         for (const auto& info : controller.GetPackageInfos())
@@ -22,8 +32,7 @@ struct PackagesControllerTest : ShopsWorld {
 };
 
 TEST_F(PackagesControllerTest, AnUnlockIsSentAndALiveControllerReadsThePackagesAgain) {
-    PackagesController& controller = PackagesController::Build(LoginScene());
-    engine.RunFrames(1);
+    PackagesController& controller = Build();
     ASSERT_EQ(PackagesController::Instance(), &controller);
 
     PackagesController::UpdatePackage("knight.deal");
@@ -62,8 +71,7 @@ TEST_F(PackagesControllerTest, WithoutAControllerTheUnlockIsSentAndNothingIsRead
 }
 
 TEST_F(PackagesControllerTest, ATransportFailureShowsTheTimeOutAndReadsNothing) {
-    PackagesController& controller = PackagesController::Build(LoginScene());
-    engine.RunFrames(1);
+    PackagesController& controller = Build();
     world.backend().FailNext("UnlockPackage");
     PackagesController::UpdatePackage("knight.deal");
     engine.RunFor(0.5);

@@ -15,6 +15,7 @@
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/iap/InAppPurchaseClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/PurchaseFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 
 namespace testing_support {
@@ -98,6 +99,7 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);
     platform::iap::SetCurrentInAppPurchase(&iap_);
+    iap_.SetPurchaseSink(sandbox::ReceiptSink(sandbox_, backend_));
     platform::http::SetCurrentHttp(&http_);
     platform::docdb::SetCurrentDocumentDatabase(&documents_);
     engine_.application().version = "0.1.0";

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::analytics {
 
@@ -40,10 +42,25 @@ struct ProductEvent {
     bool operator==(const ProductEvent&) const = default;
 };
 
+// A game-analytics business event: a purchase paid with real money, its amount in whole units of the
+// currency.
+struct BusinessEvent {
+    std::string currency; // ISO code, e.g. "USD"
+    int amount = 0;
+    std::string itemType;
+    std::string itemId;
+    std::string cartType; // where in the game it was bought, e.g. "SkinShop"
+    bool operator==(const BusinessEvent&) const = default;
+};
+
+// The parameters of a product-analytics event, in the order sent.
+using ProductAnalyticsParameters = std::vector<std::pair<std::string, std::string>>;
+
 // The analytics services as the game sees them: the attribution service's events identified by
-// six-character tokens with callback parameters, and the game-analytics service's resource, progression
-// and design events. Sending is fire-and-forget: nothing answers, so nothing calls back. The
-// implementation used by a run and by tests is sandbox::RecordingAnalytics.
+// six-character tokens with callback parameters (or with a revenue), the game-analytics service's
+// resource, progression, design and business events, and the product-analytics service's named events.
+// Sending is fire-and-forget: nothing answers, so nothing calls back. The implementation used by a run and by
+// tests is sandbox::RecordingAnalytics.
 class AnalyticsClient {
 public:
     virtual ~AnalyticsClient() = default;
@@ -56,6 +73,12 @@ public:
     virtual void TrackProgression(const ProgressionEvent& progression) = 0;
     // A design event: a colon-separated event id such as "Tutorial:Step3", with an optional value.
     virtual void TrackDesign(const std::string& eventId, double value = 0) = 0;
+    // A product-analytics event: a name such as "in_app-purchase" with text parameters, in order.
+    virtual void TrackProductAnalytics(const std::string& name,
+                                       const ProductAnalyticsParameters& parameters) = 0;
+    // An attribution event that carries a revenue in a currency (ISO code).
+    virtual void TrackRevenue(const std::string& token, double revenue, const std::string& currency) = 0;
+    virtual void TrackBusiness(const BusinessEvent& business) = 0;
 };
 
 // The analytics client of the current run (set by the composition root; null when none).

@@ -40,13 +40,22 @@ std::vector<RecordingAnalytics::AttributionEvent> RecordingAnalytics::attributio
     return found;
 }
 
+namespace {
+
+bool AcceptToken(const std::string& token) {
+    if (token.size() == RecordingAnalytics::kTokenLength)
+        return true;
+    engine::Log::Failure("Analytics: the event token \"{}\" is not {} characters; event dropped", token,
+                         RecordingAnalytics::kTokenLength);
+    return false;
+}
+
+} // namespace
+
 void RecordingAnalytics::TrackEvent(const std::string& token,
                                     const std::map<std::string, std::string>& parameters) {
-    if (token.size() != kTokenLength) {
-        engine::Log::Failure("Analytics: the event token \"{}\" is not {} characters; event dropped", token,
-                             kTokenLength);
+    if (!AcceptToken(token))
         return;
-    }
     engine::Json fields = engine::Json::object();
     for (const auto& [name, value] : parameters)
         fields[name] = value;
@@ -86,6 +95,35 @@ void RecordingAnalytics::TrackProgression(const ProgressionEvent& progression) {
 void RecordingAnalytics::TrackDesign(const std::string& eventId, double value) {
     engine::Journal::Write("analytics", {{"type", "design"}, {"eventId", eventId}, {"value", value}});
     events_.emplace_back(DesignEvent{eventId, value});
+}
+
+void RecordingAnalytics::TrackProductAnalytics(const std::string& name,
+                                               const ProductAnalyticsParameters& parameters) {
+    // An array of pairs keeps the order the parameters were sent in.
+    engine::Json fields = engine::Json::array();
+    for (const auto& [key, value] : parameters)
+        fields.push_back(engine::Json::array({key, value}));
+    engine::Journal::Write("analytics",
+                           {{"type", "productAnalytics"}, {"name", name}, {"parameters", fields}});
+    events_.emplace_back(ProductAnalyticsEvent{name, parameters});
+}
+
+void RecordingAnalytics::TrackRevenue(const std::string& token, double revenue, const std::string& currency) {
+    if (!AcceptToken(token))
+        return;
+    engine::Journal::Write(
+        "analytics", {{"type", "revenue"}, {"token", token}, {"revenue", revenue}, {"currency", currency}});
+    events_.emplace_back(RevenueEvent{token, revenue, currency});
+}
+
+void RecordingAnalytics::TrackBusiness(const BusinessEvent& business) {
+    engine::Journal::Write("analytics", {{"type", "business"},
+                                         {"currency", business.currency},
+                                         {"amount", business.amount},
+                                         {"itemType", business.itemType},
+                                         {"itemId", business.itemId},
+                                         {"cartType", business.cartType}});
+    events_.emplace_back(business);
 }
 
 } // namespace sandbox

@@ -25,9 +25,21 @@ public:
         double value = 0;
         bool operator==(const DesignEvent&) const = default;
     };
+    struct ProductAnalyticsEvent {
+        std::string name;
+        platform::analytics::ProductAnalyticsParameters parameters;
+        bool operator==(const ProductAnalyticsEvent&) const = default;
+    };
+    struct RevenueEvent {
+        std::string token;
+        double revenue = 0;
+        std::string currency;
+        bool operator==(const RevenueEvent&) const = default;
+    };
     using Event =
         std::variant<AttributionEvent, platform::analytics::ProductEvent, platform::analytics::ResourceEvent,
-                     platform::analytics::ProgressionEvent, DesignEvent>;
+                     platform::analytics::ProgressionEvent, DesignEvent, ProductAnalyticsEvent, RevenueEvent,
+                     platform::analytics::BusinessEvent>;
 
     static constexpr std::size_t kTokenLength = 6;
 
@@ -48,6 +60,11 @@ public:
     void TrackResource(const platform::analytics::ResourceEvent& resource) override;
     void TrackProgression(const platform::analytics::ProgressionEvent& progression) override;
     void TrackDesign(const std::string& eventId, double value = 0) override;
+    void TrackProductAnalytics(const std::string& name,
+                               const platform::analytics::ProductAnalyticsParameters& parameters) override;
+    // A token that is not six characters is dropped, as for TrackEvent.
+    void TrackRevenue(const std::string& token, double revenue, const std::string& currency) override;
+    void TrackBusiness(const platform::analytics::BusinessEvent& business) override;
 
 private:
     std::vector<Event> events_;

@@ -20,6 +20,7 @@
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
+#include "sandbox/backend/PurchaseFunctions.h"
 #include "sandbox/backend/RedeemFunctions.h"
 #include "sandbox/backend/ShardChestFunctions.h"
 #include "sandbox/backend/ShopFunctions.h"
@@ -109,6 +110,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterRedeemFunctions(*this);
     RegisterAccountFunctions(*this);
     RegisterShopFunctions(*this);
+    RegisterPurchaseFunctions(*this);
     RegisterChestFunctions(*this);
     RegisterVipFunctions(*this);
     RegisterTownShopFunctions(*this);

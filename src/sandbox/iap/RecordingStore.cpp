@@ -105,19 +105,54 @@ void RecordingStore::InitiatePurchase(const std::string& productId) {
         return Fail(std::move(product), PurchaseFailureReason::ProductUnavailable);
     if (purchasing_)
         return Fail(std::move(product), PurchaseFailureReason::ExistingPurchasePending);
+    if (declineEvery_)
+        return Fail(std::move(product), *declineEvery_);
     if (!failNextPurchases_.empty()) {
         const PurchaseFailureReason reason = failNextPurchases_.front();
         failNextPurchases_.pop_front();
         return Fail(std::move(product), reason);
     }
     purchasing_ = true;
-    product.transactionId = fmt::format("sandbox-transaction-{}", nextTransaction_++);
-    Schedule(0, [this, product = std::move(product)] {
-        purchasing_ = false;
-        completed_.push_back(product.transactionId);
-        Record("purchased", {{"productId", product.id}, {"transactionId", product.transactionId}});
-        purchaseCompleted.Raise(product);
-    });
+    // The calendar keeps ids apart across runs that share one sandbox; the count within a run.
+    product.transactionId = fmt::format(
+        "sandbox-{}-{}", engine_.clock().system().UtcNow().time_since_epoch().count(), nextTransaction_++);
+    if (hold_) {
+        held_ = std::move(product);
+        return;
+    }
+    Schedule(purchaseDelay_,
+             [this, product = std::move(product)]() mutable { Complete(std::move(product)); });
+}
+
+bool RecordingStore::CompletePending() {
+    if (!held_)
+        return false;
+    Schedule(0, [this, product = std::move(*held_)]() mutable { Complete(std::move(product)); });
+    held_.reset();
+    return true;
+}
+
+void RecordingStore::Complete(Product product) {
+    purchasing_ = false;
+    if (sink_)
+        if (const auto refusal = sink_(product)) {
+            Record("purchaseRefused", {{"productId", product.id}, {"message", *refusal}});
+            Record("purchaseFailed", {{"productId", product.id}, {"reason", "Unknown"}});
+            purchaseFailed.Raise(product, PurchaseFailureReason::Unknown);
+            return;
+        }
+    completed_.push_back(product.transactionId);
+    Record("purchased", {{"productId", product.id}, {"transactionId", product.transactionId}});
+    purchaseCompleted.Raise(product);
+}
+
+std::optional<PurchaseFailureReason> RecordingStore::ReasonNamed(std::string_view name) {
+    for (int i = 0; i <= static_cast<int>(PurchaseFailureReason::Unknown); ++i) {
+        const auto reason = static_cast<PurchaseFailureReason>(i);
+        if (NameOf(reason) == name)
+            return reason;
+    }
+    return std::nullopt;
 }
 
 void RecordingStore::Fail(Product product, PurchaseFailureReason reason) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -24,13 +25,17 @@ namespace sandbox {
 //   has passed on the real clock. It refuses an empty product list (NoProductsAvailable) and a product
 //   id registered twice or empty (a message naming it), as the store refuses a bad configuration; a
 //   second initialisation after a successful one is refused (PurchasingUnavailable).
-// - InitiatePurchase completes the purchase on the next frame, with a fresh transaction id. Before the
-//   store is initialised it fails with PurchasingUnavailable, for an id that was not registered with
+// - InitiatePurchase completes the purchase once the purchase delay (default kPurchaseDelay) has passed
+//   on the real clock, with a transaction id of its own. Before the client hears of it, the store hands
+//   the product with its transaction id to the purchase sink (the composition root's: the sandbox
+//   backend grants the item and keeps a receipt for the signed-in player); a sink that refuses makes the
+//   purchase fail (Unknown), so the player is never charged for nothing. Before the store is
+//   initialised a purchase fails with PurchasingUnavailable, for an id that was not registered with
 //   ProductUnavailable, and while another purchase is under way with ExistingPurchasePending.
 //
-// Tests can script the next initialisation to fail and the next purchases to fail with a reason (the
-// player cancelling, the payment declined). Nothing is granted anywhere: the backend's receipt check is
-// not part of the sandbox.
+// Tests can script the next initialisation to fail, the next purchases to fail with a reason (the
+// player cancelling, the payment declined), every purchase to decline (the run's setting too), and hold
+// purchases pending until they complete them.
 //
 // Holds a reference to the engine, which must outlive it. Destroying it drops pending answers, removes
 // its poller and, when it is the current store, clears that.
@@ -44,6 +49,10 @@ public:
         std::string productId;
         double at = 0;
     };
+    // Takes a completed purchase before the client hears of it; answers why it refuses it, or none.
+    using PurchaseSink = std::function<std::optional<std::string>(const platform::iap::Product& product)>;
+
+    static constexpr double kPurchaseDelay = 0.5;
 
     explicit RecordingStore(engine::Engine& engine);
     ~RecordingStore() override;
@@ -59,6 +68,20 @@ public:
     void FailNextPurchase(platform::iap::PurchaseFailureReason reason) {
         failNextPurchases_.push_back(reason);
     }
+    // Every purchase fails with reason while it is set.
+    void DeclineEveryPurchase(std::optional<platform::iap::PurchaseFailureReason> reason) {
+        declineEvery_ = reason;
+    }
+    void SetPurchaseDelay(double seconds) { purchaseDelay_ = seconds > 0 ? seconds : 0; }
+    void SetPurchaseSink(PurchaseSink sink) { sink_ = std::move(sink); }
+    // While held, a started purchase stays pending until CompletePending.
+    void HoldPurchases(bool hold) { hold_ = hold; }
+    // Completes the held purchase (on the next frame); false when none is held.
+    bool CompletePending();
+    bool HasPendingPurchase() const { return purchasing_; }
+
+    // The reason named (as NameOf writes it), or none.
+    static std::optional<platform::iap::PurchaseFailureReason> ReasonNamed(std::string_view name);
 
     // ---- What was asked ----
     const std::vector<InitializeCall>& initializeCalls() const { return initializeCalls_; }
@@ -80,12 +103,18 @@ private:
     const platform::iap::Product* Find(const std::string& productId) const;
     void Fail(platform::iap::Product product, platform::iap::PurchaseFailureReason reason);
     void Schedule(double delay, std::function<void()> deliver);
+    void Complete(platform::iap::Product product);
 
     engine::Engine& engine_;
     engine::EventToken poller_;
     double latency_ = 0;
     std::optional<platform::iap::InitializationFailureReason> failNextInitialize_;
     std::deque<platform::iap::PurchaseFailureReason> failNextPurchases_;
+    std::optional<platform::iap::PurchaseFailureReason> declineEvery_;
+    double purchaseDelay_ = kPurchaseDelay;
+    PurchaseSink sink_;
+    bool hold_ = false;
+    std::optional<platform::iap::Product> held_;
     bool initializing_ = false;
     bool initialized_ = false;
     bool purchasing_ = false;
