@@ -14,6 +14,7 @@
 #include "platform/ads/AdvertsClient.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/chat/ChatClient.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/gamesvc/GamesServiceClient.h"
 #include "platform/iap/InAppPurchaseClient.h"
@@ -215,6 +216,14 @@ Client::Client(const ClientOptions& options)
     });
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
+    sandbox::ChatServerOptions chatOptions;
+    if (!options.inMemory) {
+        const fs::path folder = options.sandboxDir.empty() ? options.dataDir / "sandbox" : options.sandboxDir;
+        chatOptions.path = (folder / "chat.sqlite3").string();
+    }
+    chatOptions.serverKey = game::Settings::Current().chatServerKey;
+    chat_ = std::make_unique<sandbox::ChatServer>(engine_, sandbox_, std::move(chatOptions));
+    platform::chat::SetCurrentChat(chat_.get());
     engine_.localization().Load();
     app::RegisterGameScreens(screens_);
     for (const std::string& duplicate : screens_.Duplicates()) {

@@ -10,6 +10,7 @@
 #include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/chat/ChatServer.h"
 #include "sandbox/docdb/LocalDocumentStore.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
 #include "sandbox/gamesvc/LocalGamesService.h"
@@ -91,6 +92,8 @@ private:
     // Made once the device identifier is known; declared after the engine, so they go first.
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    // Its history beside the backend's file, so two clients on one sandbox folder share the rooms.
+    std::unique_ptr<sandbox::ChatServer> chat_;
     // Last, so it closes its links before the backend it checks tickets with goes.
     std::unique_ptr<sandbox::gameserver::SandboxGameServer> gameServer_;
 };

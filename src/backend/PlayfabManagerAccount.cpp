@@ -210,8 +210,14 @@ void PlayfabManager::SubstractCurrency(std::int32_t amount, protocol::CurrencyKe
 }
 
 void PlayfabManager::MutePlayer(const std::string& playerId, std::int32_t hours, const std::string& reason) {
-    GuardedScript("MutePlayer", Argument(protocol::BanBody{playerId, hours, reason}), {},
-                  [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
+    // A refusal (no rank, no such player) comes as a result: its message is what the moderator sees.
+    GuardedScript(
+        "MutePlayer", Argument(protocol::BanBody{playerId, hours, reason}),
+        [](const ExecuteCloudScriptResult& reply) {
+            if (reply.FunctionResult)
+                (void)ReadResponse(*reply.FunctionResult);
+        },
+        [](const BackendError& error) { ShowConnectionProblem(error, QuitApp); });
 }
 
 } // namespace game

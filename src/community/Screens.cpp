@@ -2,6 +2,7 @@
 
 #include "community/ArenaController.h"
 #include "community/ArenaView.h"
+#include "community/ChatView.h"
 #include "community/EmoteView.h"
 #include "community/HeroHistoryView.h"
 #include "community/LeaderBoards.h"
@@ -31,6 +32,8 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
     registry.RegisterTemplate(kArea, ArenaController::kNftDropTemplate,
                               ArenaController::BuildNftDropTemplate);
     registry.RegisterTemplate(kArea, LeaderBoards::kRowTemplate, LeaderBoards::BuildRow);
+    registry.RegisterTemplate(kArea, ChatView::kRowTemplate,
+                              [](engine::Object& root) { ChatView::BuildRow(root); });
 }
 
 } // namespace game

@@ -61,6 +61,13 @@ struct Settings {
     // The rewarded-advert network's key of this app: nine characters.
     std::string adsAppKey = "1d4f7a2c9";
 
+    // The chat server: its address and the title's key at it (ten characters).
+    std::string chatHost = "chat.orrindale.example";
+    std::string chatServerKey = "c7h2a9t4k1";
+    // The machine-translation service the chat's rows use, scheme and host ("https://host"); empty: none,
+    // and a translation fails with the reason logged.
+    std::string translationEndpoint;
+
     // The settings of this run.
     static Settings& Current();
     // Reads the "settings" asset over the defaults; a missing asset keeps them, a bad one is logged.
@@ -72,6 +79,7 @@ RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, suppor
             arenaBattleStartEventToken, arenaWinEventToken, stageEndEventToken, stageMilestoneEventTokens,
             heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, levelEventTokens,
             levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl,
-            sanctumEntryEventToken, arenaThirdBandEventToken, arenaFourthBandEventToken)
+            sanctumEntryEventToken, arenaThirdBandEventToken, arenaFourthBandEventToken, chatHost,
+            chatServerKey, translationEndpoint)
 
 } // namespace game

@@ -154,10 +154,12 @@ const Culture& FindCulture(std::string_view name) {
     return cultures.front();
 }
 
-std::string FormatDate(UtcTime time, std::string_view pattern, const Culture& culture) {
-    const auto day = floor<days>(time);
+namespace {
+
+std::string FormatFields(sys_days day, nanoseconds sinceMidnight, std::string_view pattern,
+                         const Culture& culture) {
     const year_month_day date{day};
-    const hh_mm_ss timeOfDay{floor<nanoseconds>(time - day)};
+    const hh_mm_ss timeOfDay{sinceMidnight};
     const int hour = static_cast<int>(timeOfDay.hours().count());
     std::string text;
     for (const Token& token : Tokenize(pattern)) {
@@ -198,6 +200,13 @@ std::string FormatDate(UtcTime time, std::string_view pattern, const Culture& cu
     return text;
 }
 
+} // namespace
+
+std::string FormatDate(UtcTime time, std::string_view pattern, const Culture& culture) {
+    const auto day = floor<days>(time);
+    return FormatFields(day, floor<nanoseconds>(time - day), pattern, culture);
+}
+
 namespace {
 
 // --- Reading ---
@@ -213,6 +222,33 @@ public:
     Reader(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern) {}
 
     Result<UtcTime> Read(const Culture& culture) {
+        auto moment = ReadMoment(culture);
+        if (!moment)
+            return Error{moment.error()};
+        // Only days whose every instant the clock can hold: nanosecond ticks reach about 1677 to 2262.
+        const auto first = ceil<days>(UtcTime::min()).time_since_epoch().count();
+        const auto last = floor<days>(UtcTime::max()).time_since_epoch().count() - 1;
+        const auto count = moment->day.time_since_epoch().count();
+        if (count < first || count > last)
+            return Fail(fmt::format("year {} is out of the clock's range", fields_.year.value_or(1970)));
+        return UtcTime{
+            duration_cast<SystemClock::duration>(moment->day.time_since_epoch() + moment->timeOfDay)};
+    }
+
+    Result<sys_seconds> ReadSeconds(const Culture& culture) {
+        auto moment = ReadMoment(culture);
+        if (!moment)
+            return Error{moment.error()};
+        return sys_seconds{moment->day} + floor<seconds>(moment->timeOfDay);
+    }
+
+private:
+    struct Moment {
+        sys_days day;
+        nanoseconds timeOfDay;
+    };
+
+    Result<Moment> ReadMoment(const Culture& culture) {
         for (const Token& token : Tokenize(pattern_))
             if (!ReadToken(token, culture))
                 return Fail();
@@ -221,7 +257,6 @@ public:
         return Assemble();
     }
 
-private:
     bool ReadToken(const Token& token, const Culture& culture) {
         switch (token.kind) {
         case TokenKind::Literal:
@@ -293,7 +328,7 @@ private:
         return true;
     }
 
-    Result<UtcTime> Assemble() {
+    Result<Moment> Assemble() {
         const int yearNumber = fields_.year.value_or(1970);
         const int monthNumber = fields_.month.value_or(1);
         const int dayNumber = fields_.day.value_or(1);
@@ -327,16 +362,9 @@ private:
         if (second > 59)
             return Fail(fmt::format("no second {}", second));
 
-        // Only days whose every instant the clock can hold: nanosecond ticks reach about 1677 to 2262.
-        const sys_days dayPoint{date};
-        const auto first = ceil<days>(UtcTime::min()).time_since_epoch().count();
-        const auto last = floor<days>(UtcTime::max()).time_since_epoch().count() - 1;
-        const auto count = dayPoint.time_since_epoch().count();
-        if (count < first || count > last)
-            return Fail(fmt::format("year {} is out of the clock's range", yearNumber));
         const nanoseconds timeOfDay =
             hours{hour} + minutes{minute} + seconds{second} + nanoseconds{fields_.nanos.value_or(0)};
-        return UtcTime{duration_cast<SystemClock::duration>(dayPoint.time_since_epoch() + timeOfDay)};
+        return Moment{sys_days{date}, timeOfDay};
     }
 
     static std::string Excerpt(std::string_view text) {
@@ -372,6 +400,14 @@ std::string ToInvariantText(UtcTime time) {
 }
 Result<UtcTime> FromInvariantText(std::string_view text) {
     return ParseDate(text, kInvariantDatePattern, FindCulture(""));
+}
+
+std::string ToInvariantSecondsText(UtcSeconds time) {
+    const auto day = floor<days>(time);
+    return FormatFields(day, time - day, kInvariantDatePattern, FindCulture(""));
+}
+Result<UtcSeconds> FromInvariantSecondsText(std::string_view text) {
+    return Reader(text, kInvariantDatePattern).ReadSeconds(FindCulture(""));
 }
 
 std::string ToFrenchEventText(UtcTime time) {

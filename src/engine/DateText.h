@@ -3,6 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/Result.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ inline constexpr std::string_view kBuffDatePattern = "dd/MM/yyyy hh:mm:ss tt";
 // "1/15/2026 3:04:05 PM", the invariant culture's general form, of a UTC instant.
 std::string ToInvariantText(UtcTime time);
 Result<UtcTime> FromInvariantText(std::string_view text);
+// The same form in whole seconds, for instants past the nanosecond clock's range (about 1677 to 2262):
+// a mute of five hundred years ends in 2526. Reads years 1 to 9999; any fraction is refused by the form.
+using UtcSeconds = std::chrono::sys_seconds;
+std::string ToInvariantSecondsText(UtcSeconds time);
+Result<UtcSeconds> FromInvariantSecondsText(std::string_view text);
 // "15/01/2026 15:04:05.123456", read as UTC.
 std::string ToFrenchEventText(UtcTime time);
 Result<UtcTime> FromFrenchEventText(std::string_view text);

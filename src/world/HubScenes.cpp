@@ -1,6 +1,8 @@
 #include "world/HubScenes.h"
 
 #include "backend/Profile.h"
+#include "community/ChatController.h"
+#include "community/WorldChatController.h"
 #include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
 #include "engine/Button.h"
@@ -126,7 +128,11 @@ void BuildTownScene(engine::Scene& scene) {
     engine::MakeText(root, "PlayerName", profile.playerName.value_or(""));
     engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
     CurrencyManager::Build(root);
+    // The chat service first, so that the chat button finds it when the town starts.
+    ChatController::Build(scene);
     BuildBuildings(scene, root);
+    if (engine::Object* chat = root.Find("TownScrollView/Content/Chat"))
+        WorldChatController::Build(*chat);
     VIPController::Build(root);
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);

@@ -1,5 +1,6 @@
 #include "world/TownBuildings.h"
 
+#include "community/WorldChatController.h"
 #include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
@@ -46,6 +47,13 @@ void OpenPicturePuzzle() {
         engine::Log::Error("No loading service to take the player to the picture puzzle");
 }
 
+void OpenChat() {
+    if (WorldChatController* chat = WorldChatController::Instance())
+        chat->OpenChatPanel();
+    else
+        engine::Log::Error("The town has no chat button to open the chat with");
+}
+
 } // namespace
 
 const std::vector<TownBuildingRow>& TownBuildings() {
@@ -69,6 +77,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Quests", "Town/Quests", &OpenQuests, {}},
         {"Settings", "Town/Settings", &Lock::OpenSettingsPanel, {}},
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
+        {"Chat", "Town/Chat", &OpenChat, {}},
         {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
     };
     return rows;

@@ -121,6 +121,8 @@ TEST_F(ScriptsTest, SpendingOnlyWhatIsCovered) {
     EXPECT_EQ(Run(ticket, sandbox::kSubstractCurrency, Json("{")).Error->Error, "InvalidArgument");
 }
 
+// Any of the four ranks may mute another known player, for 1 to 4383000 hours (five hundred years); the
+// end is written to the target's read-only "IsMuted" in the invariant form, in UTC and whole seconds.
 TEST_F(ScriptsTest, OnlyAModeratorMutesAKnownPlayer) {
     const std::string guest = GuestSession(sandbox, "device-2");
     const std::string guestId = *sandbox.PlayerOfSession(guest);
@@ -129,20 +131,36 @@ TEST_F(ScriptsTest, OnlyAModeratorMutesAKnownPlayer) {
                           Json(engine::WriteRecord(protocol::BanBody{target, hours, "spam"})));
         return result.Error ? result.Error->Error : RefusalOf(result.FunctionResult);
     };
+    const auto expiry = [&](const std::string& player) {
+        auto stored = sandbox.store().GetValue(player, DataKind::ReadOnly, sandbox::kMuteKey);
+        return stored ? Json::parse(stored->Value).value("ExpireTime", std::string("?")) : std::string();
+    };
     EXPECT_EQ(mute(guest, Ann(), 2), sandbox::kMuteNotModerator);
     EXPECT_EQ(mute(ticket, "NOSUCHPLAYER", 2), sandbox::kMuteNoSuchPlayer);
     EXPECT_EQ(mute(ticket, guestId, 0), "InvalidArgument");
+    EXPECT_EQ(mute(ticket, guestId, sandbox::kMaxMuteHours + 1), "InvalidArgument");
     EXPECT_EQ(mute(ticket, Ann(), 2), sandbox::kMuteSelf);
-    EXPECT_FALSE(sandbox.store().GetValue(guestId, DataKind::Internal, sandbox::kMuteKey));
+    EXPECT_EQ(expiry(guestId), "");
 
-    EXPECT_EQ(mute(ticket, guestId, 2), "");
-    auto stored = sandbox.store().GetValue(guestId, DataKind::Internal, sandbox::kMuteKey);
-    ASSERT_TRUE(stored);
-    const Json record = Json::parse(stored->Value);
-    EXPECT_EQ(record["reason"], "spam");
-    EXPECT_EQ(record["by"], Ann());
-    EXPECT_EQ(record["until"].get<std::int64_t>(),
-              sandbox::SandboxStore::ToMilliseconds(TestWorld::DefaultNow() + std::chrono::hours{2}));
+    auto answer =
+        Run(ticket, sandbox::kMutePlayer, Json(engine::WriteRecord(protocol::BanBody{guestId, 2, "spam"})));
+    ASSERT_TRUE(answer.FunctionResult);
+    EXPECT_EQ(*answer.FunctionResult, Json(R"({"result":"","error":false,"errorMessage":""})"));
+    EXPECT_EQ(expiry(guestId), "1/15/2026 2:00:00 PM");
+    EXPECT_FALSE(sandbox.store().GetValue(guestId, DataKind::Internal, "Muted"));
+    EXPECT_EQ(mute(ticket, guestId, sandbox::kMaxMuteHours), "");
+    EXPECT_EQ(expiry(guestId), "1/19/2526 12:00:00 PM");
+
+    // Each rank alone is enough.
+    for (std::string_view rank : sandbox::kModeratorKeys) {
+        SCOPED_TRACE(std::string(rank));
+        const std::string other = GuestSession(sandbox, "device-" + std::string(rank));
+        const std::string otherId = *sandbox.PlayerOfSession(other);
+        EXPECT_EQ(mute(other, guestId, 1), sandbox::kMuteNotModerator);
+        sandbox.store().SetData(otherId, DataKind::ReadOnly, rank, "true", "Private",
+                                TestWorld::DefaultNow());
+        EXPECT_EQ(mute(other, guestId, 1), "");
+    }
 }
 
 } // namespace

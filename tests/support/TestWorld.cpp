@@ -5,11 +5,13 @@
 
 #include "app/GameScreens.h"
 #include "core/Screens.h"
+#include "core/Settings.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "platform/ads/AdvertsClient.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/backend/BackendClient.h"
+#include "platform/chat/ChatClient.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/iap/InAppPurchaseClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
@@ -106,6 +108,9 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::gamesvc::SetCurrentGamesService(games_.get());
     push_ = std::make_unique<sandbox::LocalPush>(engine_, options.deviceId);
     platform::push::SetCurrentPush(push_.get());
+    chat_ = std::make_unique<sandbox::ChatServer>(
+        engine_, sandbox_, sandbox::ChatServerOptions{"", game::Settings::Current().chatServerKey});
+    platform::chat::SetCurrentChat(chat_.get());
     if (options.gameScreens) {
         screens_ = std::make_unique<game::ScreenRegistry>(engine_.scenes(), engine_.resources());
         app::RegisterGameScreens(*screens_);

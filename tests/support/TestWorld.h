@@ -8,6 +8,7 @@
 #include "sandbox/analytics/RecordingAnalytics.h"
 #include "sandbox/backend/LocalBackend.h"
 #include "sandbox/backend/SandboxBackend.h"
+#include "sandbox/chat/ChatServer.h"
 #include "sandbox/docdb/LocalDocumentStore.h"
 #include "sandbox/gameserver/BattleSessions.h"
 #include "sandbox/gameserver/SandboxGameServer.h"
@@ -82,6 +83,8 @@ public:
     sandbox::LocalDocumentStore& documents() { return documents_; }
     sandbox::LocalGamesService& games() { return *games_; }
     sandbox::LocalPush& push() { return *push_; }
+    // In memory, with the settings' key; set as the current chat service.
+    sandbox::ChatServer& chat() { return *chat_; }
     // Only with the gameServer option.
     sandbox::gameserver::SandboxGameServer& gameServer() { return *gameServer_; }
     sandbox::gameserver::BattleSessions& battleSessions() { return gameServer_->sessions(); }
@@ -113,6 +116,7 @@ private:
     sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    std::unique_ptr<sandbox::ChatServer> chat_;
     std::unique_ptr<game::ScreenRegistry> screens_;
     // Last, so it closes its links before the backend it checks tickets with goes.
     std::unique_ptr<sandbox::gameserver::SandboxGameServer> gameServer_;

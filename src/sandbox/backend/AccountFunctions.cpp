@@ -1,12 +1,16 @@
 #include "sandbox/backend/AccountFunctions.h"
 
+#include "engine/DateText.h"
 #include "protocol/CloudBodies.h"
+#include "protocol/MuteRecord.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 
 namespace sandbox {
@@ -16,7 +20,6 @@ namespace {
 using engine::Json;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
-constexpr std::int32_t kMaxMuteHours = 366 * 24;
 
 template <class T> engine::Result<T> BodyOf(const FunctionContext& context) {
     auto record = context.ArgumentRecord();
@@ -45,19 +48,22 @@ FunctionOutcome MutePlayer(FunctionContext& context) {
         return BadArgument(kMutePlayer, body.error());
     if (body->hours < 1 || body->hours > kMaxMuteHours)
         return BadArgument(kMutePlayer, "a mute lasts 1 to " + std::to_string(kMaxMuteHours) + " hours");
-    const auto rank = context.store.GetValue(context.playFabId, DataKind::ReadOnly, kModeratorKey);
-    if (!rank || rank->Value != "true")
+    const bool moderator = std::any_of(std::begin(kModeratorKeys), std::end(kModeratorKeys), [&](auto key) {
+        const auto rank = context.store.GetValue(context.playFabId, DataKind::ReadOnly, key);
+        return rank && rank->Value == "true";
+    });
+    if (!moderator)
         return ResponseRefusal(kMuteNotModerator);
     if (body->playerId == context.playFabId)
         return ResponseRefusal(kMuteSelf);
     if (body->playerId.empty() || !context.store.FindAccount(body->playerId))
         return ResponseRefusal(kMuteNoSuchPlayer);
-    const engine::UtcTime until = context.now + std::chrono::hours{body->hours};
-    const Json mute{
-        {"until", SandboxStore::ToMilliseconds(until)}, {"reason", body->reason}, {"by", context.playFabId}};
-    context.store.SetData(body->playerId, DataKind::Internal, kMuteKey, engine::DumpJson(mute), "Private",
+    // In whole seconds: the longest mute ends past what the nanosecond clock holds.
+    const engine::UtcSeconds until =
+        std::chrono::floor<std::chrono::seconds>(context.now) + std::chrono::hours{body->hours};
+    context.store.SetData(body->playerId, DataKind::ReadOnly, kMuteKey, protocol::MuteValue(until), "Private",
                           context.now);
-    return FunctionOutcome::Value(true);
+    return ResponseAnswer(protocol::ResponseBody{});
 }
 
 } // namespace
