@@ -1,4 +1,5 @@
 #include "sandbox/gameserver/BattleRules.h"
+#include "sandbox/gameserver/BattleRulesState.h"
 
 #include "engine/Engine.h"
 #include "engine/JsonHelper.h"
@@ -34,33 +35,6 @@ using AgentCalls = protocol::NetworkAgentTargetCalls;
 using Commands = protocol::NetworkAgentCommands;
 using HubCalls = protocol::NetworkHubTargetCalls;
 
-struct BattleRules::State {
-    ConnectionId connection = 0;
-    std::string sessionId;
-    std::string playerId;
-    protocol::GameServerRequest request;
-    BattleBoard board{0, 0};
-    Phase phase = Phase::Opening;
-    std::int32_t turn = 0;
-    std::string selected; // the guid of the selected hero; empty for none
-    bool skillArmed = false;
-    std::set<std::string> moved;
-    std::set<std::string> done;
-    // What the client holds tappable: every highlight since the last reset.
-    std::vector<std::pair<BoardCell, CellHighlight>> highlighted;
-    std::vector<protocol::DroppedRewards> drops;
-    std::map<std::string, std::int32_t> damageDealt; // by guid
-    std::int32_t heroesLost = 0;
-    protocol::ProfileData player;
-    protocol::ProfileData opponent;
-    engine::RoutineHandle timeout;
-    bool opponentFirst = false;
-    bool offerCards = false;
-    std::vector<protocol::CardData> cards; // offered; emptied once one was chosen
-    bool cardChosen = false;
-    bool tutorial = false; // played along the tutorial's path, without a turn time-out
-};
-
 namespace {
 
 std::string_view ToString(BattleRules::Phase phase) {
@@ -77,38 +51,9 @@ std::string_view ToString(BattleRules::Phase phase) {
     return "unknown";
 }
 
-BoardCell CellOf(const engine::Vector2& position) {
-    return {static_cast<std::int32_t>(std::trunc(position.x)),
-            static_cast<std::int32_t>(std::trunc(position.y))};
-}
-
-std::vector<protocol::Vector2> Vectors(const std::vector<BoardCell>& cells) {
-    std::vector<protocol::Vector2> vectors;
-    for (const BoardCell cell : cells)
-        vectors.push_back(cell.ToVector());
-    return vectors;
-}
-
-std::int32_t SkillRange(const protocol::CharacterData& hero) {
-    return hero.activeSkillData && hero.activeSkillData->range > 0 ? hero.activeSkillData->range
-                                                                   : hero.attackRange + 1;
-}
-
-std::int32_t SkillPower(const protocol::CharacterData& hero) {
-    return hero.activeSkillData && hero.activeSkillData->abilityPower > 0 ? hero.activeSkillData->abilityPower
-                                                                          : 2 * hero.attackPower;
-}
-
-void AddDrop(std::vector<protocol::DroppedRewards>& drops, std::string_view type, std::int32_t amount) {
-    for (protocol::DroppedRewards& drop : drops)
-        if (drop.itemType == type) {
-            drop.amount += amount;
-            return;
-        }
-    drops.push_back({std::string(type), amount});
-}
-
 } // namespace
+
+using namespace battle_rules;
 
 BattleRules::BattleRules(SandboxGameServer& server, SandboxBackend& backend)
     : server_(server), backend_(backend), flow_(std::make_unique<LevelFlow>(server, backend)),
@@ -155,28 +100,6 @@ void BattleRules::Clear() {
     states_.clear();
     flow_->Clear();
     tutorial_->Clear();
-}
-
-template <class Call, class... Args>
-void BattleRules::Hub(State& state, const Call& call, const Args&... args) {
-    auto payload = call.Encode(args...);
-    if (!payload) {
-        engine::Log::Error("Game server: {} not sent to connection {}: {}", call.name, state.connection,
-                           payload.error());
-        return;
-    }
-    server_.SendHubCall(state.connection, call.hash, *payload);
-}
-
-template <class Call, class... Args>
-void BattleRules::Agent(State& state, const Call& call, const Args&... args) {
-    auto payload = call.Encode(args...);
-    if (!payload) {
-        engine::Log::Error("Game server: {} not sent to connection {}: {}", call.name, state.connection,
-                           payload.error());
-        return;
-    }
-    server_.SendAgentCall(state.connection, call.hash, *payload);
 }
 
 // ---- The opening ----
@@ -614,198 +537,6 @@ void BattleRules::PlayOpponentTurn(State& state) {
         }
     }
     StartPlayerTurn(state);
-}
-
-// ---- Blows, deaths and the end ----
-
-void BattleRules::Strike(State& state, const std::string& attackerGuid, std::vector<std::string> targets,
-                         Source source) {
-    BoardUnit* attacker = state.board.Find(attackerGuid);
-    if (!attacker || !attacker->alive())
-        return;
-    const std::int32_t power =
-        source == Source::Skill ? SkillPower(attacker->data) : attacker->data.attackPower;
-    std::vector<std::int32_t> values;
-    std::vector<std::int32_t> totals;
-    std::vector<BoardCell> cells;
-    std::vector<std::string> fallen;
-    for (const std::string& guid : targets) {
-        BoardUnit* target = state.board.Find(guid);
-        if (!target || !target->alive())
-            continue;
-        const std::int32_t dealt =
-            std::min(UnitTactics::Damage(power, target->data.defense), target->data.hp);
-        target->data.hp -= dealt;
-        values.push_back(dealt);
-        totals.push_back(target->data.hp);
-        cells.push_back(target->cell);
-        state.damageDealt[attackerGuid] += dealt;
-        if (!target->alive())
-            fallen.push_back(guid);
-    }
-    if (values.empty())
-        return;
-    Hub(state, HubCalls::kClientOnDealDamage, protocol::List<std::int32_t>(values),
-        protocol::List<std::int32_t>(totals), protocol::List<protocol::Vector2>(Vectors(cells)),
-        protocol::Text(attackerGuid), source);
-    if (source == Source::Skill)
-        GainEnergy(state, *attacker, -attacker->data.energy);
-    else if (attacker->side == Side::Player)
-        GainEnergy(state, *attacker, kEnergyPerAttack);
-    if (attacker->side == Side::Player) {
-        state.done.insert(attackerGuid);
-        state.selected.clear();
-        state.skillArmed = false;
-    }
-    for (const std::string& guid : fallen) {
-        const BoardUnit* dead = state.board.Find(guid);
-        Hub(state, HubCalls::kClientOnUnitDeath, protocol::Text(guid));
-        if (dead->side == Side::Player) {
-            ++state.heroesLost;
-        } else if (dead->side == Side::Opponent) {
-            const std::int32_t level = std::max(1, dead->data.level);
-            const std::vector<protocol::DroppedRewards> drop{
-                {std::string(kGold), kGoldPerLevel * level},
-                {std::string(kExperience), kExperiencePerLevel * level}};
-            for (const auto& each : drop)
-                AddDrop(state.drops, *each.itemType, each.amount);
-            Hub(state, HubCalls::kClientDropRewards, protocol::List<protocol::DroppedRewards>(drop));
-        }
-    }
-    if (CheckEnd(state))
-        return;
-    if (attacker->side == Side::Player)
-        ContinueTurn(state);
-}
-
-void BattleRules::GainEnergy(State& state, BoardUnit& unit, std::int32_t amount) {
-    const std::int32_t before = unit.data.energy;
-    unit.data.energy = std::clamp(before + amount, 0, std::max(0, unit.data.maxEnergy));
-    if (unit.data.energy == before)
-        return;
-    Hub(state, HubCalls::kClientUpdateEnergy, unit.data.energy - before, unit.data.energy,
-        protocol::Text(unit.guid));
-}
-
-bool BattleRules::CheckEnd(State& state) {
-    if (state.board.Living(Side::Opponent).empty()) {
-        End(state, true, "the opponent has no unit left");
-        return true;
-    }
-    if (state.board.Living(Side::Player).empty()) {
-        End(state, false, "the player has no hero left");
-        return true;
-    }
-    return false;
-}
-
-void BattleRules::End(State& state, bool won, std::string_view why) {
-    StopTimeout(state);
-    ResetHighlight(state);
-    state.phase = Phase::Ended;
-    const GameMode mode = state.request.gameMode;
-    engine::Log::Message("Game server: connection {} {} the battle: {}", state.connection,
-                         won ? "won" : "lost", why);
-    const bool arena = mode == GameMode::Arena || mode == GameMode::Lobby;
-    const std::string opponentId = state.opponent.playerId.value_or("");
-    BattleResult result;
-    result.gameMode = mode;
-    result.stageType = state.request.stageType;
-    result.won = won;
-    result.stars = BattleResults::Stars(state.heroesLost);
-    result.drops = state.drops;
-    result.playerDamage =
-        BattleResults::DamageSummary(state.board, Side::Player, state.player, state.damageDealt);
-    result.opponentDamage =
-        BattleResults::DamageSummary(state.board, Side::Opponent, state.opponent, state.damageDealt);
-    result.winnerId = won ? state.playerId : opponentId;
-    if (arena) {
-        result.chestName = won ? std::string(BattleResults::kWinnerChest) : std::string();
-        result.winnerTrophies = BattleResults::kWinnerTrophies;
-        result.loserTrophies = BattleResults::kLoserTrophies;
-    }
-
-    BattleOutcome outcome;
-    outcome.playerId = state.playerId;
-    outcome.opponentId = opponentId;
-    outcome.request = state.request;
-    outcome.won = won;
-    outcome.drops = state.drops;
-    outcome.stars = result.stars;
-    outcome.damageDealt = result.playerDamage["totalDamage"].get<std::int32_t>();
-    outcome.winnerTrophies = result.winnerTrophies;
-    outcome.loserTrophies = result.loserTrophies;
-    if (arena) {
-        outcome.chestName = result.chestName;
-        auto playerDamage = engine::ReadRecord<protocol::DamageDoneData>(result.playerDamage);
-        auto opponentDamage = engine::ReadRecord<protocol::DamageDoneData>(result.opponentDamage);
-        if (playerDamage && opponentDamage) {
-            outcome.playerDamage = std::move(playerDamage).value();
-            outcome.opponentDamage = std::move(opponentDamage).value();
-        }
-    }
-    BattleRewards::Write(backend_, state.connection, outcome);
-
-    if (won || arena)
-        Hub(state, HubCalls::kClientWinEndGame, protocol::Text(BattleResults::Text(result)), mode);
-    else
-        Hub(state, HubCalls::kClientLoseEndGame, mode);
-    server_.sessions().Finish(state.sessionId, FinishCause::Ended);
-    flow_->Ended(state.connection, {state.playerId, mode, state.request.level, won, state.drops});
-}
-
-void BattleRules::PlayLevel(Battle& battle, std::int32_t level) {
-    State* state = Find(battle.connection());
-    if (!state)
-        return;
-    BattleSessions& sessions = server_.sessions();
-    const BattleSession* session = sessions.Find(battle.sessionId());
-    if (!session || !sessions.Resumable(battle.sessionId())) {
-        engine::Log::Warning("Game server refused level {} on connection {}: its session cannot go on", level,
-                             battle.connection());
-        return;
-    }
-    // The next level is admitted, and paid for, by the same row as the first.
-    protocol::GameServerRequest request = session->request;
-    request.level = level;
-    BattleCharges charge;
-    std::string refusal;
-    const FunctionOutcome admitted = backend_.RunAs(state->playerId, [&](FunctionContext& context) {
-        auto taken = backend_.admission().Admit(context, request);
-        if (!taken) {
-            refusal = taken.error();
-            return FunctionOutcome::Value(false);
-        }
-        charge = std::move(taken).value();
-        return FunctionOutcome::Value(true);
-    });
-    if (admitted.error() || !refusal.empty()) {
-        engine::Log::Warning("Game server refused level {} on connection {}: {}", level, battle.connection(),
-                             admitted.error() ? admitted.error()->Message : refusal);
-        return;
-    }
-    sessions.Resume(battle.sessionId(), level, std::move(charge));
-    engine::Log::Message("Game server: connection {} goes on with level {} of game mode {}",
-                         battle.connection(), level, static_cast<int>(battle.gameMode()));
-    Hub(*state, HubCalls::kClientResetGame);
-    battle.PlayLevel(level);
-    Open(battle);
-}
-
-// ---- Highlights ----
-
-void BattleRules::Highlight(State& state, const std::vector<BoardCell>& cells, CellHighlight highlight) {
-    if (cells.empty())
-        return;
-    for (const BoardCell cell : cells)
-        state.highlighted.push_back({cell, highlight});
-    Agent(state, AgentCalls::kClientHighlightCells, protocol::List<protocol::Vector2>(Vectors(cells)),
-          highlight);
-}
-
-void BattleRules::ResetHighlight(State& state) {
-    state.highlighted.clear();
-    Agent(state, AgentCalls::kClientResetHighlight);
 }
 
 } // namespace sandbox::gameserver
