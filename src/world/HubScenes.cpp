@@ -17,6 +17,7 @@
 #include "heroes/TeamSelection.h"
 #include "missions/BattlePassController.h"
 #include "missions/DailyLoginController.h"
+#include "missions/DailyRewardsPanel.h"
 #include "missions/SpinWheelController.h"
 #include "missions/VIPController.h"
 #include "shops/PackagesController.h"
@@ -137,6 +138,7 @@ void BuildTownScene(engine::Scene& scene) {
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);
     SkinPanel::Build(root);
+    DailyRewardsPanel::Build(root, root.Find("TownScrollView/Content/DailyRewards"));
 }
 
 void BuildMapScene(engine::Scene& scene) {

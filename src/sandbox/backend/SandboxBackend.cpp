@@ -31,6 +31,8 @@
 #include "sandbox/backend/SpinWheelFunctions.h"
 #include "sandbox/backend/TimerFunctions.h"
 #include "sandbox/backend/TownQuestFunctions.h"
+#include "sandbox/backend/DailyMissionFunctions.h"
+#include "sandbox/backend/CheckInFunctions.h"
 #include "sandbox/backend/TownShopFunctions.h"
 #include "sandbox/backend/UnderworldFunctions.h"
 #include "sandbox/backend/VipFunctions.h"
@@ -121,6 +123,8 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterTownShopFunctions(*this);
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
+    RegisterDailyMissionFunctions(*this);
+    RegisterCheckInFunctions(*this);
     RegisterShardChestFunctions(*this);
     RegisterArenaChestFunctions(*this);
     RegisterForgeFunctions(*this);
