@@ -60,7 +60,7 @@ ProgressiveRewards& BuildGifts(engine::Object& panel, engine::Object& root) {
     gifts.receiveButton = &receive.gameObject();
 
     // The prize panel lies over the town while the day's gift waits.
-    engine::Object& prize = engine::MakePanel(root, DailyRewardsPanel::kPrizePanelName);
+    engine::Object& prize = engine::MakePanel(root, DailyRewardsPanel::kPrizePanelName, false);
     engine::MakeText(prize, "Title", terms.Translate("Daily_Gift_Waiting"));
     engine::MakeButton(prize, "ReceiveButton", terms.Translate("Daily_Gift_Receive"))
         .onClick.AddPersistentListener(engine::Wire(&gifts, &ProgressiveRewards::DailyLogin));

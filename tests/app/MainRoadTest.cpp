@@ -307,7 +307,7 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
-    EXPECT_EQ(buildings, 23u) << last; // eighteen buildings, the boss's tag, the three reward buttons and
+    EXPECT_EQ(buildings, 24u) << last; // nineteen buildings, the boss's tag, the three reward buttons and
                                        // the campaign's entry
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
