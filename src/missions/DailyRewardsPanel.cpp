@@ -38,7 +38,8 @@ engine::Object& Dot(engine::Object& parent, const char* name) {
     return dot.gameObject();
 }
 
-// The strip of day buttons, each with its picture, received mark, day text and second mark.
+// The strip of day buttons, each with its picture, received mark, day text (the child the gifts leave
+// alone) and second mark.
 ProgressiveRewards& BuildGifts(engine::Object& panel, engine::Object& root) {
     const engine::Localization& terms = engine::Engine::Current().localization();
     engine::Object& strip = panel.AddChild("GiftStrip");
@@ -50,7 +51,7 @@ ProgressiveRewards& BuildGifts(engine::Object& panel, engine::Object& root) {
         engine::Object& button = days.AddChild("Day" + std::to_string(day));
         engine::MakeImage(button, "Picture", "GiftDay");
         engine::MakeText(button, "Received", "Received").gameObject().SetActive(false);
-        engine::MakeText(button, "Day", std::to_string(day));
+        engine::MakeText(button, "Day", "Day " + std::to_string(day));
         engine::MakeText(button, "Border", "*").gameObject().SetActive(false);
         gifts._rewardButtons.emplace_back(&button);
     }

@@ -114,6 +114,9 @@ void MissionPanel::CheckForMissions() {
     if (claimable) {
         Log::Message("Mission is Ready");
         master->UpdateDailyMissionNotificator.Raise(true);
+    } else {
+        // After a reset or a claim elsewhere nothing may be left: the dot goes with it.
+        master->UpdateDailyMissionNotificator.Raise(false);
     }
 }
 
