@@ -114,8 +114,11 @@ void DailyArcher::TryToSpin() {
 }
 
 void DailyArcher::ChooseTheRewardAnimation(const std::string& name) {
-    const struct { const char* part; std::size_t sprite; const char* code; } tests[] = {
-        {"Rune", 1, "RN"}, {"old", 0, "GD"}, {"Gem", 2, "GM"}};
+    const struct {
+        const char* part;
+        std::size_t sprite;
+        const char* code;
+    } tests[] = {{"Rune", 1, "RN"}, {"old", 0, "GD"}, {"Gem", 2, "GM"}};
     for (const auto& test : tests)
         if (name.find(test.part) != std::string::npos) {
             engine::Picture(_reward, _rewardSprites[test.sprite]);

@@ -17,8 +17,8 @@ namespace {
 
 // What each slot asks of the player.
 constexpr std::array<const char*, DailyMissions::kCards> kMissionTerms{
-    "DailyMission_TownQuest1", "DailyMission_TownQuest2", "DailyMission_TownQuest3", "DailyMission_TownQuest4",
-    "DailyMission_FoodAdvert"};
+    "DailyMission_TownQuest1", "DailyMission_TownQuest2", "DailyMission_TownQuest3",
+    "DailyMission_TownQuest4", "DailyMission_FoodAdvert"};
 
 } // namespace
 
@@ -37,7 +37,8 @@ DailyMissions& DailyMissions::Build(engine::Object& parent) {
         engine::MakeText(card, "Reward", terms.Translate("DailyMission_Reward"));
         engine::MakeButton(card, "ClaimButton", terms.Translate("Claim")).gameObject().SetActive(false);
     }
-    missions.completeAllMissionText = &engine::MakeText(root, "CompleteAllText", terms.Translate("Daily_Mission_All"));
+    missions.completeAllMissionText =
+        &engine::MakeText(root, "CompleteAllText", terms.Translate("Daily_Mission_All"));
     engine::Button& completeAll = engine::MakeButton(root, "CompleteAllButton", terms.Translate("Claim"));
     completeAll.gameObject().SetActive(false);
     missions.CompleteAllButton = &completeAll;

@@ -55,7 +55,8 @@ ProgressiveRewards& BuildGifts(engine::Object& panel, engine::Object& root) {
         engine::MakeText(button, "Border", "*").gameObject().SetActive(false);
         gifts._rewardButtons.emplace_back(&button);
     }
-    engine::Button& receive = engine::MakeButton(strip, "ReceiveButton", terms.Translate("Daily_Gift_Receive"));
+    engine::Button& receive =
+        engine::MakeButton(strip, "ReceiveButton", terms.Translate("Daily_Gift_Receive"));
     receive.onClick.AddPersistentListener(engine::Wire(&gifts, &ProgressiveRewards::DailyLogin));
     receive.gameObject().SetActive(false);
     gifts.receiveButton = &receive.gameObject();
@@ -81,14 +82,16 @@ void DailyRewardsPanel::Build(engine::Object& root, engine::Object* entry) {
     DailyMissions::Build(panel);
     BuildGifts(panel, root);
     DailyArcher& archer = DailyArcher::Build(panel);
-    engine::MakeButton(panel, "CloseButton", terms.Translate("Close"))
-        .onClick.AddPersistentListener([] { Close(); });
+    engine::MakeButton(panel, "CloseButton", terms.Translate("Close")).onClick.AddPersistentListener([] {
+        Close();
+    });
     panel.SetActive(false);
 
     engine::Object& dots = entry ? *entry : root;
     auto& notificator = dots.AddComponent<RewardsNotificator>();
     notificator.notificatorLight = &Dot(dots, "RewardsLight");
-    notificator.dailyLoginNotificator = &Dot(panel.Find("GiftStrip") ? *panel.Find("GiftStrip") : panel, "GiftDot");
+    notificator.dailyLoginNotificator =
+        &Dot(panel.Find("GiftStrip") ? *panel.Find("GiftStrip") : panel, "GiftDot");
     notificator.dailyMissionNotificator =
         &Dot(panel.Find("DailyMissions") ? *panel.Find("DailyMissions") : panel, "MissionDot");
     notificator.dailyArcher = &archer;

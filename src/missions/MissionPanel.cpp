@@ -35,7 +35,8 @@ std::string Translate(const char* term) {
 void TrackSource(const char* currency, std::int32_t amount, std::int32_t missionNumber) {
     if (auto* analytics = platform::analytics::CurrentAnalytics())
         analytics->TrackResource({platform::analytics::ResourceFlow::Source, currency,
-                                  static_cast<double>(amount), "Daily Mission", std::to_string(missionNumber)});
+                                  static_cast<double>(amount), "Daily Mission",
+                                  std::to_string(missionNumber)});
 }
 
 void HideLoading() {
@@ -87,11 +88,10 @@ void MissionPanel::CheckForMissions() {
             if (claim) {
                 claim->gameObject().SetActive(true);
                 claim->onClick.RemoveAllListeners();
-                claim->onClick.AddListener(
-                    [number = static_cast<std::int32_t>(slot)] {
-                        if (Master* owner = Master::instance(); owner && owner->missionPanel)
-                            owner->missionPanel->CompleteMission(number);
-                    });
+                claim->onClick.AddListener([number = static_cast<std::int32_t>(slot)] {
+                    if (Master* owner = Master::instance(); owner && owner->missionPanel)
+                        owner->missionPanel->CompleteMission(number);
+                });
             }
         } else if (card) {
             card->SetActive(state != Master::kCompleted);

@@ -38,11 +38,20 @@ std::optional<protocol::TimerResultBody> ReadTimerReply(const char* functionName
 // The day's currency by the counter before it rises; none keeps the last one (7, 15, 23 are items).
 std::optional<std::string> GiftCurrency(std::int32_t counter) {
     switch (counter) {
-    case 1: case 5: case 9: case 13: case 17: case 21:
+    case 1:
+    case 5:
+    case 9:
+    case 13:
+    case 17:
+    case 21:
         return "RN";
-    case 3: case 11: case 19:
+    case 3:
+    case 11:
+    case 19:
         return "GM";
-    case 7: case 15: case 23:
+    case 7:
+    case 15:
+    case 23:
         return std::nullopt;
     default:
         if (counter >= 0 && counter <= 22)
@@ -94,8 +103,8 @@ void ProgressiveRewards::Update() {
         toldNoData_ = true;
     } else {
         timeToReward = *next - engine::Engine::Current().clock().system().UtcNow();
-        if (timeToReward <= engine::SystemClock::duration::zero() && !resultBody.reward && !checkingForReward &&
-            currentTimeForNextCheck <= 0) {
+        if (timeToReward <= engine::SystemClock::duration::zero() && !resultBody.reward &&
+            !checkingForReward && currentTimeForNextCheck <= 0) {
             currentTimeForNextCheck = timeForNextCheck;
             GetReward();
         }
@@ -237,7 +246,8 @@ void ProgressiveRewards::MarkDay(std::size_t index) {
 }
 
 void ProgressiveRewards::ActivateBorders() {
-    const std::size_t marked = _progressiveDayTracker > 0 ? static_cast<std::size_t>(_progressiveDayTracker) : 0;
+    const std::size_t marked =
+        _progressiveDayTracker > 0 ? static_cast<std::size_t>(_progressiveDayTracker) : 0;
     if (marked > _rewardButtons.size())
         Log::Error("The counter {} lies beyond the gift strip's {} days", marked, _rewardButtons.size());
     for (std::size_t i = 0; i < marked && i < _rewardButtons.size(); ++i)

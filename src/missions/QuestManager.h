@@ -4,9 +4,9 @@
 #include "engine/Clock.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
-#include "missions/MissionBase.h"
 #include "engine/Json.h"
 #include "engine/Routine.h"
+#include "missions/MissionBase.h"
 #include "missions/MissionTypes.h"
 #include "protocol/TownQuestResult.h"
 

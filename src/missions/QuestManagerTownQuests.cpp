@@ -32,8 +32,8 @@ constexpr double kCheckGapSeconds = 1;
 
 bool ReadableQuest(const Json& quest) {
     return quest.is_object() && quest.value("name", Json()).is_string() &&
-           quest.value("duration", Json()).is_number_integer() && quest.value("completed", Json()).is_boolean() &&
-           quest.value("reward", Json()).is_object();
+           quest.value("duration", Json()).is_number_integer() &&
+           quest.value("completed", Json()).is_boolean() && quest.value("reward", Json()).is_object();
 }
 
 engine::UtcTime ServerNow() {
@@ -124,7 +124,8 @@ void QuestManager::BuildTownQuests(const Json& quests) {
         if (ReadableQuest(quests[i]))
             for (const auto& [code, amount] : quests[i]["reward"].items()) {
                 engine::Picture(card.rewardIcon, GameManager::IconOrGameSprite(code));
-                engine::Write(card.rewardAmount, amount.is_string() ? amount.get<std::string>() : amount.dump());
+                engine::Write(card.rewardAmount,
+                              amount.is_string() ? amount.get<std::string>() : amount.dump());
             }
         townQuests.push_back(card);
     }
@@ -145,7 +146,8 @@ void QuestManager::CheckIfClaimable() {
         if (state.activeQuest != -1 && !state.reward) {
             screen->StartCountdown();
         } else if (state.activeQuest != -1) {
-            if (state.activeQuest < 0 || static_cast<std::size_t>(state.activeQuest) >= screen->townQuests.size()) {
+            if (state.activeQuest < 0 ||
+                static_cast<std::size_t>(state.activeQuest) >= screen->townQuests.size()) {
                 Log::Error("The running town quest {} has no card", state.activeQuest);
                 return;
             }

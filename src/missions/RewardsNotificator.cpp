@@ -20,8 +20,8 @@ void RewardsNotificator::Start() {
         loginToken_ =
             gifts->UpdateDailyRewardNotificator.Add(this, &RewardsNotificator::ActivateDailyLoginNotificator);
     if (DailyArcher* archer = dailyArcher.Get())
-        archerToken_ =
-            archer->UpdateDailyArcherNotificator.Add(this, &RewardsNotificator::ActivateDailyArcherNotificator);
+        archerToken_ = archer->UpdateDailyArcherNotificator.Add(
+            this, &RewardsNotificator::ActivateDailyArcherNotificator);
     if (mainNotificatorActive)
         engine::Show(notificatorLight, true);
     StartRoutine(PeriodicCheck());

@@ -98,7 +98,9 @@ struct DailyRewardsTest : ::testing::Test {
         return popup && popup->IsShowing() ? popup->view.errorMessage.Get()->text : std::string();
     }
     void HidePopup() { game::PopupHandler::Instance()->view.popup->SetActive(false); }
-    game::NotificationPanel* Notification() { return game::RewardUIEffectManager::Instance()->Notification(); }
+    game::NotificationPanel* Notification() {
+        return game::RewardUIEffectManager::Instance()->Notification();
+    }
     std::string Translate(const char* term) { return engine.localization().Translate(term); }
 };
 

@@ -112,21 +112,47 @@ TEST_F(DailyRewardFunctionsTest, SlotsAreMarkedAndClaimedOnlyByTheirRules) {
         std::string after;   // the slot's state afterwards
     };
     const std::vector<Case> cases{
-        {"slot 0 is the backend's to mark", {"InProgress"}, sandbox::kMarkMissionAsReady, "0",
-         std::string(sandbox::kMissionNotMarkable), "InProgress"},
-        {"slot 4 before the food advert", {"InProgress", "InProgress", "InProgress", "InProgress", "InProgress"},
-         sandbox::kMarkMissionAsReady, "4", std::string(sandbox::kMissionNotMarkable), "InProgress"},
+        {"slot 0 is the backend's to mark",
+         {"InProgress"},
+         sandbox::kMarkMissionAsReady,
+         "0",
+         std::string(sandbox::kMissionNotMarkable),
+         "InProgress"},
+        {"slot 4 before the food advert",
+         {"InProgress", "InProgress", "InProgress", "InProgress", "InProgress"},
+         sandbox::kMarkMissionAsReady,
+         "4",
+         std::string(sandbox::kMissionNotMarkable),
+         "InProgress"},
         {"slot 5 with four completed",
          {"Completed", "Completed", "Completed", "Completed", "InProgress", "InProgress"},
-         sandbox::kMarkMissionAsReady, "5", std::string(sandbox::kMissionNotMarkable), "InProgress"},
+         sandbox::kMarkMissionAsReady,
+         "5",
+         std::string(sandbox::kMissionNotMarkable),
+         "InProgress"},
         {"slot 5 with five completed",
          {"Completed", "Completed", "Completed", "Completed", "Completed", "InProgress"},
-         sandbox::kMarkMissionAsReady, "5", "", "ReadyToClaim"},
-        {"a claim of a slot in progress", {"InProgress"}, sandbox::kGrantMissionReward, "0",
-         std::string(sandbox::kMissionNotReady), "InProgress"},
-        {"a second claim", {"Completed"}, sandbox::kGrantMissionReward, "0", std::string(sandbox::kMissionNotReady),
+         sandbox::kMarkMissionAsReady,
+         "5",
+         "",
+         "ReadyToClaim"},
+        {"a claim of a slot in progress",
+         {"InProgress"},
+         sandbox::kGrantMissionReward,
+         "0",
+         std::string(sandbox::kMissionNotReady),
+         "InProgress"},
+        {"a second claim",
+         {"Completed"},
+         sandbox::kGrantMissionReward,
+         "0",
+         std::string(sandbox::kMissionNotReady),
          "Completed"},
-        {"a ready slot", {"InProgress", "InProgress", "ReadyToClaim"}, sandbox::kGrantMissionReward, "2", "",
+        {"a ready slot",
+         {"InProgress", "InProgress", "ReadyToClaim"},
+         sandbox::kGrantMissionReward,
+         "2",
+         "",
          "Completed"},
     };
     for (const Case& c : cases) {
@@ -138,7 +164,8 @@ TEST_F(DailyRewardFunctionsTest, SlotsAreMarkedAndClaimedOnlyByTheirRules) {
         EXPECT_EQ(RefusalOf(result), c.refusal);
         EXPECT_EQ(UserValue(std::string("Mission") + c.slot), c.after);
         // A granted slot of 0 to 4 is 5 gold a level; nothing else grants.
-        EXPECT_EQ(Balance("GD"), gold + (c.refusal.empty() && c.script == sandbox::kGrantMissionReward ? 60 : 0));
+        EXPECT_EQ(Balance("GD"),
+                  gold + (c.refusal.empty() && c.script == sandbox::kGrantMissionReward ? 60 : 0));
     }
 
     sandbox.store().SetData(ann.PlayFabId, DataKind::User, "FoodADWatched", "True", "Private", {});
@@ -249,14 +276,15 @@ TEST_F(DailyRewardFunctionsTest, APurchaseChecksItsPriceAndBalanceAndDrawsTheBun
     const std::int32_t gold = Balance("GD");
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ErrorOf(sandbox.PurchaseItem(ann.SessionTicket, "PrizeWheel", c.item, c.currency, c.price, c.store)),
+        EXPECT_EQ(ErrorOf(sandbox.PurchaseItem(ann.SessionTicket, "PrizeWheel", c.item, c.currency, c.price,
+                                               c.store)),
                   c.error);
     }
     EXPECT_EQ(Balance("GD"), gold);
 
     // The next days' arrows draw the next prizes, whose amounts are added.
-    const std::vector<std::pair<std::string, std::string>> turns{{"20 Runes", "RN"}, {"10 Gems", "GM"},
-                                                                 {"100 Gold", "GD"}};
+    const std::vector<std::pair<std::string, std::string>> turns{
+        {"20 Runes", "RN"}, {"10 Gems", "GM"}, {"100 Gold", "GD"}};
     for (std::size_t day = 0; day < turns.size(); ++day) {
         world.engine().clock().system().SetUtcNow(world.engine().clock().system().UtcNow() + hours{25});
         ann = sandbox.LoginWithPlayFab("ann", "secret1").value();

@@ -24,11 +24,20 @@ struct Gift {
 
 Gift GiftOf(std::int32_t counter) {
     switch (counter) {
-    case 1: case 5: case 9: case 13: case 17: case 21:
+    case 1:
+    case 5:
+    case 9:
+    case 13:
+    case 17:
+    case 21:
         return {"RN", 20};
-    case 3: case 11: case 19:
+    case 3:
+    case 11:
+    case 19:
         return {"GM", 10};
-    case 7: case 15: case 23:
+    case 7:
+    case 15:
+    case 23:
         return {};
     default:
         return {"GD", 200};

@@ -84,7 +84,8 @@ std::int64_t UtcDay(engine::UtcTime now) {
 
 FunctionOutcome ResetMissions(FunctionContext& context) {
     if (context.argument && !context.argument->is_null())
-        return FunctionOutcome::Fail(kInvalidArgument, std::string(kResetMissions) + ": it takes no argument");
+        return FunctionOutcome::Fail(kInvalidArgument,
+                                     std::string(kResetMissions) + ": it takes no argument");
     const std::string today = std::to_string(UtcDay(context.now));
     const auto stored = context.store.GetValue(context.playFabId, DataKind::Internal, kMissionsResetKey);
     if (stored && stored->Value == today)
@@ -106,9 +107,9 @@ FunctionOutcome MarkMissionAsReady(FunctionContext& context) {
     std::size_t completed = 0;
     for (const std::string& state : slots)
         completed += state == kCompleted ? 1 : 0;
-    const bool markable = slots[*slot] == kInProgress &&
-                          ((*slot == kFoodAdvertSlot && FoodAdvertWatched(context)) ||
-                           (*slot == kFinalSlot && completed == kSlots - 1));
+    const bool markable =
+        slots[*slot] == kInProgress && ((*slot == kFoodAdvertSlot && FoodAdvertWatched(context)) ||
+                                        (*slot == kFinalSlot && completed == kSlots - 1));
     if (!markable)
         return ResponseRefusal(kMissionNotMarkable);
     WriteSlot(context, *slot, kReady);
@@ -118,8 +119,8 @@ FunctionOutcome MarkMissionAsReady(FunctionContext& context) {
 FunctionOutcome GrantMissionReward(FunctionContext& context) {
     const auto slot = SlotOf(context);
     if (!slot || *slot == kFinalSlot)
-        return FunctionOutcome::Fail(kInvalidArgument,
-                                     std::string(kGrantMissionReward) + ": expected a slot number \"0\" to \"4\"");
+        return FunctionOutcome::Fail(kInvalidArgument, std::string(kGrantMissionReward) +
+                                                           ": expected a slot number \"0\" to \"4\"");
     if (ReadSlots(context)[*slot] != kReady)
         return ResponseRefusal(kMissionNotReady);
     PlayerInventoryStore inventory = context.inventory();
@@ -131,7 +132,8 @@ FunctionOutcome GrantMissionReward(FunctionContext& context) {
 FunctionOutcome GrantFinalMissionReward(FunctionContext& context) {
     const auto slot = SlotOf(context);
     if (!slot || *slot != kFinalSlot)
-        return FunctionOutcome::Fail(kInvalidArgument, std::string(kGrantFinalMissionReward) + ": expected \"5\"");
+        return FunctionOutcome::Fail(kInvalidArgument,
+                                     std::string(kGrantFinalMissionReward) + ": expected \"5\"");
     if (ReadSlots(context)[kFinalSlot] != kReady)
         return ResponseRefusal(kMissionNotReady);
     PlayerInventoryStore inventory = context.inventory();

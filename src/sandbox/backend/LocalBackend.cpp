@@ -459,7 +459,8 @@ void LocalBackend::ConsumeItem(const std::string& itemInstanceId, std::int32_t c
 }
 
 void LocalBackend::PurchaseItem(const std::string& catalogVersion, const std::string& itemId,
-                                const std::string& virtualCurrency, std::int32_t price, const std::string& storeId,
+                                const std::string& virtualCurrency, std::int32_t price,
+                                const std::string& storeId,
                                 ResultCallback<std::vector<ItemInstance>> onSuccess, ErrorCallback onError) {
     Send<std::vector<ItemInstance>>(
         "PurchaseItem",

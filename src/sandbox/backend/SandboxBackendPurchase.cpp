@@ -10,9 +10,9 @@ namespace sandbox {
 
 namespace {
 
+using engine::Json;
 using platform::backend::CatalogItem;
 using platform::backend::ItemInstance;
-using engine::Json;
 
 // Which of a rotating bundle's items the next purchase grants; the count lives in the internal data.
 std::size_t NextDraw(SandboxStore& store, std::string_view playFabId, const CatalogItem& bundle,
@@ -65,20 +65,22 @@ Reply<std::vector<ItemInstance>> SandboxBackend::PurchaseItem(std::string_view t
             const auto* store = economy_.FindStore(catalogVersion, storeId);
             if (!store)
                 return Refusal(ErrorName::StoreNotFound, "The catalogue \"" + std::string(catalogVersion) +
-                                                             "\" has no store \"" + std::string(storeId) + "\"");
+                                                             "\" has no store \"" + std::string(storeId) +
+                                                             "\"");
             const auto offer = std::find_if(store->begin(), store->end(),
                                             [&](const auto& entry) { return entry.ItemId == itemId; });
             if (offer == store->end())
                 return Refusal(ErrorName::ItemNotFound, "The store \"" + std::string(storeId) +
-                                                            "\" does not sell \"" + std::string(itemId) + "\"");
+                                                            "\" does not sell \"" + std::string(itemId) +
+                                                            "\"");
             if (!offer->VirtualCurrencyPrices.empty())
                 prices = offer->VirtualCurrencyPrices;
         }
         const auto listed = std::find_if(prices.begin(), prices.end(),
                                          [&](const auto& entry) { return entry.first == virtualCurrency; });
         if (listed == prices.end())
-            return Refusal(ErrorName::InvalidParams, "\"" + std::string(itemId) + "\" is not sold for " +
-                                                         std::string(virtualCurrency));
+            return Refusal(ErrorName::InvalidParams,
+                           "\"" + std::string(itemId) + "\" is not sold for " + std::string(virtualCurrency));
         if (price < 0 || static_cast<std::uint32_t>(price) != listed->second)
             return Refusal(ErrorName::InvalidParams, "The price of \"" + std::string(itemId) + "\" is " +
                                                          std::to_string(listed->second) + " " +
@@ -92,7 +94,8 @@ Reply<std::vector<ItemInstance>> SandboxBackend::PurchaseItem(std::string_view t
         const auto grant = [&](const std::string& id) {
             auto instance = inventory.GrantItem(catalogVersion, id);
             if (!instance.ok()) // the catalogue names an item it lacks: undo the purchase
-                throw std::runtime_error("the item " + id + " could not be granted: " + instance.error().message);
+                throw std::runtime_error("the item " + id +
+                                         " could not be granted: " + instance.error().message);
             granted.push_back(instance.value());
         };
         grant(item->ItemId);

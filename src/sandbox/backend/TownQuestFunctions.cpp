@@ -27,7 +27,11 @@ constexpr const char* kInvalidData = "InvalidData";
 
 Json DefaultQuests() {
     Json quests = Json::array();
-    const struct { const char* name; int minutes; const char* amount; } defaults[] = {
+    const struct {
+        const char* name;
+        int minutes;
+        const char* amount;
+    } defaults[] = {
         {"TownQuest_Patrol", 30, "200"}, {"TownQuest_Supplies", 60, "500"}, {"TownQuest_Ruins", 120, "1000"}};
     for (const auto& d : defaults)
         quests.push_back(Json{{"name", d.name},
@@ -195,7 +199,8 @@ FunctionOutcome StartTownQuest(FunctionContext& context) {
             return FunctionOutcome::Fail(kInvalidData, std::string(kStartTownQuest) +
                                                            ": a quest lasts 0 minutes to a week");
         document.state["activeQuest"] = *number;
-        document.state["endTimeReward"] = engine::ToInvariantText(context.now + std::chrono::minutes{minutes});
+        document.state["endTimeReward"] =
+            engine::ToInvariantText(context.now + std::chrono::minutes{minutes});
         document.state["watchAd"] = false;
         Save(context, document);
         return Answer(StateOf(document.state, context.now));
