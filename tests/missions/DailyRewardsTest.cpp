@@ -200,6 +200,29 @@ TEST_F(DailyRewardsTest, TheDaysGiftIsReceivedOnceAndARefusedCheckInLeavesTheStr
     EXPECT_FALSE(game::PlayfabManager::Instance()->IsLoading());
 }
 
+// A tutorial set due while the day's prize panel shows waits until the gift is received.
+TEST_F(DailyRewardsTest, ATutorialSetDueWhileThePrizePanelShowsWaitsForIt) {
+    EnterTown();
+    ASSERT_TRUE(game::ProgressiveRewards::PrizePanelShown());
+    game::TutorialsManager* tutorials = game::TutorialsManager::Instance();
+    ASSERT_NE(tutorials, nullptr);
+    game::TutorialDialog line;
+    line.speakerCharacter = "Paladin";
+    line.dialogText = "one";
+    tutorials->levelsTutorials = {game::LevelTutorials{"Town_8", 1.0f, {line}}};
+    tutorials->townProgressLevels["Town_8"] = 1;
+    game::TutorialsManager::SetCurrentLevel(12);
+    tutorials->StartTutorials("Town_8");
+    engine.RunFor(5.0);
+    EXPECT_TRUE(tutorials->TutorialInProgress());
+    EXPECT_EQ(tutorials->dialogCounter(), 0u);
+
+    ButtonAt("GiftPrizePanel/ReceiveButton")->Click();
+    engine.RunFor(5.0);
+    EXPECT_FALSE(game::ProgressiveRewards::PrizePanelShown());
+    EXPECT_EQ(tutorials->dialogCounter(), 1u);
+}
+
 TEST_F(DailyRewardsTest, TheGiftWaitsForTheTutorialsAndAnAnswerWithoutAResultAsksForTheDeviceTime) {
     struct Case {
         const char* what;
