@@ -12,6 +12,7 @@
 #include "missions/DailyMissionMaster.h"
 #include "missions/RewardUIEffectManager.h"
 #include "platform/backend/BackendClient.h"
+#include "protocol/LoginGifts.h"
 #include "world/TutorialsManager.h"
 
 #include <string>
@@ -33,35 +34,6 @@ std::optional<protocol::TimerResultBody> ReadTimerReply(const char* functionName
         return std::nullopt;
     }
     return std::move(body).value();
-}
-
-// The day's currency by the counter before it rises; none keeps the last one (7, 15, 23 are items).
-std::optional<std::string> GiftCurrency(std::int32_t counter) {
-    switch (counter) {
-    case 1:
-    case 5:
-    case 9:
-    case 13:
-    case 17:
-    case 21:
-        return "RN";
-    case 3:
-    case 11:
-    case 19:
-        return "GM";
-    case 7:
-    case 15:
-    case 23:
-        return std::nullopt;
-    default:
-        if (counter >= 0 && counter <= 22)
-            return "GD";
-        return std::nullopt;
-    }
-}
-
-bool GiftIsItem(std::int32_t counter) {
-    return counter == 7 || counter == 15 || counter == 23;
 }
 
 void HideLoading() {
@@ -172,9 +144,9 @@ void ProgressiveRewards::ChooseLoginGift() {
     if (!manager)
         return;
     manager->DisplayLoading(true);
-    if (const auto currency = GiftCurrency(_progressiveDayTracker))
-        rewardCurrency = *currency;
-    else if (GiftIsItem(_progressiveDayTracker))
+    if (const auto currency = protocol::LoginGiftCurrency(_progressiveDayTracker))
+        rewardCurrency = std::string(*currency);
+    else if (protocol::LoginGiftIsItem(_progressiveDayTracker))
         manager->UpdatePlayerInventory({}, {}, true);
     TryToGetReward();
 }

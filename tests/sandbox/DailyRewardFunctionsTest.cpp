@@ -3,6 +3,7 @@
 // a catalogue item for a virtual currency.
 #include "SandboxTestSupport.h"
 
+#include "protocol/LoginGifts.h"
 #include "protocol/TimerRecords.h"
 #include "protocol/TownQuestResult.h"
 #include "sandbox/backend/CheckInFunctions.h"
@@ -220,6 +221,21 @@ TEST_F(DailyRewardFunctionsTest, TheCheckInGrantsOncePerTimerPeriodOnEitherSideO
     sandbox.store().SetData(ann.PlayFabId, DataKind::User, "Tracker", "31", "Private", {});
     EXPECT_EQ(RefusalOf(Run(sandbox::kCheckIn)), sandbox::kNoGiftsLeft);
     EXPECT_EQ(UserValue("Tracker"), "31");
+}
+
+TEST(LoginGiftsTest, TheCounterPicksTheDaysCurrency) {
+    struct Case {
+        std::int32_t counter;
+        std::optional<std::string_view> currency;
+        bool item;
+    };
+    for (const Case& c : {Case{0, "GD", false}, Case{1, "RN", false}, Case{3, "GM", false}, Case{7, {}, true},
+                          Case{21, "RN", false}, Case{22, "GD", false}, Case{23, {}, true},
+                          Case{24, {}, false}, Case{31, {}, false}, Case{-1, {}, false}}) {
+        SCOPED_TRACE(c.counter);
+        EXPECT_EQ(protocol::LoginGiftCurrency(c.counter), c.currency);
+        EXPECT_EQ(protocol::LoginGiftIsItem(c.counter), c.item);
+    }
 }
 
 TEST_F(DailyRewardFunctionsTest, TownQuestsByIndexMarkADailyMissionAndResetWithTheDay) {

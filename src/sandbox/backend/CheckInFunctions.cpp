@@ -1,5 +1,7 @@
 #include "sandbox/backend/CheckInFunctions.h"
 
+#include "protocol/LoginGifts.h"
+
 #include "sandbox/backend/FunctionContext.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
@@ -17,31 +19,21 @@ namespace {
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
 
+// The amount of each day's currency; the item days give one sword, the days past 23 gold.
 struct Gift {
     const char* currency = nullptr; // null: the item below
     std::int32_t amount = 0;
 };
 
 Gift GiftOf(std::int32_t counter) {
-    switch (counter) {
-    case 1:
-    case 5:
-    case 9:
-    case 13:
-    case 17:
-    case 21:
-        return {"RN", 20};
-    case 3:
-    case 11:
-    case 19:
-        return {"GM", 10};
-    case 7:
-    case 15:
-    case 23:
+    if (protocol::LoginGiftIsItem(counter))
         return {};
-    default:
-        return {"GD", 200};
-    }
+    const std::string_view currency = protocol::LoginGiftCurrency(counter).value_or("GD");
+    if (currency == "RN")
+        return {"RN", 20};
+    if (currency == "GM")
+        return {"GM", 10};
+    return {"GD", 200};
 }
 
 // The stored counter; a value that is not a whole number counts as 0.
