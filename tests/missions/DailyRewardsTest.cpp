@@ -200,6 +200,31 @@ TEST_F(DailyRewardsTest, TheDaysGiftIsReceivedOnceAndARefusedCheckInLeavesTheStr
     EXPECT_FALSE(game::PlayfabManager::Instance()->IsLoading());
 }
 
+// The town left open asks again once the gift's due time has passed on the UTC clock and the re-check
+// countdown has run out; a device ahead in local time does not make it ask early.
+TEST_F(DailyRewardsTest, AnOpenTownAsksAgainAfterTheDueTimeInUtc) {
+    EnterTown();
+    ButtonAt("GiftPrizePanel/ReceiveButton")->Click();
+    engine.RunFor(1.0);
+    game::ProgressiveRewards* gifts = game::ProgressiveRewards::instance();
+    ASSERT_FALSE(gifts->resultBody.reward);
+    EXPECT_EQ(Count("IsRewardable"), 1u);
+
+    engine.clock().system().SetLocalOffset(std::chrono::hours{14}); // tomorrow already, in local time
+    gifts->currentTimeForNextCheck = 0;
+    engine.RunFor(1.0);
+    EXPECT_EQ(Count("IsRewardable"), 1u);
+
+    gifts->currentTimeForNextCheck = gifts->timeForNextCheck;
+    engine.clock().system().SetUtcNow(engine.clock().system().UtcNow() + std::chrono::hours{13});
+    engine.RunFor(1.0);
+    EXPECT_EQ(Count("IsRewardable"), 1u) << "the 5000 s have not run out again";
+    gifts->currentTimeForNextCheck = 0;
+    engine.RunFor(1.0);
+    EXPECT_EQ(Count("IsRewardable"), 2u);
+    EXPECT_TRUE(game::ProgressiveRewards::PrizePanelShown());
+}
+
 // A tutorial set due while the day's prize panel shows waits until the gift is received.
 TEST_F(DailyRewardsTest, ATutorialSetDueWhileThePrizePanelShowsWaitsForIt) {
     EnterTown();
