@@ -5,6 +5,7 @@
 #include "engine/Numbers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace protocol {
 
@@ -17,6 +18,9 @@ bool PlayerBuff::IsActive(engine::UtcTime now) const {
 namespace event_buffs {
 
 std::optional<std::vector<PlayerBuff>> ReadWindows(std::string_view text) {
+    const auto parsed = engine::ParseJson(text);
+    if (!parsed || !parsed->is_array())
+        return std::nullopt;
     auto windows = engine::JsonHelper::FromJson<PlayerBuff>(text);
     if (!windows)
         return std::nullopt;
@@ -27,23 +31,23 @@ std::optional<std::vector<PlayerBuff>> ReadWindows(std::string_view text) {
 }
 
 std::optional<Span> TimeOfDay(std::string_view text) {
-    std::int32_t parts[3] = {0, 0, 0};
-    std::size_t count = 0;
-    while (count < 3) {
+    std::vector<std::int32_t> parts;
+    while (true) {
         const auto colon = text.find(':');
         const std::string_view part = text.substr(0, colon);
         if (part.empty() || part.size() > 2 ||
             !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
-        parts[count++] = engine::ParseInt32(part).value_or(-1);
+        parts.push_back(engine::ParseInt32(part).value_or(-1));
         if (colon == std::string_view::npos)
             break;
         text.remove_prefix(colon + 1);
     }
-    if (count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59 ||
-        (count == 3 && text.find(':') != text.npos))
+    if (parts.size() < 2 || parts.size() > 3 || parts[0] > 23 || parts[1] > 59 ||
+        (parts.size() == 3 && parts[2] > 59))
         return std::nullopt;
-    return std::chrono::hours{parts[0]} + std::chrono::minutes{parts[1]} + Span{parts[2]};
+    return std::chrono::hours{parts[0]} + std::chrono::minutes{parts[1]} +
+           Span{parts.size() == 3 ? parts[2] : 0};
 }
 
 Span TimeOfDayOf(engine::UtcTime now) {

@@ -39,8 +39,8 @@ constexpr std::string_view kPlayerKey = "Buffs";
 
 using Span = std::chrono::seconds;
 
-// The windows of the title data's bare array (an {"Items":[...]} text reads too); none for a text that
-// is no such array or a window whose times of day do not read.
+// The windows of the title data's bare array; none for a text that is no array or a window whose times
+// of day do not read.
 std::optional<std::vector<PlayerBuff>> ReadWindows(std::string_view text);
 // "H:mm" or "H:mm:ss", 0:00:00 to 23:59:59.
 std::optional<Span> TimeOfDay(std::string_view text);

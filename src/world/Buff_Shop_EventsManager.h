@@ -89,8 +89,8 @@ public:
     std::vector<engine::Object*> StageRows() const;
     bool buffTimerRunning() const { return buffTimer_.has_value(); }
 
-    // The screen under root: its entry button and its hidden panels.
-    static Buff_Shop_EventsManager& Build(engine::Object& root);
+    // The screen with its entry button under entries and its hidden panels under panels.
+    static Buff_Shop_EventsManager& Build(engine::Object& entries, engine::Object& panels);
 
 protected:
     EventStatusRow StatusRow() const override;

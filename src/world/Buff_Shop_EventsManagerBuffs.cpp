@@ -106,9 +106,7 @@ void Buff_Shop_EventsManager::OnBuffsClicked() {
     const auto& titleData = LoginManager::titleData();
     if (const auto found = titleData.find(std::string(buffs::kTitleKey));
         found != titleData.end() && !found->second.empty()) {
-        const engine::Result<engine::Json> parsed = engine::ParseJson(found->second);
-        auto read = parsed && parsed->is_array() ? buffs::ReadWindows(found->second) : std::nullopt;
-        if (read)
+        if (auto read = buffs::ReadWindows(found->second))
             windows = std::move(read).value();
         else
             engine::Log::Error("The title data \"{}\" is no array of buff windows", buffs::kTitleKey);

@@ -40,8 +40,8 @@ void CloseButton(engine::Object& panel, Buff_Shop_EventsManager& screen, const c
 
 } // namespace
 
-Buff_Shop_EventsManager& Buff_Shop_EventsManager::Build(engine::Object& root) {
-    engine::Object& holder = root.AddChild(kObjectName);
+Buff_Shop_EventsManager& Buff_Shop_EventsManager::Build(engine::Object& entries, engine::Object& panels) {
+    engine::Object& holder = entries.AddChild(kObjectName);
     holder.SetActive(false);
     auto& screen = holder.AddComponent<Buff_Shop_EventsManager>();
     screen.eventStageView = EventStageView::kTemplate;
@@ -51,7 +51,7 @@ Buff_Shop_EventsManager& Buff_Shop_EventsManager::Build(engine::Object& root) {
     open.onClick.AddPersistentListener(engine::Wire(&screen, &Buff_Shop_EventsManager::OpenEventPanel));
     screen.openPanelButton = &open.gameObject();
 
-    engine::Object& event = HiddenPanel(holder, "EventPanel", "The eclipse event");
+    engine::Object& event = HiddenPanel(panels, "EventPanel", "The eclipse event");
     screen.eventPanel = &event;
     screen.infoText = &engine::MakeText(event, "Info", "");
     engine::Object& countdown = event.AddChild("Countdown");
@@ -72,7 +72,7 @@ Buff_Shop_EventsManager& Buff_Shop_EventsManager::Build(engine::Object& root) {
         .onClick.AddPersistentListener(engine::Wire(&screen, &Buff_Shop_EventsManager::OnBuffsClicked));
     CloseButton(event, screen, "Close");
 
-    engine::Object& buff = HiddenPanel(holder, "BuffPanel", "Event buffs");
+    engine::Object& buff = HiddenPanel(panels, "BuffPanel", "Event buffs");
     screen.buffPanel = &buff;
     engine::MakeText(buff, "BuffTimeLabel", "Running buff");
     screen.buffTime = &engine::MakeText(buff, "BuffTime", "");
@@ -92,7 +92,7 @@ Buff_Shop_EventsManager& Buff_Shop_EventsManager::Build(engine::Object& root) {
     }
     CloseButton(buff, screen);
 
-    engine::Object& shop = HiddenPanel(holder, "ShopPanel", "Event shop");
+    engine::Object& shop = HiddenPanel(panels, "ShopPanel", "Event shop");
     screen.shopPanel = &shop;
     screen.shopListParent = &shop.AddChild("Offers");
     engine::Object& info = HiddenPanel(shop, "InfoPanel", "Item");

@@ -77,7 +77,8 @@ public:
     static std::int64_t RacePoints(const std::vector<protocol::InventoryItem>& items,
                                    const std::map<std::string, EventReward>& worth, std::string_view kind);
 
-    static EventsManager& Build(engine::Object& root);
+    // The entry button under entries, the hidden panel under panels.
+    static EventsManager& Build(engine::Object& entries, engine::Object& panels);
 
 protected:
     EventStatusRow StatusRow() const override;

@@ -23,8 +23,8 @@ engine::Image& Picture(engine::Object& parent, std::string name, std::string spr
 
 } // namespace
 
-EventsManager& EventsManager::Build(engine::Object& root) {
-    engine::Object& holder = root.AddChild(kObjectName);
+EventsManager& EventsManager::Build(engine::Object& entries, engine::Object& panels) {
+    engine::Object& holder = entries.AddChild(kObjectName);
     holder.SetActive(false);
     auto& screen = holder.AddComponent<EventsManager>();
     screen.leaderboardEntryTemplate = LeaderboardEntryHandler::kTemplate;
@@ -36,7 +36,7 @@ EventsManager& EventsManager::Build(engine::Object& root) {
     open.onClick.AddPersistentListener(engine::Wire(&screen, &EventsManager::OpenEventPanel));
     screen.openPanelButton = &open.gameObject();
 
-    engine::Object& panel = engine::MakePanel(holder, "EventPointsPanel");
+    engine::Object& panel = engine::MakePanel(panels, "EventPointsPanel");
     screen.eventPanel = &panel;
     engine::MakeText(panel, "Title", "Event points");
     IconSet race;

@@ -145,11 +145,13 @@ void BuildTownScene(engine::Scene& scene) {
     SkinPanel::Build(root);
     // The live event's entries and banners, each shown or hidden by the event's status.
     engine::Object& events = root.AddChild("Events");
-    Buff_Shop_EventsManager::Build(events);
-    EventsManager::Build(events);
-    Shop_EventsManager::Build(events);
-    Info_EventsManager::Build(events);
     DiscountEventManager::Build(events);
+    // Their panels above the whole town.
+    engine::Object& panels = root.AddChild("EventPanels");
+    Buff_Shop_EventsManager::Build(events, panels);
+    EventsManager::Build(events, panels);
+    Shop_EventsManager::Build(events, panels);
+    Info_EventsManager::Build(events, panels);
 }
 
 void BuildMapScene(engine::Scene& scene) {

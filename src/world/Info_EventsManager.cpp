@@ -16,14 +16,14 @@ void Info_EventsManager::OpenEventPanel() {
     engine::Show(eventPanel, true);
 }
 
-Info_EventsManager& Info_EventsManager::Build(engine::Object& root) {
-    engine::Object& holder = root.AddChild(kObjectName);
+Info_EventsManager& Info_EventsManager::Build(engine::Object& entries, engine::Object& panels) {
+    engine::Object& holder = entries.AddChild(kObjectName);
     holder.SetActive(false);
     auto& screen = holder.AddComponent<Info_EventsManager>();
     engine::Button& open = engine::MakeButton(holder, "EventInfoButton", "Event info");
     open.onClick.AddPersistentListener(engine::Wire(&screen, &Info_EventsManager::OpenEventPanel));
     screen.openPanelButton = &open.gameObject();
-    engine::Object& panel = engine::MakePanel(holder, "EventInfoPanel");
+    engine::Object& panel = engine::MakePanel(panels, "EventInfoPanel");
     engine::MakeText(panel, "Title", "About the event");
     screen.infoText = &engine::MakeText(panel, "Info", "");
     engine::Object& countdown = panel.AddChild("Countdown");

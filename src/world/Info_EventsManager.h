@@ -20,7 +20,8 @@ public:
     void Start() override { ApplyEventStatus(); }
     void OpenEventPanel();
 
-    static Info_EventsManager& Build(engine::Object& root);
+    // The entry button under entries, the hidden panel under panels.
+    static Info_EventsManager& Build(engine::Object& entries, engine::Object& panels);
 
 protected:
     EventStatusRow StatusRow() const override;

@@ -54,15 +54,15 @@ void Shop_EventsManager::OnInfoClicked(const ShopItemData& offer) {
         effects->ShowItemDescription(record);
 }
 
-Shop_EventsManager& Shop_EventsManager::Build(engine::Object& root) {
-    engine::Object& holder = root.AddChild(kObjectName);
+Shop_EventsManager& Shop_EventsManager::Build(engine::Object& entries, engine::Object& panels) {
+    engine::Object& holder = entries.AddChild(kObjectName);
     holder.SetActive(false);
     auto& screen = holder.AddComponent<Shop_EventsManager>();
     screen.shopItemTemplate = ShopItemHandler::kTemplate;
     engine::Button& open = engine::MakeButton(holder, "LanternShopButton", "Lantern shop");
     open.onClick.AddPersistentListener(engine::Wire(&screen, &Shop_EventsManager::OnShopClicked));
     screen.openPanelButton = &open.gameObject();
-    engine::Object& panel = engine::MakePanel(holder, "ShopPanel");
+    engine::Object& panel = engine::MakePanel(panels, "LanternShopPanel");
     engine::MakeText(panel, "Title", "Lantern shop");
     screen.countdownText = &engine::MakeText(panel, "CountdownText", "");
     engine::MakeText(panel, "ScoreLabel", "Lanterns");

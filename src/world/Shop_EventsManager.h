@@ -35,7 +35,8 @@ public:
     void OnBuyClicked(const ShopItemData& offer);
     void OnInfoClicked(const ShopItemData& offer);
 
-    static Shop_EventsManager& Build(engine::Object& root);
+    // The entry button under entries, the hidden panel under panels.
+    static Shop_EventsManager& Build(engine::Object& entries, engine::Object& panels);
 
 protected:
     EventStatusRow StatusRow() const override;

@@ -170,8 +170,7 @@ FunctionOutcome ActivateEventBuff(FunctionContext& context) {
     if (auto refused = RefuseAnyArgument(kActivateEventBuff, context))
         return *refused;
     const auto text = TitleText(context.store, buffs::kTitleKey);
-    const auto parsed = text ? engine::ParseJson(*text) : engine::Result<Json>(engine::Error{"absent"});
-    const auto windows = parsed && parsed->is_array() ? buffs::ReadWindows(*text) : std::nullopt;
+    const auto windows = text ? buffs::ReadWindows(*text) : std::nullopt;
     if (text && !windows)
         engine::Log::Warning("Sandbox backend: the title data \"{}\" is no array of buff windows",
                              buffs::kTitleKey);
