@@ -54,10 +54,7 @@ Buff_Shop_EventsManager& Buff_Shop_EventsManager::Build(engine::Object& entries,
     engine::Object& event = HiddenPanel(panels, "EventPanel", "The eclipse event");
     screen.eventPanel = &event;
     screen.infoText = &engine::MakeText(event, "Info", "");
-    engine::Object& countdown = event.AddChild("Countdown");
-    screen.countdownObject = &countdown;
-    screen.countdownText = &engine::MakeText(countdown, "CountdownText", "");
-    screen.countdownMessage = &engine::MakeText(countdown, "CountdownMessage", "");
+    screen.BuildCountdown(event);
     engine::MakeText(event, "TicketsLabel", "Tickets");
     screen.tickets = &engine::MakeText(event, "Tickets", "0");
     engine::MakeText(event, "ScoreLabel", "Eclipse coins");

@@ -15,11 +15,8 @@ DiscountEventManager& DiscountEventManager::Build(engine::Object& root) {
     engine::Object& banner = root.AddChild(kObjectName);
     banner.SetActive(false);
     auto& screen = banner.AddComponent<DiscountEventManager>();
-    engine::Object& countdown = banner.AddChild("Countdown");
-    engine::MakeText(countdown, "Title", "Discount sale");
-    screen.countdownObject = &countdown;
-    screen.countdownText = &engine::MakeText(countdown, "CountdownText", "");
-    screen.countdownMessage = &engine::MakeText(countdown, "CountdownMessage", "");
+    engine::Object& countdown = screen.BuildCountdown(banner);
+    engine::MakeText(countdown, "Title", "Discount sale").gameObject().SetSiblingIndex(0);
     countdown.SetActive(false);
     banner.SetActive(true);
     return screen;

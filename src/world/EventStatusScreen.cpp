@@ -81,6 +81,14 @@ void EventStatusScreen::ApplyEventStatus() {
     }
 }
 
+engine::Object& EventStatusScreen::BuildCountdown(engine::Object& parent) {
+    engine::Object& countdown = parent.AddChild("Countdown");
+    countdownObject = &countdown;
+    countdownText = &engine::MakeText(countdown, "CountdownText", "");
+    countdownMessage = &engine::MakeText(countdown, "CountdownMessage", "");
+    return countdown;
+}
+
 void EventStatusScreen::UpdateCountdown() {
     if (!date)
         return;

@@ -55,6 +55,9 @@ public:
     // The server clock, or UTC now before there is one.
     static engine::UtcTime ServerNow();
 
+    // The countdown's object under parent, holding the countdown text and the status line; answers it.
+    engine::Object& BuildCountdown(engine::Object& parent);
+
     // One step of the countdown: the remaining time and its texts.
     void UpdateCountdown();
     bool countdownRunning() const { return countdownRunning_; }

@@ -45,10 +45,7 @@ EventsManager& EventsManager::Build(engine::Object& entries, engine::Object& pan
     race.pveSprite = "EventPveIcon";
     screen.iconSets.push_back(std::move(race));
     screen.infoText = &engine::MakeText(panel, "Info", "");
-    engine::Object& countdown = panel.AddChild("Countdown");
-    screen.countdownObject = &countdown;
-    screen.countdownText = &engine::MakeText(countdown, "CountdownText", "");
-    screen.countdownMessage = &engine::MakeText(countdown, "CountdownMessage", "");
+    screen.BuildCountdown(panel);
     engine::MakeButton(panel, "PvpTab", "PvP")
         .onClick.AddPersistentListener([target = engine::Handle<EventsManager>(&screen)] {
             if (EventsManager* owner = target.Get())

@@ -26,10 +26,7 @@ Info_EventsManager& Info_EventsManager::Build(engine::Object& entries, engine::O
     engine::Object& panel = engine::MakePanel(panels, "EventInfoPanel");
     engine::MakeText(panel, "Title", "About the event");
     screen.infoText = &engine::MakeText(panel, "Info", "");
-    engine::Object& countdown = panel.AddChild("Countdown");
-    screen.countdownObject = &countdown;
-    screen.countdownText = &engine::MakeText(countdown, "CountdownText", "");
-    screen.countdownMessage = &engine::MakeText(countdown, "CountdownMessage", "");
+    screen.BuildCountdown(panel);
     const engine::Handle<engine::Object> target(&panel);
     engine::MakeButton(panel, "CloseButton", "Close").onClick.AddPersistentListener([target] {
         engine::Show(target, false);

@@ -16,10 +16,7 @@ MapEventsManager& MapEventsManager::Build(engine::Object& root) {
     banner.SetActive(false);
     auto& screen = banner.AddComponent<MapEventsManager>();
     screen.infoText = &engine::MakeText(banner, "Info", "");
-    engine::Object& countdown = banner.AddChild("Countdown");
-    screen.countdownObject = &countdown;
-    screen.countdownText = &engine::MakeText(countdown, "CountdownText", "");
-    screen.countdownMessage = &engine::MakeText(countdown, "CountdownMessage", "");
+    screen.BuildCountdown(banner);
     banner.SetActive(true);
     return screen;
 }
