@@ -16,6 +16,7 @@
 #include "sandbox/backend/DailyMissionFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/EventFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
@@ -134,6 +135,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterDailyLoginFunctions(*this);
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
+    RegisterEventFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
