@@ -33,7 +33,7 @@ class LocalWalletConnect final : public platform::walletconnect::WalletConnectCl
 public:
     enum class Answer { Approve, Reject, Never };
 
-    static constexpr double kApproveSeconds = 5;
+    static constexpr double kApproveSeconds = 10;
     static constexpr int kUnsupportedProposal = 5100;
     static constexpr int kUserRejected = 5000;
     static constexpr int kUnsupportedMethod = 4200;
