@@ -30,19 +30,22 @@ void OpenPanel() {
         engine::Log::Error("No loading service to open the profile");
 }
 
+// A picture the text front end names with its sprite (a portrait, a frame, a preview).
+engine::Image& Described(engine::Object& parent, const char* name) {
+    engine::Image& image = engine::MakeImage(parent, name, "");
+    image.described = true;
+    return image;
+}
+
 // The widgets every display has: picture with its animated player over it, frame, name, title, level and
 // experience bar.
 PlayerProfileUI& Required(engine::Object& root) {
     auto& display = root.AddComponent<PlayerProfileUI>();
-    engine::Image& icon = engine::MakeImage(root, "PlayerIcon", "");
-    icon.described = true;
-    display.playerIcon = &icon;
+    display.playerIcon = &Described(root, "PlayerIcon");
     auto& gif = root.AddChild("ProfileImageGif").AddComponent<engine::AnimatedImage>();
     gif.texture = display.emptyBG;
     display.profileImageGif = &gif;
-    engine::Image& frame = engine::MakeImage(root, "PlayerFrame", "");
-    frame.described = true;
-    display.playerFrame = &frame;
+    display.playerFrame = &Described(root, "PlayerFrame");
     display.playerName = &engine::MakeText(root, "PlayerName", "");
     display.playerTitle = &engine::MakeText(root, "PlayerTitle", "");
     display.playerLevel = &engine::MakeText(root, "PlayerLevel", "");
@@ -124,15 +127,11 @@ void PlayerProfileUI::BuildPanel(engine::Scene& scene) {
     display.profileFramesGroup = &Group(frames);
     display.frameParent = &frames;
     engine::Object& preview = section.AddChild("Preview");
-    engine::Image& previewImage = engine::MakeImage(preview, "PreviewImage", "");
-    previewImage.described = true;
-    display.previewImage = &previewImage;
+    display.previewImage = &Described(preview, "PreviewImage");
     auto& previewGif = preview.AddChild("PreviewGif").AddComponent<engine::AnimatedImage>();
     previewGif.texture = display.emptyBG;
     display.previewGif = &previewGif;
-    engine::Image& previewFrame = engine::MakeImage(preview, "PreviewFrame", "");
-    previewFrame.described = true;
-    display.previewFrame = &previewFrame;
+    display.previewFrame = &Described(preview, "PreviewFrame");
     engine::MakeButton(section, "SaveButton", "Save")
         .onClick.AddPersistentListener(engine::Wire(&display, &PlayerProfileUI::SaveProfile));
 

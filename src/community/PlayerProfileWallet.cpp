@@ -199,13 +199,8 @@ void PlayerProfileUI::Disconnect() {
 }
 
 void PlayerProfileUI::OnUnlinked() {
-    engine::Show(connectPanel, false);
-    // The offer to link again, so the panel never shows neither state.
-    engine::Show(notConnectPanel, true);
-    Enable(signConnectButton, false);
-    Enable(signFaceButton, false);
-    Enable(deeplinkButton, true);
-    ShowObject(qrCodeImage, true);
+    // With the offer to link again, so the panel never shows neither state.
+    ShowUnlinked();
     VIPController::WalletUpdate();
     LoadWalletItems(false);
     LoadWalletImages();
