@@ -3,6 +3,7 @@
 // group's states and its wallet items and pictures, and the wallet replies that change nothing.
 #include "community/PlayerProfileUI.h"
 
+#include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
 #include "core/GameManager.h"
 #include "engine/AnimatedImage.h"
@@ -245,6 +246,27 @@ TEST_F(PlayerProfileUITest, UnreadableOrMissingWalletRepliesChangeNothing) {
     EXPECT_EQ(Count("GetWalletItems"), 6);
     EXPECT_THAT(popups, testing::Contains(std::string(PlayerProfileUI::kWalletImagesFailed)));
     EXPECT_EQ(game::GameManager::Instance()->GetWalletImages(), kept);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerProfileUITest, AnUnlinkThatDoesNotReachTheBackendKeepsThePanelLinked) {
+    world.sandbox().store().SetData(player, sandbox::DataKind::Internal, "Wallet.Address", kAddress,
+                                    "Private", TestWorld::DefaultNow());
+    PlayerProfileUI& panel = OpenPanel();
+    ASSERT_TRUE(panel.connectPanel.Get()->activeSelf());
+    world.backend().FailNext("UnlinktWalletCustomeUrl");
+    calls.clear();
+    panel.Disconnect();
+    engine.RunFor(3.0);
+    EXPECT_THAT(popups, testing::Contains(std::string(game::PlayfabManager::kConnectionTimeOut)));
+    EXPECT_TRUE(panel.connectPanel.Get()->activeSelf());
+    EXPECT_FALSE(panel.notConnectPanel.Get()->activeSelf());
+    EXPECT_EQ(Count("GetWalletItems"), 0);
+    EXPECT_EQ(Count("CalculateWalletPoints"), 0);
+    EXPECT_TRUE(world.sandbox().store().GetValue(player, sandbox::DataKind::Internal, "Wallet.Address"));
 }
 
 } // namespace
