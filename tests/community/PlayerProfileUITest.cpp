@@ -21,6 +21,7 @@
 #include "sandbox/backend/FunctionContext.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
+#include "world/CampaignManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -267,6 +268,30 @@ TEST_F(PlayerProfileUITest, AnUnlinkThatDoesNotReachTheBackendKeepsThePanelLinke
     EXPECT_EQ(Count("GetWalletItems"), 0);
     EXPECT_EQ(Count("CalculateWalletPoints"), 0);
     EXPECT_TRUE(world.sandbox().store().GetValue(player, sandbox::DataKind::Internal, "Wallet.Address"));
+}
+
+} // namespace
+
+namespace {
+
+// The panel tells the campaign when it is shown and hidden; the town's display, shown with the town,
+// does not, so no profile task is done by entering the town.
+TEST_F(PlayerProfileUITest, OnlyThePanelTellsTheCampaignItWasOpenedAndClosed) {
+    std::vector<std::string> tasks;
+    const auto token =
+        game::CampaignManager::taskEndedEvent().Add([&](const game::CampaignManager::TaskTable& task) {
+            for (const auto& [key, value] : task)
+                tasks.push_back(key + ":" + value);
+        });
+    PlayerProfileUI& town = TownDisplay();
+    town.gameObject().SetActive(false);
+    town.gameObject().SetActive(true);
+    EXPECT_TRUE(tasks.empty());
+    OpenPanel();
+    world.engine().scenes().UnloadScene(PlayerProfileUI::kSceneName);
+    engine.RunFrames(2);
+    EXPECT_EQ(tasks, (std::vector<std::string>{"Profile:Open", "Profile:Close"}));
+    game::CampaignManager::taskEndedEvent().Remove(token);
 }
 
 } // namespace
