@@ -6,6 +6,7 @@
 #include "community/EmoteView.h"
 #include "community/HeroHistoryView.h"
 #include "community/LeaderBoards.h"
+#include "community/LeaderboardEntryHandler.h"
 #include "community/MatchHistoryView.h"
 #include "community/PlayerProfileUI.h"
 #include "community/RoomActiveView.h"
@@ -23,6 +24,8 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomActiveView::Build(root); });
     registry.RegisterScene(kArea, ArenaController::kSceneName, ArenaController::BuildPanel);
     registry.RegisterScene(kArea, LeaderBoards::kSceneName, LeaderBoards::BuildPanel);
+    registry.RegisterTemplate(kArea, LeaderboardEntryHandler::kTemplate,
+                              [](engine::Object& root) { LeaderboardEntryHandler::Build(root); });
     registry.RegisterTemplate(kArea, EmoteView::kTemplate,
                               [](engine::Object& root) { EmoteView::Build(root); });
     registry.RegisterTemplate(kArea, MatchHistoryView::kTemplate,

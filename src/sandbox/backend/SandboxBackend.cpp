@@ -14,6 +14,7 @@
 #include "sandbox/backend/DailyLoginFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/EventFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
@@ -130,6 +131,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterDailyLoginFunctions(*this);
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
+    RegisterEventFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
