@@ -4,6 +4,7 @@
 #include "community/ArenaView.h"
 #include "community/ChatView.h"
 #include "community/EmoteView.h"
+#include "community/GuildController.h"
 #include "community/HeroHistoryView.h"
 #include "community/LeaderBoards.h"
 #include "community/MatchHistoryView.h"
@@ -22,6 +23,7 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomActiveView::Build(root); });
     registry.RegisterScene(kArea, ArenaController::kSceneName, ArenaController::BuildPanel);
     registry.RegisterScene(kArea, LeaderBoards::kSceneName, LeaderBoards::BuildPanel);
+    registry.RegisterScene(kArea, GuildController::kSceneName, GuildController::BuildPanel);
     registry.RegisterTemplate(kArea, EmoteView::kTemplate,
                               [](engine::Object& root) { EmoteView::Build(root); });
     registry.RegisterTemplate(kArea, MatchHistoryView::kTemplate,

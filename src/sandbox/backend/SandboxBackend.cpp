@@ -15,6 +15,7 @@
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/ForgeFunctions.h"
+#include "sandbox/backend/GuildFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
@@ -130,6 +131,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterDailyLoginFunctions(*this);
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
+    RegisterGuildFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
