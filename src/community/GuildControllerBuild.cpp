@@ -73,6 +73,7 @@ void GuildController::BuildPanel(engine::Scene& scene) {
     auto& leave = engine::MakeButton(member, "LeaveButton", "Leave the guild");
     leave.onClick.AddPersistentListener(engine::Wire(&controller, &GuildController::LeaveGuild));
     view.leaveButton = HandleOf(leave);
+    view.guildInfoPanel = engine::Handle<engine::Object>(&member);
     // Until the record is there, neither view shows.
     founding.SetActive(false);
     member.SetActive(false);

@@ -10,8 +10,20 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/UiBuild.h"
+#include "platform/backend/BackendClient.h"
 
 namespace game {
+
+namespace {
+
+// Saving the profile writes it whole: a name it already holds is not written again at every fetch.
+void SaveGuildName(const std::string& name) {
+    const auto held = Profile::GetProfileData().guildName;
+    if (!held || *held != name)
+        Profile::UpdateGuildName(name);
+}
+
+} // namespace
 
 void GuildPanel::Awake() {
     ClaimInstance(engine::InstancePolicy::KeepLast, false);
@@ -29,6 +41,11 @@ void GuildPanel::SetupData(RecordAction onSuccess) {
     PlayfabManager* requests = PlayfabManager::Instance();
     if (!requests) {
         engine::Log::Warning("No backend request layer: the guild record is not fetched");
+        return;
+    }
+    // A town shown before any login (the screens' own tests) has no guild to fetch.
+    if (auto* backend = PlayfabManager::Backend(); !backend || !backend->IsSignedIn()) {
+        engine::Log::Message("No player is signed in: the guild record is not fetched");
         return;
     }
     const engine::Handle<GuildPanel> self(this);
@@ -62,12 +79,12 @@ void GuildPanel::Receive(const engine::Json& result, const RecordAction& onSucce
             chat->LeaveGuildChat();
         if (chat)
             chat->StartGuildChatConnection(name);
-        Profile::UpdateGuildName(name);
+        SaveGuildName(name);
     } else {
         // A removed member must not keep reading, or writing to, the guild's room.
         if (chat && (!chat->chatData.guildRoomName.empty() || chat->isGuildConnected))
             chat->LeaveGuildChat();
-        Profile::UpdateGuildName("");
+        SaveGuildName("");
     }
     if (waitingToOpen_)
         ShowOpenPanel();

@@ -3,6 +3,7 @@
 #include "community/GuildTestWorld.h"
 
 #include "engine/Button.h"
+#include "engine/DateText.h"
 #include "engine/InputField.h"
 #include "engine/Localization.h"
 #include "engine/Object.h"
@@ -281,7 +282,7 @@ TEST(GuildDataTest, QuestsMergeByNameAndANewRecordDropsTheOldOnes) {
     auto data = std::make_shared<game::GuildData>();
     data->guildProperties.questsBody = engine::DumpJson(Quests({{"Raid", 1}, {"Duel", 2}}));
     data->MergeQuests();
-    const auto raid = data->missions[0];
+    auto raid = data->missions[0];
     data->guildProperties.questsBody = engine::DumpJson(Quests({{"Duel", 5}, {"Raid", 3}, {"Hunt", 0}}));
     data->MergeQuests();
     ASSERT_EQ(data->missions.size(), 3u);
@@ -293,6 +294,7 @@ TEST(GuildDataTest, QuestsMergeByNameAndANewRecordDropsTheOldOnes) {
     data->MergeQuests(); // none removed
     EXPECT_EQ(data->missions.size(), 3u);
 
+    raid.reset();
     auto& arena = game::MissionsUpdateHandler::missionsEvents(game::TaskType::Arena);
     const std::size_t listening = arena.Count();
     data = std::make_shared<game::GuildData>();
@@ -330,7 +332,8 @@ TEST_F(GuildPanelTest, SnapshotsFillTheBoardsAndRefreshOnlyThePlayersGuild) {
                                              Document("Ironhold", Fields(1)), Document("Omega", Fields(3))}};
     panel.HandleGuildUpdates(snapshot);
     ASSERT_EQ(panel.guildView.boards.guilds.size(), 3u);
-    EXPECT_EQ(panel.guildView.boards.guilds[0].lastUpdate, "1/15/2026 12:00:00 PM");
+    EXPECT_EQ(panel.guildView.boards.guilds[0].lastUpdate,
+              engine::ToInvariantText(engine.clock().system().UtcNow()));
     EXPECT_EQ(panel.guildView.boards.guilds[0].bossDamage, 0);
     EXPECT_TRUE(panel.guildView.boards.guilds[0].questsBody.empty());
     EXPECT_TRUE(world.log().Contains("Broken is left out"));

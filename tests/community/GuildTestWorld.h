@@ -34,7 +34,7 @@ using sandbox::GuildGroups;
 inline Json GuildContent() {
     Json content = Json::parse(R"({
         "titleData": {"GuildCost": {"gold": 5000, "gems": 500}},
-        "currencies": [{"code": "GD", "initial": 0}, {"code": "GM", "initial": 0}],
+        "currencies": {"GD": {"initial": 0}, "GM": {"initial": 0}},
         "accounts": []
     })");
     for (const char* name : {"ann", "bram", "cora", "dell"}) {
@@ -95,6 +95,7 @@ struct GuildWorld {
     GuildController& OpenGuild() {
         GuildPanel::Instance()->OpenGuildPanel();
         engine.RunFor(0.5);
+        EXPECT_NE(GuildController::Instance(), nullptr);
         return *GuildController::Instance();
     }
 
@@ -144,7 +145,7 @@ struct GuildWorld {
     }
     void ClosePopup() {
         if (auto* popup = game::PopupHandler::Instance(); popup && popup->IsShowing())
-            popup->gameObject().SetActive(false);
+            popup->view.popup->SetActive(false);
     }
     bool Loading() {
         auto* requests = game::PlayfabManager::Instance();

@@ -20,7 +20,7 @@ using sandbox::GuildGroups;
 Json GuildContent() {
     Json content = Json::parse(R"({
         "titleData": {"GuildCost": {"gold": 5000, "gems": 500}},
-        "currencies": [{"code": "GD", "initial": 0}, {"code": "GM", "initial": 0}],
+        "currencies": {"GD": {"initial": 0}, "GM": {"initial": 0}},
         "accounts": []
     })");
     for (const char* name : {"ann", "bram", "cora", "dell"})
