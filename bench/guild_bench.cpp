@@ -24,11 +24,19 @@ Json Document(int members) {
     Json contributions = Json::array();
     for (int i = 0; i < members; ++i) {
         list.push_back(engine::DumpJson(Json{{"playerName", "P" + std::to_string(i)}, {"level", 9}}));
-        contributions.push_back(engine::DumpJson(Json{{"playerId", "p" + std::to_string(i)}, {"contributions", i}}));
+        contributions.push_back(
+            engine::DumpJson(Json{{"playerId", "p" + std::to_string(i)}, {"contributions", i}}));
     }
-    return {{"lastUpdate", "1/15/2026 12:00:00 PM"}, {"bossDamage", 10}, {"currentNumber", members},
-            {"maxNumber", 20}, {"level", 2}, {"exp", 5}, {"nextLevelExp", 100}, {"trophies", 300},
-            {"members", list}, {"guildContributions", contributions},
+    return {{"lastUpdate", "1/15/2026 12:00:00 PM"},
+            {"bossDamage", 10},
+            {"currentNumber", members},
+            {"maxNumber", 20},
+            {"level", 2},
+            {"exp", 5},
+            {"nextLevelExp", 100},
+            {"trophies", 300},
+            {"members", list},
+            {"guildContributions", contributions},
             {"guildPerks", R"({"goldGain":1,"runGain":0,"expGain":2})"},
             {"quests", R"({"Missions":{"a":{"name":"Raid","progress":1,"taskType":1,"args":{"Win":5}}}})"}};
 }

@@ -1,10 +1,10 @@
 #include "community/GuildController.h"
 
+#include "backend/LoginManager.h"
 #include "community/GuildPanel.h"
 #include "core/FirebaseHandler.h"
 #include "core/LoadingManager.h"
 #include "core/SoundManager.h"
-#include "backend/LoginManager.h"
 #include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -42,10 +42,11 @@ void GuildController::Start() {
     if (const auto& cached = documents->GetGuildsSnapShot())
         HandleGuildUpdates(*cached);
     const engine::Handle<GuildController> self(this);
-    guildsToken_ = documents->AddListnerToOnGuildssUpdate([self](const platform::docdb::QuerySnapshot& snapshot) {
-        if (GuildController* controller = self.Get())
-            controller->HandleGuildUpdates(snapshot);
-    });
+    guildsToken_ =
+        documents->AddListnerToOnGuildssUpdate([self](const platform::docdb::QuerySnapshot& snapshot) {
+            if (GuildController* controller = self.Get())
+                controller->HandleGuildUpdates(snapshot);
+        });
     listening_ = true;
 }
 
@@ -71,7 +72,8 @@ void GuildController::OpenTab(std::shared_ptr<GuildData> result, UpdateRequest u
         if (auto read = engine::ReadRecord<GuildCost>(found->second))
             cost = read.value();
         else
-            engine::Log::Error("The title data \"GuildCost\" does not read ({}); the prices show 0", read.error());
+            engine::Log::Error("The title data \"GuildCost\" does not read ({}); the prices show 0",
+                               read.error());
     } else {
         engine::Log::Warning("The title data has no \"GuildCost\"; the prices show 0");
     }
@@ -94,10 +96,9 @@ void GuildController::UpdateView(GuildData& data) {
                 (controller->*action)(key);
         };
     };
-    guildView.UpdateApplicationsView(data.guildApplications, data.guildApplicationsProfiles,
-                                     onKey(&GuildController::AcceptApplication),
-                                     onKey(static_cast<void (GuildController::*)(const EntityKey&)>(
-                                         &GuildController::RejectApplication)));
+    guildView.UpdateApplicationsView(
+        data.guildApplications, data.guildApplicationsProfiles, onKey(&GuildController::AcceptApplication),
+        onKey(static_cast<void (GuildController::*)(const EntityKey&)>(&GuildController::RejectApplication)));
     guildView.UpdateInvitationView(data.guildInvitations, data.guildInvitationsNames,
                                    onKey(&GuildController::AcceptInviation));
     if (!data.inGuild)
@@ -106,8 +107,8 @@ void GuildController::UpdateView(GuildData& data) {
     guildView.UpdateMembersView(data.guildMembers, data.guildMembersProfiles, data.guildMembersRoles,
                                 data.guildProperties, onKey(&GuildController::KickMember),
                                 onKey(&GuildController::PromoteGuildMemeber), data.isAdmin);
-    guildView.UpdateQuestsView(data.missions, data.guildMembersProfiles, data.guildProperties.guildContributions,
-                               data.isAdmin);
+    guildView.UpdateQuestsView(data.missions, data.guildMembersProfiles,
+                               data.guildProperties.guildContributions, data.isAdmin);
     guildView.UpdatePerks(data.guildProperties.guildPerks);
 }
 
@@ -141,8 +142,9 @@ bool GuildController::RefreshOwnGuild(const platform::docdb::DocumentSnapshot& d
     }
     // The views index the members, their profiles and their roles in parallel.
     if (read.members.size() != guildData->guildMembers.size()) {
-        engine::Log::Error("The document of the player's guild {} lists {} members, the guild {}; its record stays",
-                           document.id, read.members.size(), guildData->guildMembers.size());
+        engine::Log::Error(
+            "The document of the player's guild {} lists {} members, the guild {}; its record stays",
+            document.id, read.members.size(), guildData->guildMembers.size());
         return false;
     }
     std::vector<protocol::ProfileData> profiles;
@@ -170,8 +172,8 @@ bool GuildController::RefreshOwnGuild(const platform::docdb::DocumentSnapshot& d
 
 void GuildController::RenderOwnGuild(GuildData& data) {
     const engine::Handle<GuildController> self(this);
-    guildView.UpdateQuestsView(data.missions, data.guildMembersProfiles, data.guildProperties.guildContributions,
-                               data.isAdmin);
+    guildView.UpdateQuestsView(data.missions, data.guildMembersProfiles,
+                               data.guildProperties.guildContributions, data.isAdmin);
     guildView.UpdateMembersView(
         data.guildMembers, data.guildMembersProfiles, data.guildMembersRoles, data.guildProperties,
         [self](const EntityKey& key) {

@@ -76,6 +76,8 @@ private:
     void Refresh();
     void Apply(const std::string& guildName, engine::InputField* input);
     void RejectApplication(const EntityKey& entityKey, bool showMark);
+    // Removes a member; leaving is the player's own removal by "Leave the guild".
+    void RemoveMember(const EntityKey& entityKey, bool leaving);
     // The player's guild refreshed from its document (false, logged, when it does not fit the record).
     bool RefreshOwnGuild(const platform::docdb::DocumentSnapshot& document, const GuildProperties& read);
     void RenderOwnGuild(GuildData& data);

@@ -67,6 +67,14 @@ void RefreshWith(const GuildController::UpdateRequest& update, const engine::Han
     });
 }
 
+// A group operation refused: the mark comes down and the backend's message shows.
+platform::backend::ErrorCallback RefusalPopup() {
+    return [](const BackendError& error) {
+        Mark(false);
+        Popup(error.message);
+    };
+}
+
 void NoResult(const char* function) {
     engine::Log::Error("{} answered without a result", function);
 }
@@ -160,10 +168,7 @@ void GuildController::Apply(const std::string& guildName, engine::InputField* in
                         text->SetText("");
                     Mark(false);
                 },
-                [](const BackendError& error) {
-                    Mark(false);
-                    Popup(error.message);
-                });
+                RefusalPopup());
         },
         [](const BackendError&) {
             Mark(false);
@@ -284,16 +289,17 @@ void GuildController::RejectApplication(const EntityKey& entityKey, bool showMar
             RefreshWith(update, self);
             Mark(false);
         },
-        [](const BackendError& error) {
-            Mark(false);
-            Popup(error.message);
-        });
+        RefusalPopup());
 }
 
 // ---- Members ----
 
 void GuildController::KickMember(const EntityKey& entityKey) {
     SoundManager::PlayEffect("Click");
+    RemoveMember(entityKey, false);
+}
+
+void GuildController::RemoveMember(const EntityKey& entityKey, bool leaving) {
     auto* backend = PlayfabManager::Backend();
     if (!backend || !guildData)
         return;
@@ -303,16 +309,20 @@ void GuildController::KickMember(const EntityKey& entityKey) {
     const bool removesSelf = entityKey.Id == guildData->playerMemberShip.Id;
     backend->RemoveMembers(
         ToBackend(guildData->groupEntityKey), {ToBackend(entityKey)},
-        [self, update, removesSelf] {
-            if (GuildController* controller = self.Get(); controller && removesSelf)
+        [self, update, removesSelf, leaving] {
+            GuildController* controller = self.Get();
+            if (!leaving && controller && removesSelf)
                 controller->guildView.DisplayGuildPanel(true);
             RefreshWith(update, self);
+            if (leaving) {
+                if (GuildController* live = self.Get())
+                    live->guildView.DisplayGuildPanel(true);
+                if (ChatController* chat = ChatController::Instance())
+                    chat->LeaveGuildChat();
+            }
             Mark(false);
         },
-        [](const BackendError& error) {
-            Mark(false);
-            Popup(error.message);
-        });
+        RefusalPopup());
 }
 
 void GuildController::PromoteGuildMemeber(const EntityKey& entityKey) {
@@ -339,26 +349,8 @@ void GuildController::PromoteGuildMemeber(const EntityKey& entityKey) {
 
 void GuildController::LeaveGuild() {
     SoundManager::PlayEffect("Click");
-    auto* backend = PlayfabManager::Backend();
-    if (!backend || !guildData)
-        return;
-    Mark(true);
-    const engine::Handle<GuildController> self(this);
-    const UpdateRequest update = onUpdate;
-    backend->RemoveMembers(
-        ToBackend(guildData->groupEntityKey), {ToBackend(guildData->playerMemberShip)},
-        [self, update] {
-            RefreshWith(update, self);
-            if (GuildController* controller = self.Get())
-                controller->guildView.DisplayGuildPanel(true);
-            if (ChatController* chat = ChatController::Instance())
-                chat->LeaveGuildChat();
-            Mark(false);
-        },
-        [](const BackendError& error) {
-            Mark(false);
-            Popup(error.message);
-        });
+    if (guildData)
+        RemoveMember(guildData->playerMemberShip, true);
 }
 
 } // namespace game

@@ -24,15 +24,14 @@ std::string Label(const char* term) {
 
 // A button that runs an action of the panel's controller with an input of the panel.
 void WireInput(engine::Button& button, GuildController& controller, engine::InputField& input,
-          void (GuildController::*action)(engine::InputField&)) {
-    button.onClick.AddPersistentListener(
-        [self = engine::Handle<GuildController>(&controller), field = engine::Handle<engine::InputField>(&input),
-         action] {
-            GuildController* live = self.Get();
-            engine::InputField* text = field.Get();
-            if (live && text)
-                (live->*action)(*text);
-        });
+               void (GuildController::*action)(engine::InputField&)) {
+    button.onClick.AddPersistentListener([self = engine::Handle<GuildController>(&controller),
+                                          field = engine::Handle<engine::InputField>(&input), action] {
+        GuildController* live = self.Get();
+        engine::InputField* text = field.Get();
+        if (live && text)
+            (live->*action)(*text);
+    });
 }
 
 } // namespace

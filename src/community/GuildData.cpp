@@ -11,25 +11,6 @@ using engine::Json;
 
 namespace {
 
-// The record as the reply carries it (the quests come from its quests text).
-struct GuildDataRecord {
-    EntityKey groupEntityKey;
-    EntityKey playerMemberShip;
-    bool inGuild = false;
-    std::vector<protocol::GuildMember> guildMembers;
-    std::vector<std::string> guildMembersRoles;
-    std::vector<protocol::GuildApplication> guildApplications;
-    std::vector<protocol::ProfileData> guildMembersProfiles;
-    std::vector<protocol::ProfileData> guildApplicationsProfiles;
-    std::vector<protocol::GuildInvitation> guildInvitations;
-    std::vector<std::string> guildInvitationsNames;
-    bool isAdmin = false;
-    GuildProperties guildProperties;
-};
-RECORD_JSON(GuildDataRecord, groupEntityKey, playerMemberShip, inGuild, guildMembers, guildMembersRoles,
-            guildApplications, guildMembersProfiles, guildApplicationsProfiles, guildInvitations,
-            guildInvitationsNames, isAdmin, guildProperties)
-
 std::optional<std::string> TextOf(const Json& value) {
     return value.is_string() ? std::optional<std::string>(value.get<std::string>()) : std::nullopt;
 }
@@ -37,14 +18,16 @@ std::optional<std::string> TextOf(const Json& value) {
 } // namespace
 
 engine::Result<std::shared_ptr<GuildData>> GuildData::Read(const Json& reply) {
-    engine::Result<GuildDataRecord> record = engine::Error{"the reply is no guild record"};
+    auto data = std::make_shared<GuildData>();
+    engine::Result<protocol::GuildMembersReply> record = engine::Error{"the reply is no guild record"};
     if (reply.is_string())
-        record = engine::ReadRecord<GuildDataRecord>(reply.get<std::string>());
+        record = engine::ReadRecord<protocol::GuildMembersReply>(reply.get<std::string>());
     else if (reply.is_object())
-        record = engine::ReadRecord<GuildDataRecord>(reply);
+        record = engine::ReadRecord<protocol::GuildMembersReply>(reply);
     if (!record)
         return engine::Error{record.error()};
-    GuildDataRecord& read = record.value();
+    static_cast<protocol::GuildMembersReply&>(*data) = std::move(record).value();
+    const GuildData& read = *data;
     const std::size_t members = read.guildMembers.size();
     if (read.guildMembersRoles.size() != members || read.guildMembersProfiles.size() != members)
         return engine::Error{"the members, their roles and their profiles differ in number (" +
@@ -54,19 +37,6 @@ engine::Result<std::shared_ptr<GuildData>> GuildData::Read(const Json& reply) {
         return engine::Error{"the applications and their profiles differ in number"};
     if (read.guildInvitations.size() != read.guildInvitationsNames.size())
         return engine::Error{"the invitations and their guilds' names differ in number"};
-    auto data = std::make_shared<GuildData>();
-    data->groupEntityKey = std::move(read.groupEntityKey);
-    data->playerMemberShip = std::move(read.playerMemberShip);
-    data->inGuild = read.inGuild;
-    data->guildMembers = std::move(read.guildMembers);
-    data->guildMembersRoles = std::move(read.guildMembersRoles);
-    data->guildApplications = std::move(read.guildApplications);
-    data->guildMembersProfiles = std::move(read.guildMembersProfiles);
-    data->guildApplicationsProfiles = std::move(read.guildApplicationsProfiles);
-    data->guildInvitations = std::move(read.guildInvitations);
-    data->guildInvitationsNames = std::move(read.guildInvitationsNames);
-    data->isAdmin = read.isAdmin;
-    data->guildProperties = std::move(read.guildProperties);
     return data;
 }
 
@@ -89,8 +59,8 @@ void GuildData::MergeQuests() {
     for (const auto& [key, node] : quests->items()) {
         auto record = MissionRecord::Read(node);
         if (!record) {
-            engine::Log::Error("A quest of the guild {} does not read ({}); skipped", guildProperties.guildName,
-                               record.error());
+            engine::Log::Error("A quest of the guild {} does not read ({}); skipped",
+                               guildProperties.guildName, record.error());
             continue;
         }
         auto known = std::find_if(missions.begin(), missions.end(),
@@ -115,11 +85,11 @@ engine::Result<GuildProperties> ReadGuildDocument(const platform::docdb::Documen
         const char* name;
         std::int32_t GuildProperties::*field;
     };
-    for (const IntField& field : {IntField{"currentNumber", &GuildProperties::currentNumber},
-                                  IntField{"maxNumber", &GuildProperties::maxNumber},
-                                  IntField{"level", &GuildProperties::level}, IntField{"exp", &GuildProperties::exp},
-                                  IntField{"nextLevelExp", &GuildProperties::nextLevelExp},
-                                  IntField{"trophies", &GuildProperties::trophies}}) {
+    for (const IntField& field :
+         {IntField{"currentNumber", &GuildProperties::currentNumber},
+          IntField{"maxNumber", &GuildProperties::maxNumber}, IntField{"level", &GuildProperties::level},
+          IntField{"exp", &GuildProperties::exp}, IntField{"nextLevelExp", &GuildProperties::nextLevelExp},
+          IntField{"trophies", &GuildProperties::trophies}}) {
         const auto value = document.GetInt(field.name);
         if (!value)
             return engine::Error{std::string("\"") + field.name + "\" is absent or no whole number"};
@@ -129,7 +99,8 @@ engine::Result<GuildProperties> ReadGuildDocument(const platform::docdb::Documen
         const Json* list = document.Field(name);
         if (!list || !list->is_array())
             return engine::Error{std::string("\"") + name + "\" is absent or no list"};
-        auto& target = std::string_view(name) == "members" ? properties.members : properties.guildContributions;
+        auto& target =
+            std::string_view(name) == "members" ? properties.members : properties.guildContributions;
         for (const Json& entry : *list) {
             const auto text = TextOf(entry);
             if (!text)

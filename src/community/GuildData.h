@@ -25,20 +25,8 @@ using EntityKey = protocol::GuildEntityKey;
 // profiles and the invitations with their guilds' names; a record whose parallel lists differ in length
 // is not read. The quests are live missions (they count reports while the record lives), so a record
 // is held by shared_ptr and never copied: a new record's quests replace the old record's.
-class GuildData {
+class GuildData : public protocol::GuildMembersReply {
 public:
-    EntityKey groupEntityKey;
-    EntityKey playerMemberShip;
-    bool inGuild = false;
-    std::vector<protocol::GuildMember> guildMembers;
-    std::vector<std::string> guildMembersRoles;
-    std::vector<protocol::GuildApplication> guildApplications;
-    std::vector<protocol::ProfileData> guildMembersProfiles;
-    std::vector<protocol::ProfileData> guildApplicationsProfiles;
-    std::vector<protocol::GuildInvitation> guildInvitations;
-    std::vector<std::string> guildInvitationsNames;
-    bool isAdmin = false;
-    GuildProperties guildProperties;
     MissionList missions;
 
     GuildData() = default;

@@ -56,7 +56,8 @@ void GuildPanel::SetupData(RecordAction onSuccess) {
                 panel->Receive(result, onSuccess);
         },
         [] { engine::Log::Warning("GetGuildMembers was not answered; the guild record stays as it was"); },
-        false, [] { engine::Log::Error("GetGuildMembers answered without a result; the guild record stays"); });
+        false,
+        [] { engine::Log::Error("GetGuildMembers answered without a result; the guild record stays"); });
 }
 
 void GuildPanel::Receive(const engine::Json& result, const RecordAction& onSuccess) {

@@ -29,7 +29,8 @@ void GuildView::UpdateMembersView(const std::vector<protocol::GuildMember>& list
     ++membersViews;
 }
 
-void GuildView::UpdateQuestsView(const MissionList& missions, const std::vector<protocol::ProfileData>& profiles,
+void GuildView::UpdateQuestsView(const MissionList& missions,
+                                 const std::vector<protocol::ProfileData>& profiles,
                                  const std::vector<std::string>& contributions, bool isAdmin) {
     quests = {missions, profiles, contributions, isAdmin};
     ++questsViews;

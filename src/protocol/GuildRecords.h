@@ -65,8 +65,8 @@ struct GuildProperties {
     std::vector<std::string> members;            // one ProfileData JSON text per member
     std::vector<std::string> guildContributions; // one GuildContribution JSON text per contributor
 };
-RECORD_JSON(GuildProperties, guildName, trophies, bossDamage, maxNumber, currentNumber, level, exp, lastUpdate,
-            nextLevelExp, questsBody, guildBanner, guildPerks, members, guildContributions)
+RECORD_JSON(GuildProperties, guildName, trophies, bossDamage, maxNumber, currentNumber, level, exp,
+            lastUpdate, nextLevelExp, questsBody, guildBanner, guildPerks, members, guildContributions)
 
 // The backend's identifier of a player or a group.
 struct GuildEntityKey {

@@ -34,7 +34,7 @@ TEST_F(GuildPanelTest, APlayerInNoGuildFoundsOneForGoldAndJoinsItsRoom) {
     EXPECT_FALSE(view.guildInfoPanel->activeSelf());
     EXPECT_EQ(view.goldCostText->text, "5000");
     EXPECT_EQ(view.gemsCostText->text, "500");
-    EXPECT_TRUE(view.createGoldButton->interactable); // 5000 gold: exactly the price
+    EXPECT_TRUE(view.createGoldButton->interactable);  // 5000 gold: exactly the price
     EXPECT_FALSE(view.createGemsButton->interactable); // 499 gems: one short
 
     view.guildNameInput->SetText("Ironhold");
@@ -56,7 +56,8 @@ TEST_F(GuildPanelTest, TheGoldButtonNeedsTheWholePrice) {
     SignIn("ann");
     OpenTown();
     GuildController& panel = OpenGuild();
-    for (const auto& [price, enabled] : std::vector<std::pair<int, bool>>{{4999, true}, {5000, true}, {5001, false}}) {
+    for (const auto& [price, enabled] :
+         std::vector<std::pair<int, bool>>{{4999, true}, {5000, true}, {5001, false}}) {
         panel.guildView.SetupCost(price, 0);
         EXPECT_EQ(panel.guildView.createGoldButton->interactable, enabled) << price;
     }
@@ -117,9 +118,10 @@ TEST_F(GuildPanelTest, ApplyingAndInvitingShowTheirMessages) {
     GuildController& admin = OpenGuild();
     EXPECT_TRUE(admin.guildView.guildInfoPanel->activeSelf());
     ASSERT_EQ(admin.guildView.applications.applications.size(), 1u);
-    for (const Case& c : {Case{"Nobody", Translated("NotFoundError"), ""},
-                          Case{"Bram", "", Translated("SuccessInvite") + " Bram " + Translated("SuccessInvite2")},
-                          Case{"Bram", Translated("InviteError"), ""}}) {
+    for (const Case& c :
+         {Case{"Nobody", Translated("NotFoundError"), ""},
+          Case{"Bram", "", Translated("SuccessInvite") + " Bram " + Translated("SuccessInvite2")},
+          Case{"Bram", Translated("InviteError"), ""}}) {
         admin.guildView.inviteInput->SetText(c.typed);
         admin.guildView.inviteButton->Click();
         engine.RunFor(0.5);
@@ -156,8 +158,11 @@ TEST_F(GuildPanelTest, AnAcceptanceRefusedStillRefreshesAndShowsTheTranslatedTer
 
 TEST_F(GuildPanelTest, AcceptingAnApplicationInvitesAndRemovesIt) {
     MakeGuild("Ironhold", "ann", {});
-    const auto group = As<platform::backend::EntityKey>("ann", [](GuildGroups& g) { return g.FindGroup("Ironhold"); });
-    ASSERT_TRUE(As<sandbox::Done>("bram", [&](GuildGroups& g) { return g.Apply(group.value(), Entity("bram"), false); }).ok());
+    const auto group =
+        As<platform::backend::EntityKey>("ann", [](GuildGroups& g) { return g.FindGroup("Ironhold"); });
+    ASSERT_TRUE(As<sandbox::Done>("bram", [&](GuildGroups& g) {
+                    return g.Apply(group.value(), Entity("bram"), false);
+                }).ok());
     SignIn("ann");
     OpenTown();
     GuildController& admin = OpenGuild();
@@ -167,9 +172,9 @@ TEST_F(GuildPanelTest, AcceptingAnApplicationInvitesAndRemovesIt) {
     EXPECT_FALSE(Loading());
     EXPECT_TRUE(admin.guildData->guildApplications.empty());
     EXPECT_EQ(admin.guildData->guildMembers.size(), 1u); // Bram joins only by accepting
-    EXPECT_FALSE(GuildGroups::IsMemberOfGuild(world.sandbox().store().database(),
-                                              world.sandbox().store().FindAccountByUsername("bram")->playFabId,
-                                              "Ironhold"));
+    EXPECT_FALSE(GuildGroups::IsMemberOfGuild(
+        world.sandbox().store().database(), world.sandbox().store().FindAccountByUsername("bram")->playFabId,
+        "Ironhold"));
 }
 
 TEST_F(GuildPanelTest, PromotingClosesTheAdminPanelsAtOnceAndKickingFreesTheRoom) {
@@ -191,8 +196,11 @@ TEST_F(GuildPanelTest, PromotingClosesTheAdminPanelsAtOnceAndKickingFreesTheRoom
     GuildPanel& entry = OpenTown();
     engine.RunFor(0.5);
     ASSERT_EQ(game::ChatController::Instance()->chatData.guildRoomName, "Ironhold");
-    const auto group = As<platform::backend::EntityKey>("ann", [](GuildGroups& g) { return g.FindGroup("Ironhold"); });
-    ASSERT_TRUE(As<sandbox::Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group.value(), {Entity("bram")}); }).ok());
+    const auto group =
+        As<platform::backend::EntityKey>("ann", [](GuildGroups& g) { return g.FindGroup("Ironhold"); });
+    ASSERT_TRUE(As<sandbox::Done>("ann", [&](GuildGroups& g) {
+                    return g.RemoveMembers(group.value(), {Entity("bram")});
+                }).ok());
     entry.SetupData();
     engine.RunFor(0.5);
     EXPECT_EQ(game::ChatController::Instance()->chatData.guildRoomName, "");
@@ -255,11 +263,17 @@ TEST(GuildDataTest, RepliesWhoseParallelListsDifferDoNotRead) {
     };
     const Case cases[] = {
         {"empty", Json::object(), true},
-        {"members match", {{"guildMembers", {member}}, {"guildMembersRoles", {"admins"}}, {"guildMembersProfiles", {Json::object()}}}, true},
+        {"members match",
+         {{"guildMembers", {member}},
+          {"guildMembersRoles", {"admins"}},
+          {"guildMembersProfiles", {Json::object()}}},
+         true},
         {"a role short", {{"guildMembers", {member}}, {"guildMembersProfiles", {Json::object()}}}, false},
         {"a profile short", {{"guildMembers", {member}}, {"guildMembersRoles", {"admins"}}}, false},
         {"an application without profile", {{"guildApplications", {{{"Entity", member}}}}}, false},
-        {"an invitation without name", {{"guildInvitations", {{{"Group", {{"Id", "g"}, {"Type", "group"}}}}}}}, false},
+        {"an invitation without name",
+         {{"guildInvitations", {{{"Group", {{"Id", "g"}, {"Type", "group"}}}}}}},
+         false},
         {"a wrong type", {{"inGuild", "yes"}}, false},
         {"a number", Json(3), false},
     };
@@ -272,8 +286,11 @@ Json Quests(const std::vector<std::pair<std::string, int>>& quests) {
     Json missions = Json::object();
     int key = 0;
     for (const auto& [name, progress] : quests)
-        missions["k" + std::to_string(key++)] = {{"name", name}, {"progress", progress}, {"taskType", 1},
-                                                  {"args", {{"Win", 10}}}, {"incremental", true}};
+        missions["k" + std::to_string(key++)] = {{"name", name},
+                                                 {"progress", progress},
+                                                 {"taskType", 1},
+                                                 {"args", {{"Win", 10}}},
+                                                 {"incremental", true}};
     return Json{{"Missions", missions}};
 }
 
@@ -310,10 +327,18 @@ platform::docdb::DocumentSnapshot Document(const std::string& id, Json fields) {
 Json Fields(int members) {
     Json list = Json::array();
     for (int i = 0; i < members; ++i)
-        list.push_back(engine::DumpJson(Json{{"playerName", "P" + std::to_string(i)}, {"playerId", "p" + std::to_string(i)}}));
-    return {{"currentNumber", members}, {"maxNumber", 20}, {"level", 2}, {"exp", 10}, {"nextLevelExp", 100},
-            {"trophies", 50}, {"members", list}, {"guildContributions", Json::array()},
-            {"guildPerks", R"({"goldGain":1,"runGain":2,"expGain":3})"}, {"quests", engine::DumpJson(Quests({{"Raid", 4}}))}};
+        list.push_back(engine::DumpJson(
+            Json{{"playerName", "P" + std::to_string(i)}, {"playerId", "p" + std::to_string(i)}}));
+    return {{"currentNumber", members},
+            {"maxNumber", 20},
+            {"level", 2},
+            {"exp", 10},
+            {"nextLevelExp", 100},
+            {"trophies", 50},
+            {"members", list},
+            {"guildContributions", Json::array()},
+            {"guildPerks", R"({"goldGain":1,"runGain":2,"expGain":3})"},
+            {"quests", engine::DumpJson(Quests({{"Raid", 4}}))}};
 }
 
 TEST_F(GuildPanelTest, SnapshotsFillTheBoardsAndRefreshOnlyThePlayersGuild) {

@@ -60,13 +60,12 @@ struct GuildWorld {
     void SignIn(const std::string& username) {
         playerId.clear();
         std::string ticket;
-        world.backend().LoginWithPlayFab(
-            username, "secret1",
-            [&](const platform::backend::LoginResult& result) {
-                playerId = result.PlayFabId;
-                ticket = result.SessionTicket;
-            },
-            {});
+        world.backend().LoginWithPlayFab(username, "secret1",
+                                         [&](const platform::backend::LoginResult& result) {
+                                             playerId = result.PlayFabId;
+                                             ticket = result.SessionTicket;
+                                         },
+                                         {});
         engine.RunUntil([&] { return !playerId.empty(); }, 1.0);
         ASSERT_FALSE(playerId.empty());
         game::LoginManager::Instance()->SessionTicket = ticket;
@@ -107,8 +106,9 @@ struct GuildWorld {
         world.sandbox().RunAs(account->playFabId, [&](sandbox::FunctionContext& context) {
             GuildGroups groups(context);
             answer.emplace(work(groups));
-            return answer->ok() ? sandbox::FunctionOutcome::Value(nullptr)
-                                : sandbox::FunctionOutcome::Fail(answer->error().name, answer->error().message);
+            return answer->ok()
+                       ? sandbox::FunctionOutcome::Value(nullptr)
+                       : sandbox::FunctionOutcome::Fail(answer->error().name, answer->error().message);
         });
         return std::move(*answer);
     }
@@ -116,18 +116,21 @@ struct GuildWorld {
         return {world.sandbox().store().FindAccountByUsername(username)->entityId, GuildGroups::kPlayerType};
     }
     // username founds guild (straight on the sandbox) and the others join it.
-    void MakeGuild(const std::string& guild, const std::string& admin, const std::vector<std::string>& members) {
+    void MakeGuild(const std::string& guild, const std::string& admin,
+                   const std::vector<std::string>& members) {
         ASSERT_TRUE(As<platform::backend::EntityKey>(admin, [&](GuildGroups& groups) {
                         return sandbox::Reply<platform::backend::EntityKey>(groups.Create(guild));
                     }).ok());
-        const auto key = As<platform::backend::EntityKey>(admin, [&](GuildGroups& g) { return g.FindGroup(guild); });
+        const auto key =
+            As<platform::backend::EntityKey>(admin, [&](GuildGroups& g) { return g.FindGroup(guild); });
         for (const std::string& member : members) {
             ASSERT_TRUE(As<sandbox::Done>(admin, [&](GuildGroups& g) {
                             return g.Invite(key.value(), Entity(member), false);
                         }).ok());
             ASSERT_TRUE(As<sandbox::Done>(member, [&](GuildGroups& g) {
                             if (auto refusal = g.AcceptInvitation(key.value()))
-                                return sandbox::Reply<sandbox::Done>(platform::backend::BackendError{1, *refusal, *refusal});
+                                return sandbox::Reply<sandbox::Done>(
+                                    platform::backend::BackendError{1, *refusal, *refusal});
                             return sandbox::Reply<sandbox::Done>(sandbox::Done{});
                         }).ok());
         }

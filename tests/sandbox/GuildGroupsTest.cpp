@@ -1,6 +1,6 @@
 // The sandbox's guilds: founding, the group rules, the member record and the chat's guild rooms.
-#include "protocol/GuildRecords.h"
 #include "sandbox/backend/GuildGroups.h"
+#include "protocol/GuildRecords.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/docdb/LocalDocumentStore.h"
 
@@ -24,12 +24,13 @@ Json GuildContent() {
         "accounts": []
     })");
     for (const char* name : {"ann", "bram", "cora", "dell"})
-        content["accounts"].push_back({{"username", name},
-                                       {"password", "secret1"},
-                                       {"displayName", std::string(1, static_cast<char>(std::toupper(name[0]))) +
-                                                           std::string(name + 1)},
-                                       {"currencies", {{"GD", 5000}, {"GM", 499}}},
-                                       {"statistics", {{"level", 9}, {"Trophies", 100}}}});
+        content["accounts"].push_back(
+            {{"username", name},
+             {"password", "secret1"},
+             {"displayName",
+              std::string(1, static_cast<char>(std::toupper(name[0]))) + std::string(name + 1)},
+             {"currencies", {{"GD", 5000}, {"GM", 499}}},
+             {"statistics", {{"level", 9}, {"Trophies", 100}}}});
     return content;
 }
 
@@ -56,13 +57,15 @@ struct GuildWorld : ::testing::Test {
         return std::move(*answer);
     }
 
-    std::optional<Json> Call(const std::string& name, const std::string& function, std::optional<Json> argument) {
+    std::optional<Json> Call(const std::string& name, const std::string& function,
+                             std::optional<Json> argument) {
         auto reply = sandbox.ExecuteFunction(SignIn(sandbox, name), {function, std::move(argument)});
         EXPECT_TRUE(reply.ok());
         return reply.ok() ? reply.value().FunctionResult : std::nullopt;
     }
     std::string Found(const std::string& name, const std::string& guild, const std::string& type = "GD") {
-        return RefusalOf(Call(name, "CreateGuild", Json(engine::DumpJson({{"type", type}, {"name", guild}}))));
+        return RefusalOf(
+            Call(name, "CreateGuild", Json(engine::DumpJson({{"type", type}, {"name", guild}}))));
     }
     protocol::GuildMembersReply Record(const std::string& name) {
         auto result = Call(name, "GetGuildMembers", std::nullopt);
@@ -77,9 +80,7 @@ struct GuildWorld : ::testing::Test {
     EntityKey Group(const std::string& guild) {
         return As<EntityKey>("ann", [&](GuildGroups& groups) { return groups.FindGroup(guild); }).value();
     }
-    std::optional<Json> Document(const std::string& guild) {
-        return world.documents().Read("Guilds", guild);
-    }
+    std::optional<Json> Document(const std::string& guild) { return world.documents().Read("Guilds", guild); }
 };
 
 TEST_F(GuildWorld, FoundingChargesThePriceAndMakesTheGroupAndTheDocument) {
@@ -108,10 +109,11 @@ TEST_F(GuildWorld, FoundingRefusalsAreResultsThatChargeNothing) {
         const char* name;
         const char* type;
     };
-    for (const Case& c : {Case{"bram", "Ironhold", "GD"}, Case{"bram", "ironHOLD", "GD"}, Case{"bram", "World", "GD"},
-                          Case{"bram", "wORLD", "GD"}, Case{"bram", "<b>x</b>", "GD"}, Case{"bram", "", "GD"},
-                          Case{"bram", "Twenty-one characters", "GD"}, Case{"bram", " Edge", "GD"},
-                          Case{"bram", "Gemless", "GM"}, Case{"bram", "Coins", "XX"}, Case{"ann", "Second", "GD"}}) {
+    for (const Case& c :
+         {Case{"bram", "Ironhold", "GD"}, Case{"bram", "ironHOLD", "GD"}, Case{"bram", "World", "GD"},
+          Case{"bram", "wORLD", "GD"}, Case{"bram", "<b>x</b>", "GD"}, Case{"bram", "", "GD"},
+          Case{"bram", "Twenty-one characters", "GD"}, Case{"bram", " Edge", "GD"},
+          Case{"bram", "Gemless", "GM"}, Case{"bram", "Coins", "XX"}, Case{"ann", "Second", "GD"}}) {
         const int gold = Balance(c.player, "GD");
         const int gems = Balance(c.player, "GM");
         EXPECT_NE(Found(c.player, c.name, c.type), "") << c.name;
@@ -128,18 +130,24 @@ TEST_F(GuildWorld, ApplyingInvitingAndAcceptingFollowTheRoles) {
     ASSERT_EQ(Found("ann", "Ironhold"), "");
     const EntityKey group = Group("Ironhold");
     // Bram applies for himself only, once.
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("cora"), false); })),
-              "GroupRequestRefused");
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("bram"), false); })), "");
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("bram"), false); })),
-              "GroupRequestRefused");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("cora"), false); })),
+        "GroupRequestRefused");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("bram"), false); })), "");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("bram"), false); })),
+        "GroupRequestRefused");
     ASSERT_EQ(Record("ann").guildApplications.size(), 1u);
     // Only an admin invites or removes an application; accepting an application is inviting.
-    EXPECT_EQ(ErrorOf(As<Done>("cora", [&](GuildGroups& g) { return g.Invite(group, Entity("bram"), false); })),
-              "GroupRequestRefused");
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.Invite(group, Entity("bram"), false); })), "");
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveApplication(group, Entity("bram")); })),
-              "");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("cora", [&](GuildGroups& g) { return g.Invite(group, Entity("bram"), false); })),
+        "GroupRequestRefused");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.Invite(group, Entity("bram"), false); })), "");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveApplication(group, Entity("bram")); })),
+        "");
     EXPECT_TRUE(Record("ann").guildApplications.empty());
     auto bram = Record("bram");
     EXPECT_FALSE(bram.inGuild);
@@ -154,11 +162,14 @@ TEST_F(GuildWorld, ApplyingInvitingAndAcceptingFollowTheRoles) {
     EXPECT_EQ(bram.guildMembersRoles, (std::vector<std::string>{"admins", "members"}));
     EXPECT_EQ((*Document("Ironhold"))["currentNumber"], 2);
     // A member cannot accept again, apply elsewhere, found, or be invited.
-    EXPECT_EQ(RefusalOf(Call("bram", "AcceptInviation", Json(engine::DumpJson(key)))), "GuildNoInvitationError");
+    EXPECT_EQ(RefusalOf(Call("bram", "AcceptInviation", Json(engine::DumpJson(key)))),
+              "GuildNoInvitationError");
     EXPECT_EQ(Found("cora", "Second"), "");
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(Group("Second"), Entity("bram"), false); })),
+    EXPECT_EQ(ErrorOf(As<Done>(
+                  "bram", [&](GuildGroups& g) { return g.Apply(Group("Second"), Entity("bram"), false); })),
               "GroupRequestRefused");
-    EXPECT_EQ(ErrorOf(As<Done>("cora", [&](GuildGroups& g) { return g.Invite(Group("Second"), Entity("bram"), false); })),
+    EXPECT_EQ(ErrorOf(As<Done>(
+                  "cora", [&](GuildGroups& g) { return g.Invite(Group("Second"), Entity("bram"), false); })),
               "GroupRequestRefused");
 }
 
@@ -166,32 +177,44 @@ TEST_F(GuildWorld, RemovalsPromotionsTheLastAdminAndDisbanding) {
     ASSERT_EQ(Found("ann", "Ironhold"), "");
     const EntityKey group = Group("Ironhold");
     for (const char* name : {"bram", "cora"}) {
-        ASSERT_TRUE(As<Done>("ann", [&](GuildGroups& g) { return g.Invite(group, Entity(name), false); }).ok());
-        ASSERT_EQ(RefusalOf(Call(name, "AcceptInviation", Json(engine::DumpJson({{"Id", group.Id}, {"Type", group.Type}})))),
+        ASSERT_TRUE(
+            As<Done>("ann", [&](GuildGroups& g) { return g.Invite(group, Entity(name), false); }).ok());
+        ASSERT_EQ(RefusalOf(Call(name, "AcceptInviation",
+                                 Json(engine::DumpJson({{"Id", group.Id}, {"Type", group.Type}})))),
                   "");
     }
     // A plain member removes no one else and promotes no one; the last admin cannot leave.
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("cora")}); })),
+    EXPECT_EQ(
+        ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("cora")}); })),
+        "GroupRequestRefused");
+    EXPECT_EQ(ErrorOf(As<Done>("bram",
+                               [&](GuildGroups& g) {
+                                   return g.ChangeRole(group, "members", "admins", {Entity("bram")});
+                               })),
               "GroupRequestRefused");
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) {
-                  return g.ChangeRole(group, "members", "admins", {Entity("bram")});
-              })),
-              "GroupRequestRefused");
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("ann")}); })),
-              "GroupRequestRefused");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("ann")}); })),
+        "GroupRequestRefused");
     EXPECT_TRUE(Record("ann").inGuild);
     // The admin removes Cora (her contribution stays in the document), promotes Bram, then leaves.
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("cora")}); })), "");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("cora")}); })),
+        "");
     EXPECT_EQ((*Document("Ironhold"))["members"].size(), 2u);
     EXPECT_EQ((*Document("Ironhold"))["guildContributions"].size(), 3u);
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) {
-                  return g.ChangeRole(group, "members", "admins", {Entity("bram")});
-              })),
+    EXPECT_EQ(ErrorOf(As<Done>("ann",
+                               [&](GuildGroups& g) {
+                                   return g.ChangeRole(group, "members", "admins", {Entity("bram")});
+                               })),
               "");
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("ann")}); })), "");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("ann")}); })),
+        "");
     EXPECT_TRUE(Record("bram").isAdmin);
     // The last member leaving disbands the guild: the group and the document go, the name is free.
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("bram")}); })), "");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.RemoveMembers(group, {Entity("bram")}); })),
+        "");
     EXPECT_FALSE(Document("Ironhold"));
     EXPECT_EQ(ErrorOf(As<EntityKey>("ann", [&](GuildGroups& g) { return g.FindGroup("Ironhold"); })),
               "GroupNotFound");
@@ -202,10 +225,12 @@ TEST_F(GuildWorld, AFullGuildTakesNoOne) {
     ASSERT_EQ(Found("ann", "Ironhold"), "");
     const EntityKey group = Group("Ironhold");
     sandbox.store().database().Query("UPDATE guild_groups SET capacity = 1").Run();
-    EXPECT_EQ(ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("bram"), false); })),
-              "GroupRequestRefused");
-    EXPECT_EQ(ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.Invite(group, Entity("bram"), false); })),
-              "GroupRequestRefused");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("bram", [&](GuildGroups& g) { return g.Apply(group, Entity("bram"), false); })),
+        "GroupRequestRefused");
+    EXPECT_EQ(
+        ErrorOf(As<Done>("ann", [&](GuildGroups& g) { return g.Invite(group, Entity("bram"), false); })),
+        "GroupRequestRefused");
 }
 
 TEST_F(GuildWorld, AGuildRoomServesItsMembersOnly) {

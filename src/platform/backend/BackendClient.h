@@ -144,8 +144,9 @@ public:
     virtual void GetGroup(const std::string& groupName, ResultCallback<EntityKey> onSuccess,
                           ErrorCallback onError) = 0;
     // entity applies to group; with autoAcceptOutstandingInvite an invitation already there joins at once.
-    virtual void ApplyToGroup(const EntityKey& group, const EntityKey& entity, bool autoAcceptOutstandingInvite,
-                              std::function<void()> onSuccess, ErrorCallback onError) = 0;
+    virtual void ApplyToGroup(const EntityKey& group, const EntityKey& entity,
+                              bool autoAcceptOutstandingInvite, std::function<void()> onSuccess,
+                              ErrorCallback onError) = 0;
     // The title player entity of the account that shows displayName; a failure means no such player.
     virtual void GetTitlePlayerAccountByDisplayName(const std::string& displayName,
                                                     ResultCallback<EntityKey> onSuccess,

@@ -46,8 +46,8 @@ FunctionOutcome CreateGuild(FunctionContext& context) {
         return ResponseRefusal(kGuildNameTaken);
     const auto data = context.store.GetTitleData({std::string(kGuildCostKey)});
     const std::string* text = platform::backend::FindValue(data, kGuildCostKey);
-    auto cost = text ? engine::ReadRecord<protocol::GuildCost>(*text) : engine::Result<protocol::GuildCost>(
-                                                                             engine::Error{"no GuildCost"});
+    auto cost = text ? engine::ReadRecord<protocol::GuildCost>(*text)
+                     : engine::Result<protocol::GuildCost>(engine::Error{"no GuildCost"});
     const std::int32_t price = cost ? (type == "GD" ? cost.value().gold : cost.value().gems) : -1;
     if (price < 0)
         return ResponseRefusal(kGuildNoPrice);

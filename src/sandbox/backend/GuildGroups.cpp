@@ -78,7 +78,8 @@ void GuildGroups::EnsureTables(Database& database) {
                   " position INTEGER NOT NULL, PRIMARY KEY (group_id, entity_id));");
 }
 
-bool GuildGroups::IsMemberOfGuild(Database& database, std::string_view playFabId, std::string_view guildName) {
+bool GuildGroups::IsMemberOfGuild(Database& database, std::string_view playFabId,
+                                  std::string_view guildName) {
     try {
         EnsureTables(database);
         auto row = database.Query("SELECT 1 FROM guild_members m JOIN guild_groups g ON g.id = m.group_id"
@@ -100,7 +101,8 @@ std::optional<std::string> GuildGroups::NameRefusal(std::string_view name) {
         return "That name is taken by the world chat.";
     if (name.front() == ' ' || name.back() == ' ')
         return "A guild's name cannot begin or end with a blank.";
-    if (!std::all_of(name.begin(), name.end(), [](char c) { return NameCharacter(static_cast<unsigned char>(c)); }))
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char c) { return NameCharacter(static_cast<unsigned char>(c)); }))
         return "A guild's name holds only letters, digits, blanks, '_' and '-'.";
     return std::nullopt;
 }
@@ -132,13 +134,15 @@ std::optional<GuildGroups::Group> GuildGroups::GroupOfPlayer(std::string_view pl
 std::vector<GuildGroups::Member> GuildGroups::Members(const std::string& groupId) {
     std::vector<Member> members;
     auto rows = store_.database().Query(
-        "SELECT entity_id, player_id, role FROM guild_members WHERE group_id = ?1 ORDER BY position", groupId);
+        "SELECT entity_id, player_id, role FROM guild_members WHERE group_id = ?1 ORDER BY position",
+        groupId);
     while (rows.Step())
         members.push_back(Member{rows.Text(0), rows.Text(1), rows.Text(2)});
     return members;
 }
 
-std::optional<GuildGroups::Member> GuildGroups::MemberOf(const std::string& groupId, std::string_view entityId) {
+std::optional<GuildGroups::Member> GuildGroups::MemberOf(const std::string& groupId,
+                                                         std::string_view entityId) {
     for (Member& member : Members(groupId))
         if (member.entityId == entityId)
             return std::move(member);
@@ -160,9 +164,8 @@ std::optional<std::string> GuildGroups::PlayerOfEntity(const EntityKey& entity) 
 }
 
 bool GuildGroups::HasRow(const char* table, const std::string& groupId, std::string_view entityId) {
-    auto row = store_.database().Query(std::string("SELECT 1 FROM ") + table +
-                                           " WHERE group_id = ?1 AND entity_id = ?2",
-                                       groupId, entityId);
+    auto row = store_.database().Query(
+        std::string("SELECT 1 FROM ") + table + " WHERE group_id = ?1 AND entity_id = ?2", groupId, entityId);
     return row.Step();
 }
 
@@ -196,9 +199,10 @@ void GuildGroups::RemoveRow(const char* table, const std::string& groupId, std::
 void GuildGroups::Join(const Group& group, const std::string& entityId, const std::string& playFabId,
                        const std::string& role) {
     auto& db = store_.database();
-    db.Query("INSERT INTO guild_members (group_id, entity_id, player_id, role, position) VALUES (?1, ?2, ?3, ?4,"
-             " (SELECT COALESCE(MAX(position), 0) + 1 FROM guild_members))",
-             group.id, entityId, playFabId, role)
+    db.Query(
+          "INSERT INTO guild_members (group_id, entity_id, player_id, role, position) VALUES (?1, ?2, ?3, ?4,"
+          " (SELECT COALESCE(MAX(position), 0) + 1 FROM guild_members))",
+          group.id, entityId, playFabId, role)
         .Run();
     db.Query("DELETE FROM guild_applications WHERE entity_id = ?1", entityId).Run();
     db.Query("DELETE FROM guild_invitations WHERE entity_id = ?1", entityId).Run();
@@ -243,7 +247,8 @@ Reply<GuildGroups::EntityKey> GuildGroups::FindPlayerByDisplayName(std::string_v
     return EntityKey{account->entityId, kPlayerType};
 }
 
-Reply<Done> GuildGroups::Apply(const EntityKey& group, const EntityKey& entity, bool autoAcceptOutstandingInvite) {
+Reply<Done> GuildGroups::Apply(const EntityKey& group, const EntityKey& entity,
+                               bool autoAcceptOutstandingInvite) {
     const auto found = group.Type == kGroupType ? GroupById(group.Id) : std::nullopt;
     if (!found)
         return NoGroup();
@@ -339,8 +344,8 @@ Reply<Done> GuildGroups::ChangeRole(const EntityKey& group, std::string_view ori
         if (!member || member->role != originRole)
             return Refused("That player does not hold the role " + std::string(originRole) + ".");
         store_.database()
-            .Query("UPDATE guild_members SET role = ?3 WHERE group_id = ?1 AND entity_id = ?2", admin.value().id,
-                   key.Id, destinationRole)
+            .Query("UPDATE guild_members SET role = ?3 WHERE group_id = ?1 AND entity_id = ?2",
+                   admin.value().id, key.Id, destinationRole)
             .Run();
     }
     if (std::none_of(Members(admin.value().id).begin(), Members(admin.value().id).end(),
@@ -358,8 +363,8 @@ GuildGroups::EntityKey GuildGroups::Create(const std::string& name) {
     const Group group{"G" + std::to_string(count.Int(0) + 1) + "-" +
                           std::to_string(SandboxStore::ToMilliseconds(now_)),
                       name, kCapacity};
-    db.Query("INSERT INTO guild_groups (id, name, name_key, capacity) VALUES (?1, ?2, ?3, ?4)", group.id, name,
-             AccountRules::Folded(name), group.capacity)
+    db.Query("INSERT INTO guild_groups (id, name, name_key, capacity) VALUES (?1, ?2, ?3, ?4)", group.id,
+             name, AccountRules::Folded(name), group.capacity)
         .Run();
     const EntityKey founder = CallerKey();
     Join(group, founder.Id, caller_, kAdminsRole);
@@ -458,7 +463,8 @@ Json GuildGroups::MembersReply() {
         for (const Member& member : Members(group->id)) {
             reply.guildMembers.push_back({{member.entityId, kPlayerType}});
             reply.guildMembersRoles.push_back(member.role);
-            if (auto profile = engine::ReadRecord<protocol::ProfileData>(ProfileOf(member.playFabId, group->name)))
+            if (auto profile =
+                    engine::ReadRecord<protocol::ProfileData>(ProfileOf(member.playFabId, group->name)))
                 reply.guildMembersProfiles.push_back(std::move(profile).value());
             if (member.playFabId == caller_)
                 reply.isAdmin = member.role == kAdminsRole;
@@ -489,7 +495,8 @@ Json GuildGroups::MembersReply() {
             if (const auto list = document.find(key); list != document.end() && list->is_array())
                 for (const Json& text : *list)
                     if (text.is_string())
-                        (std::string_view(key) == "members" ? properties.members : properties.guildContributions)
+                        (std::string_view(key) == "members" ? properties.members
+                                                            : properties.guildContributions)
                             .push_back(text.get<std::string>());
     }
     auto invitations = store_.database().Query(
@@ -504,7 +511,8 @@ Json GuildGroups::MembersReply() {
 }
 
 void GuildGroups::EnsureDocument(const std::string& name) {
-    if (const auto group = GroupByName(name); group && documents_ && !documents_->Read(kCollection, group->name))
+    if (const auto group = GroupByName(name);
+        group && documents_ && !documents_->Read(kCollection, group->name))
         WriteDocument(*group);
 }
 
@@ -525,19 +533,20 @@ bool GuildGroups::Seed(const Json& guild) {
     for (const Json& id : *ids) {
         const auto account = id.is_string() ? store_.FindAccount(id.get<std::string>()) : std::nullopt;
         if (!account || GroupOfPlayer(account->playFabId)) {
-            engine::Log::Warning("Sandbox content: a member of the guild \"{}\" is no free player; skipped", name);
+            engine::Log::Warning("Sandbox content: a member of the guild \"{}\" is no free player; skipped",
+                                 name);
             return false;
         }
         const auto admins = guild.find("admins");
-        const bool admin = members.empty() || (admins != guild.end() && admins->is_array() &&
-                                               std::find(admins->begin(), admins->end(), id) != admins->end());
+        const bool admin =
+            members.empty() || (admins != guild.end() && admins->is_array() &&
+                                std::find(admins->begin(), admins->end(), id) != admins->end());
         members.emplace_back(*account, admin ? kAdminsRole : kMembersRole);
     }
     auto& db = store_.database();
-    const Group group{"G-" + AccountRules::Folded(name), name,
-                      IntField(guild, "maxNumber", kCapacity)};
-    db.Query("INSERT INTO guild_groups (id, name, name_key, capacity) VALUES (?1, ?2, ?3, ?4)", group.id, name,
-             AccountRules::Folded(name), group.capacity)
+    const Group group{"G-" + AccountRules::Folded(name), name, IntField(guild, "maxNumber", kCapacity)};
+    db.Query("INSERT INTO guild_groups (id, name, name_key, capacity) VALUES (?1, ?2, ?3, ?4)", group.id,
+             name, AccountRules::Folded(name), group.capacity)
         .Run();
     for (const auto& [account, role] : members)
         Join(group, account.entityId, account.playFabId, role);

@@ -60,11 +60,12 @@ public:
     Reply<EntityKey> FindGroup(std::string_view name);
     Reply<EntityKey> FindPlayerByDisplayName(std::string_view displayName);
     Reply<Done> Apply(const EntityKey& group, const EntityKey& entity, bool autoAcceptOutstandingInvite);
-    Reply<Done> Invite(const EntityKey& group, const EntityKey& entity, bool autoAcceptOutstandingApplication);
+    Reply<Done> Invite(const EntityKey& group, const EntityKey& entity,
+                       bool autoAcceptOutstandingApplication);
     Reply<Done> RemoveApplication(const EntityKey& group, const EntityKey& entity);
     Reply<Done> RemoveMembers(const EntityKey& group, const std::vector<EntityKey>& members);
-    Reply<Done> ChangeRole(const EntityKey& group, std::string_view originRole, std::string_view destinationRole,
-                           const std::vector<EntityKey>& members);
+    Reply<Done> ChangeRole(const EntityKey& group, std::string_view originRole,
+                           std::string_view destinationRole, const std::vector<EntityKey>& members);
 
     // ---- What the guild functions use ----
     // The caller's own title player entity.

@@ -562,8 +562,8 @@ Json KeysJson(const std::vector<EntityKey>& keys) {
 
 template <class T>
 void LocalBackend::SendGroupCall(const std::string& name, Json argument,
-                                 std::function<Reply<T>(GuildGroups& groups)> work, ResultCallback<T> onSuccess,
-                                 ErrorCallback onError) {
+                                 std::function<Reply<T>(GuildGroups& groups)> work,
+                                 ResultCallback<T> onSuccess, ErrorCallback onError) {
     Send<T>(
         name, std::move(argument), "Groups",
         [this, work = std::move(work)](const std::string& ticket) -> Reply<T> {
@@ -593,11 +593,14 @@ void LocalBackend::GetGroup(const std::string& groupName, ResultCallback<EntityK
         std::move(onError));
 }
 
-void LocalBackend::ApplyToGroup(const EntityKey& group, const EntityKey& entity, bool autoAcceptOutstandingInvite,
-                                std::function<void()> onSuccess, ErrorCallback onError) {
+void LocalBackend::ApplyToGroup(const EntityKey& group, const EntityKey& entity,
+                                bool autoAcceptOutstandingInvite, std::function<void()> onSuccess,
+                                ErrorCallback onError) {
     SendGroupCall<Done>(
         "ApplyToGroup",
-        {{"Group", KeyJson(group)}, {"Entity", KeyJson(entity)}, {"AutoAcceptOutstandingInvite", autoAcceptOutstandingInvite}},
+        {{"Group", KeyJson(group)},
+         {"Entity", KeyJson(entity)},
+         {"AutoAcceptOutstandingInvite", autoAcceptOutstandingInvite}},
         [=](GuildGroups& groups) { return groups.Apply(group, entity, autoAcceptOutstandingInvite); },
         Unit(std::move(onSuccess)), std::move(onError));
 }
@@ -627,8 +630,8 @@ void LocalBackend::RemoveGroupApplication(const EntityKey& group, const EntityKe
                                           std::function<void()> onSuccess, ErrorCallback onError) {
     SendGroupCall<Done>(
         "RemoveGroupApplication", {{"Group", KeyJson(group)}, {"Entity", KeyJson(entity)}},
-        [=](GuildGroups& groups) { return groups.RemoveApplication(group, entity); }, Unit(std::move(onSuccess)),
-        std::move(onError));
+        [=](GuildGroups& groups) { return groups.RemoveApplication(group, entity); },
+        Unit(std::move(onSuccess)), std::move(onError));
 }
 
 void LocalBackend::RemoveMembers(const EntityKey& group, const std::vector<EntityKey>& members,
@@ -640,15 +643,18 @@ void LocalBackend::RemoveMembers(const EntityKey& group, const std::vector<Entit
 }
 
 void LocalBackend::ChangeMemberRole(const EntityKey& group, const std::string& originRoleId,
-                                    const std::string& destinationRoleId, const std::vector<EntityKey>& members,
-                                    std::function<void()> onSuccess, ErrorCallback onError) {
+                                    const std::string& destinationRoleId,
+                                    const std::vector<EntityKey>& members, std::function<void()> onSuccess,
+                                    ErrorCallback onError) {
     SendGroupCall<Done>(
         "ChangeMemberRole",
         {{"Group", KeyJson(group)},
          {"OriginRoleId", originRoleId},
          {"DestinationRoleId", destinationRoleId},
          {"Members", KeysJson(members)}},
-        [=](GuildGroups& groups) { return groups.ChangeRole(group, originRoleId, destinationRoleId, members); },
+        [=](GuildGroups& groups) {
+            return groups.ChangeRole(group, originRoleId, destinationRoleId, members);
+        },
         Unit(std::move(onSuccess)), std::move(onError));
 }
 

@@ -101,15 +101,16 @@ void LocalDocumentStore::StopListening(const std::string& collection, engine::Ev
 void LocalDocumentStore::Reload(Collection& collection) {
     std::vector<DocumentSnapshot> documents;
     try {
-        auto rows = database_.Query("SELECT id, fields FROM documents WHERE collection = ?1 ORDER BY position",
-                                    collection.name);
+        auto rows = database_.Query(
+            "SELECT id, fields FROM documents WHERE collection = ?1 ORDER BY position", collection.name);
         while (rows.Step()) {
             auto fields = engine::ParseJson(rows.Text(1));
             if (fields && fields->is_object())
                 documents.push_back(DocumentSnapshot{rows.Text(0), std::move(fields).value()});
             else
-                engine::Log::Error("Document store: the stored document {}/{} is no object of fields; left out",
-                                   collection.name, rows.Text(0));
+                engine::Log::Error(
+                    "Document store: the stored document {}/{} is no object of fields; left out",
+                    collection.name, rows.Text(0));
         }
     } catch (const StoreError& error) {
         engine::Log::Warning("Document store: {} cannot be read again ({}); this process's copy is published",
