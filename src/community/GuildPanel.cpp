@@ -70,8 +70,7 @@ void GuildPanel::Receive(const engine::Json& result, const RecordAction& onSucce
     if (onSuccess)
         onSuccess(guildData);
     const GuildData& data = *guildData;
-    engine::Show(notificationIcon, (!data.inGuild && !data.guildInvitations.empty()) ||
-                                       (data.isAdmin && !data.guildApplications.empty()));
+    engine::Show(notificationIcon, MarkShown(data));
     ChatController* chat = ChatController::Instance();
     if (data.inGuild) {
         const std::string& name = data.guildProperties.guildName;
@@ -89,6 +88,11 @@ void GuildPanel::Receive(const engine::Json& result, const RecordAction& onSucce
     }
     if (waitingToOpen_)
         ShowOpenPanel();
+}
+
+bool GuildPanel::MarkShown(const GuildData& data) {
+    return (!data.inGuild && !data.guildInvitations.empty()) ||
+           (data.isAdmin && !data.guildApplications.empty());
 }
 
 void GuildPanel::OpenGuildPanel() {

@@ -38,6 +38,10 @@ public:
     void OpenGuildPanel();
     void OpenGuildLeaderboardPanel();
 
+    // Whether the record lights the mark: an invitation to a player in no guild, an application to an
+    // admin.
+    static bool MarkShown(const GuildData& data);
+
     // The mark on the town's guild building, and the entry itself.
     static GuildPanel& Build(engine::Object& building);
 

@@ -282,6 +282,46 @@ TEST(GuildDataTest, RepliesWhoseParallelListsDifferDoNotRead) {
     EXPECT_TRUE(game::GuildData::Read(Json(engine::DumpJson(cases[1].reply))).ok());
 }
 
+// The town's mark: an invitation for a player in no guild, an application for an admin only.
+TEST(GuildDataTest, TheMarkShowsAnInvitationToAPlayerInNoGuildAndAnApplicationToAnAdmin) {
+    struct Case {
+        bool inGuild, isAdmin;
+        int invitations, applications;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{false, false, 0, 0, false}, Case{false, false, 2, 0, true}, Case{true, true, 0, 1, true},
+          Case{true, false, 0, 3, false}, Case{true, false, 1, 0, false}, Case{true, true, 0, 0, false}}) {
+        game::GuildData data;
+        data.inGuild = c.inGuild;
+        data.isAdmin = c.isAdmin;
+        data.guildInvitations.resize(static_cast<std::size_t>(c.invitations));
+        data.guildApplications.resize(static_cast<std::size_t>(c.applications));
+        EXPECT_EQ(GuildPanel::MarkShown(data), c.shown)
+            << c.inGuild << c.isAdmin << c.invitations << c.applications;
+    }
+}
+
+// An answer that comes after the panel closed still updates the town's entry (its record, mark, room
+// and profile name); the closed panel is not drawn.
+TEST_F(GuildPanelTest, AnAnswerAfterThePanelClosedUpdatesOnlyTheTownsEntry) {
+    MakeGuild("Ironhold", "ann", {});
+    SignIn("ann");
+    GuildPanel& entry = OpenTown();
+    GuildController& panel = OpenGuild();
+    world.backend().DelayNext("RemoveMembers", 1.0);
+    panel.LeaveGuild();
+    panel.Close();
+    engine.RunFor(2.0);
+    EXPECT_EQ(GuildController::Instance(), nullptr);
+    ASSERT_TRUE(entry.guildData);
+    EXPECT_FALSE(entry.guildData->inGuild);
+    EXPECT_EQ(game::Profile::GetProfileData().guildName.value_or("?"), "");
+    EXPECT_EQ(game::ChatController::Instance()->chatData.guildRoomName, "");
+    EXPECT_FALSE(Loading());
+    EXPECT_TRUE(world.log().Faults().empty());
+}
+
 Json Quests(const std::vector<std::pair<std::string, int>>& quests) {
     Json missions = Json::object();
     int key = 0;
