@@ -17,6 +17,8 @@ namespace game {
 // One row of a board outside the leaderboards panel (the events' boards): the name and the score.
 class LeaderboardEntryHandler : public engine::Behaviour {
 public:
+    static constexpr const char* kTemplate = "Community/LeaderboardEntry";
+
     engine::Handle<engine::Text> playerName;
     engine::Handle<engine::Text> score;
 

@@ -7,6 +7,7 @@
 #include "community/GuildController.h"
 #include "community/HeroHistoryView.h"
 #include "community/LeaderBoards.h"
+#include "community/LeaderboardEntryHandler.h"
 #include "community/MatchHistoryView.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
@@ -23,6 +24,8 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { RoomActiveView::Build(root); });
     registry.RegisterScene(kArea, ArenaController::kSceneName, ArenaController::BuildPanel);
     registry.RegisterScene(kArea, LeaderBoards::kSceneName, LeaderBoards::BuildPanel);
+    registry.RegisterTemplate(kArea, LeaderboardEntryHandler::kTemplate,
+                              [](engine::Object& root) { LeaderboardEntryHandler::Build(root); });
     registry.RegisterScene(kArea, GuildController::kSceneName, GuildController::BuildPanel);
     registry.RegisterTemplate(kArea, EmoteView::kTemplate,
                               [](engine::Object& root) { EmoteView::Build(root); });

@@ -23,11 +23,17 @@
 #include "shops/PackagesController.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
+#include "world/Buff_Shop_EventsManager.h"
 #include "world/CampaignMenuHandler.h"
+#include "world/DiscountEventManager.h"
+#include "world/EventsManager.h"
 #include "world/HighlightHandler.h"
+#include "world/Info_EventsManager.h"
 #include "world/LevelPanel.h"
 #include "world/LevelSelectionLogic.h"
+#include "world/MapEventsManager.h"
 #include "world/MapProgressManager.h"
+#include "world/Shop_EventsManager.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
 #include "world/TownBuildings.h"
@@ -140,12 +146,22 @@ void BuildTownScene(engine::Scene& scene) {
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);
     SkinPanel::Build(root);
+    // The live event's entries and banners, each shown or hidden by the event's status.
+    engine::Object& events = root.AddChild("Events");
+    DiscountEventManager::Build(events);
+    // Their panels above the whole town.
+    engine::Object& panels = root.AddChild("EventPanels");
+    Buff_Shop_EventsManager::Build(events, panels);
+    EventsManager::Build(events, panels);
+    Shop_EventsManager::Build(events, panels);
+    Info_EventsManager::Build(events, panels);
 }
 
 void BuildMapScene(engine::Scene& scene) {
     engine::Object& root = Canvas(scene, "MapCanvas", "The campaign map");
     CurrencyManager::Build(root);
     MapProgressManager::Build(root);
+    MapEventsManager::Build(root);
     LevelPanel& panel = LevelPanel::Build(root);
     LevelSelectionLogic& map = LevelSelectionLogic::Build(root, panel, kMapStageButtons);
     engine::MakeButton(root, "TownButton", "Back to the town")

@@ -27,7 +27,7 @@ RECORD_JSON(UnderworldInformation, levelDescription, levelName, levelCost)
 // One offer of the event shop (title data "EventShop").
 struct ShopItemData {
     std::string itemId;
-    std::string currencyCode; // a two-letter currency code
+    std::string currencyCode; // the id of the inventory item that pays
     std::string catalog;
     std::int32_t itemPrice = 0;
     bool operator==(const ShopItemData&) const = default;

@@ -6,6 +6,7 @@
 #include "world/CampaignManager.h"
 #include "world/CampaignMenuHandler.h"
 #include "world/EnergyManager.h"
+#include "world/EventStageView.h"
 #include "world/GameplayTutorialManager.h"
 #include "world/HubScenes.h"
 #include "world/LevelPanel.h"
@@ -13,7 +14,9 @@
 #include "world/MiniGameScene.h"
 #include "world/MiniGameScoreScreen.h"
 #include "world/PuzzleButton.h"
+#include "world/RewardEntryHandler.h"
 #include "world/SOMShopItemView.h"
+#include "world/ShopItemHandler.h"
 #include "world/UnderworldManager.h"
 
 namespace game {
@@ -41,7 +44,11 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
     registry.RegisterTemplate(kArea, PuzzleButton::kTemplate, PuzzleButton::BuildTemplate);
     registry.RegisterTemplate(kArea, SOMShopItemView::kTemplate, SOMShopItemView::BuildTemplate);
     registry.RegisterTemplate(kArea, BattlePassItemSOMView::kTemplate, BattlePassItemSOMView::BuildTemplate);
+    // The event screens' rows; the screens themselves stand in the town and on the map.
+    registry.RegisterTemplate(kArea, EventStageView::kTemplate, EventStageView::BuildTemplate);
+    registry.RegisterTemplate(kArea, ShopItemHandler::kTemplate, ShopItemHandler::BuildTemplate);
     // Kept for completeness; nothing of the game makes them.
+    registry.RegisterTemplate(kArea, RewardEntryHandler::kTemplate, RewardEntryHandler::BuildTemplate);
     registry.RegisterTemplate(kArea, EnergyManager::kTemplate, EnergyManager::BuildTemplate);
     registry.RegisterTemplate(kArea, Levelsimulator::kTemplate, Levelsimulator::BuildTemplate);
 }

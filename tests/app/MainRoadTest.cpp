@@ -6,6 +6,7 @@
 #include "app/Client.h"
 #include "app/Runner.h"
 #include "app/frontend/FrontEnd.h"
+#include "engine/DateText.h"
 #include "engine/Json.h"
 
 #include <gmock/gmock.h>
@@ -44,6 +45,9 @@ std::string MainRoadScript() {
 // What differs from one run to the next, masked: the identifiers the sandbox draws at random (words of
 // 16 or more upper-case hexadecimal digits), numbered by first appearance so that one identifier reads
 // the same everywhere, and the wall-clock times the sandbox stamps and the game server's port.
+// The moment every run starts at.
+constexpr const char* kRoadStart = "12/27/2026 12:00:00 PM";
+
 class RunMask {
 public:
     std::string operator()(const std::string& text) {
@@ -149,6 +153,9 @@ protected:
         {
             std::ostringstream out;
             app::Client client(options);
+            // One calendar for every run, so that what counts down to a fixed date (the live event's
+            // banners) reads the same each time.
+            client.engine().clock().system().SetUtcNow(engine::FromInvariantText(kRoadStart).value());
             frontend::FrontEnd frontEnd(client.engine(), out);
             client.Start();
             app::RunnerOptions runOptions;
@@ -307,8 +314,8 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
-    EXPECT_EQ(buildings, 23u) << last; // eighteen buildings, the boss's tag, the three reward buttons and
-                                       // the campaign's entry
+    EXPECT_EQ(buildings, 27u) << last; // eighteen buildings, the boss's tag, the three reward buttons, the
+                                       // campaign's entry and the live event's four entries
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
     EXPECT_NE(last.find("Food: 25/30"), std::string::npos) << last;

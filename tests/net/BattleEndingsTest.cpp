@@ -50,6 +50,12 @@ protected:
         if (c.mode == GameMode::Underworld)
             world.sandbox().store().SetData(playerId, sandbox::DataKind::User, "PuzzleUnlock", "true",
                                             "Private", {});
+        // An event stage is played once unlocked, with an entry left.
+        if (c.mode == GameMode::Event)
+            world.sandbox().store().SetData(
+                playerId, sandbox::DataKind::ReadOnly, "EventPersonalData",
+                R"({"currentEntries":5,"resetTime":"1/1/2099 12:00:00 AM","eventStages":[{"unlocked":true}]})",
+                "Private", {});
         StartBattle(c.mode, c.level);
         if (c.mode == GameMode::Lobby) {
             ASSERT_TRUE(Step(

@@ -38,9 +38,10 @@ struct BattleSessionFunctionsTest : ::testing::Test {
     BattleSessionFunctionsTest() {
         sessions->SetEndpoint(sandbox::gameserver::GameServerEndpoint{"127.0.0.1", kPort});
         sandbox::RegisterBattleSessionFunctions(sandbox, sessions);
-        // These cases are about sessions: stages are admitted on their form (the Stage row's own rules are
-        // MapFunctionsTest's).
+        // These cases are about sessions: stages and event stages are admitted on their form (the Stage
+        // row's own rules are MapFunctionsTest's, the Event row's EventFunctionsTest's).
         sandbox.admission().Register(GameMode::Stage, {});
+        sandbox.admission().Register(GameMode::Event, {});
         ann = sandbox.LoginWithPlayFab("ann", "secret1").value();
     }
 

@@ -242,6 +242,24 @@ TEST_F(GameServerEndingsTest, TheStageWinWritesItsStarsAndTheUnderworldWinItsPro
     EXPECT_EQ(Statistic("BossDamageLevel"), 10);
 }
 
+// An event stage's win adds the stage's loot of "EventDrops" to what the battle dropped; a loss gives none.
+TEST_F(GameServerEndingsTest, AnEventWinAlsoGivesTheStagesLoot) {
+    Store().SetTitleData("EventDrops",
+                         R"({"Items":[{"loot":[{"itemId":"GD","catalog":"Currencies","amount":7},)"
+                         R"({"itemId":"GD","catalog":"Currencies","amount":0}],"possibleLoot":[]}]})");
+    ASSERT_TRUE(Play(GameMode::Event));
+    Strike();
+    ASSERT_TRUE(Until("ClientWinEndGame"));
+    const Json record = Json::parse(Last("ClientWinEndGame")->arguments[0].get<std::string>());
+    EXPECT_EQ(record["droppedRewards"],
+              Json::parse(R"([{"itemType":"GD","amount":17},{"itemType":"EXP","amount":5}])"));
+    EXPECT_EQ(Gold(), 117);
+    ASSERT_TRUE(Play(GameMode::Event));
+    Send(NetworkAgentCommands::kLeaveGame);
+    ASSERT_TRUE(Until("ClientLoseEndGame"));
+    EXPECT_EQ(Gold(), 117);
+}
+
 TEST_F(GameServerEndingsTest, AStageWonWithAHeroLostHasTwoStarsOnTheWireAndInTheProgress) {
     Store().SetData(annId, DataKind::User, "LevelProgress", "3,3,1", "Private", {});
     ASSERT_TRUE(Play(GameMode::Stage, 3));

@@ -5,6 +5,9 @@
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxStore.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace sandbox {
 
 engine::Json TitleItemList(SandboxStore& store, std::string_view key) {
@@ -34,6 +37,32 @@ std::optional<std::string> GrantReward(const FunctionContext& context, PlayerInv
         if (const auto granted = inventory.GrantItem(catalog, itemId); !granted.ok())
             return granted.error().message;
     return std::nullopt;
+}
+
+std::int64_t UsesOf(PlayerInventoryStore& inventory, std::string_view itemId) {
+    std::int64_t uses = 0;
+    for (const auto& item : inventory.Items())
+        if (item.ItemId == itemId)
+            uses += item.RemainingUses.value_or(0);
+    return uses;
+}
+
+// Takes count uses of the player's instances of itemId, first granted first; the caller checked they
+// suffice.
+void TakeUses(PlayerInventoryStore& inventory, std::string_view itemId, std::int64_t count) {
+    for (const auto& item : inventory.Items()) {
+        if (count <= 0)
+            return;
+        if (item.ItemId != itemId || item.RemainingUses.value_or(0) <= 0)
+            continue;
+        const std::int32_t take =
+            static_cast<std::int32_t>(std::min<std::int64_t>(count, *item.RemainingUses));
+        if (!inventory.ConsumeItem(item.ItemInstanceId, take).ok())
+            throw std::runtime_error("the uses of " + std::string(itemId) + " changed while they were taken");
+        count -= take;
+    }
+    if (count > 0)
+        throw std::runtime_error("too few uses of " + std::string(itemId) + " were left");
 }
 
 std::optional<FunctionOutcome> RefuseAnyArgument(std::string_view function, const FunctionContext& context) {

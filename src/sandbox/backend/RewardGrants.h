@@ -28,6 +28,12 @@ std::optional<std::string> GrantReward(const FunctionContext& context, PlayerInv
                                        const std::string& catalog, const std::string& itemId,
                                        std::int32_t amount);
 
+// The remaining uses of the player's instances of itemId.
+std::int64_t UsesOf(PlayerInventoryStore& inventory, std::string_view itemId);
+// Takes count uses of the player's instances of itemId, first granted first; the caller checked they
+// suffice (a shortfall throws, which undoes the call's writes).
+void TakeUses(PlayerInventoryStore& inventory, std::string_view itemId, std::int64_t count);
+
 // The script error of a function that takes no argument, called with one (an empty text counts as none).
 std::optional<FunctionOutcome> RefuseAnyArgument(std::string_view function, const FunctionContext& context);
 

@@ -14,6 +14,7 @@
 #include "sandbox/backend/DailyLoginFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/EventFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
 #include "sandbox/backend/GuildFunctions.h"
@@ -131,6 +132,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterDailyLoginFunctions(*this);
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
+    RegisterEventFunctions(*this);
     RegisterGuildFunctions(*this);
 }
 

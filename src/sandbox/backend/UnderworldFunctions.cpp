@@ -75,32 +75,6 @@ std::string TextOf(const Json& record, const char* field) {
     return found != record.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::int64_t UsesOf(PlayerInventoryStore& inventory, std::string_view itemId) {
-    std::int64_t uses = 0;
-    for (const auto& item : inventory.Items())
-        if (item.ItemId == itemId)
-            uses += item.RemainingUses.value_or(0);
-    return uses;
-}
-
-// Takes count uses of the player's instances of itemId, first granted first; the caller checked they
-// suffice.
-void TakeUses(PlayerInventoryStore& inventory, std::string_view itemId, std::int64_t count) {
-    for (const auto& item : inventory.Items()) {
-        if (count <= 0)
-            return;
-        if (item.ItemId != itemId || item.RemainingUses.value_or(0) <= 0)
-            continue;
-        const std::int32_t take =
-            static_cast<std::int32_t>(std::min<std::int64_t>(count, *item.RemainingUses));
-        if (!inventory.ConsumeItem(item.ItemInstanceId, take).ok())
-            throw std::runtime_error("the uses of " + std::string(itemId) + " changed while they were taken");
-        count -= take;
-    }
-    if (count > 0)
-        throw std::runtime_error("too few uses of " + std::string(itemId) + " were left");
-}
-
 // A reset time that has passed or does not read is due.
 bool Due(const Json& entry, const char* field, engine::UtcTime now) {
     const auto time = engine::FromInvariantText(TextOf(entry, field));

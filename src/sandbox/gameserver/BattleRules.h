@@ -139,6 +139,7 @@ private:
     void GainEnergy(State& state, BoardUnit& unit, std::int32_t amount);
     bool CheckEnd(State& state);
     void End(State& state, bool won, std::string_view why);
+    void AddEventLoot(State& state);
     // ClientResetGame, then the level opened anew on the same link.
     void PlayLevel(Battle& battle, std::int32_t level);
     // After a hero acted: the next choice, or the end of the turn when no hero can act any more.

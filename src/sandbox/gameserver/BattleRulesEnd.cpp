@@ -1,6 +1,9 @@
 #include "sandbox/gameserver/BattleRules.h"
 #include "sandbox/gameserver/BattleRulesState.h"
 
+#include "engine/Numbers.h"
+#include "sandbox/backend/EventFunctions.h"
+#include "sandbox/backend/RewardGrants.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/gameserver/Battle.h"
 #include "sandbox/gameserver/BattleCards.h"
@@ -110,6 +113,24 @@ bool BattleRules::CheckEnd(State& state) {
     return false;
 }
 
+// An event stage's win also gives the stage's loot of the title data "EventDrops" (stage n at n - 1).
+void BattleRules::AddEventLoot(State& state) {
+    const engine::Json drops = TitleItemList(backend_.store(), kEventDropsKey);
+    const std::int32_t stage = state.request.level;
+    if (stage < 1 || static_cast<std::size_t>(stage) > drops.size() || !drops[stage - 1].is_object())
+        return;
+    const auto loot = drops[stage - 1].find("loot");
+    if (loot == drops[stage - 1].end() || !loot->is_array())
+        return;
+    for (const engine::Json& item : *loot) {
+        if (!item.is_object() || !item.contains("itemId") || !item["itemId"].is_string())
+            continue;
+        const auto amount = item.contains("amount") ? engine::JsonInt32(item["amount"], false) : std::nullopt;
+        if (amount && *amount > 0)
+            AddDrop(state.drops, item["itemId"].get<std::string>(), *amount);
+    }
+}
+
 void BattleRules::End(State& state, bool won, std::string_view why) {
     StopTimeout(state);
     ResetHighlight(state);
@@ -118,6 +139,8 @@ void BattleRules::End(State& state, bool won, std::string_view why) {
     engine::Log::Message("Game server: connection {} {} the battle: {}", state.connection,
                          won ? "won" : "lost", why);
     const bool arena = mode == GameMode::Arena || mode == GameMode::Lobby;
+    if (won && mode == GameMode::Event)
+        AddEventLoot(state);
     const std::string opponentId = state.opponent.playerId.value_or("");
     BattleResult result;
     result.gameMode = mode;
