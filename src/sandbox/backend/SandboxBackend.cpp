@@ -19,6 +19,7 @@
 #include "sandbox/backend/EventFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/GuildFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MapFunctions.h"
@@ -136,6 +137,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
     RegisterEventFunctions(*this);
+    RegisterGuildFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
