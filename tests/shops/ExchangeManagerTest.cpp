@@ -54,7 +54,7 @@ TEST(ExchangeManagerPrice, TheFirstMatchingWordDecidesTheGemPrice) {
     const std::pair<const char*, std::int32_t> cases[] = {
         {"DragonCommonKey", 100}, {"BossKey_Boss", 200},   {"RoyalToolbox", 400}, {"Toolbox", 150},
         {"PickAxe_Common", 100},  {"RuneChest_Epic", 400}, {"Rare_Thing", 200},   {"Nothing", 100},
-        {"common_rare", 200},     {"common", 100},
+        {"common_Rare", 200},     {"common", 100},
     };
     for (const auto& [id, price] : cases)
         EXPECT_EQ(ExchangeManager::ChooseItemPrice(id), price) << id;
