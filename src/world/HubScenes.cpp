@@ -2,6 +2,7 @@
 
 #include "backend/Profile.h"
 #include "community/ChatController.h"
+#include "community/GuildPanel.h"
 #include "community/PlayerProfileUI.h"
 #include "community/WorldChatController.h"
 #include "core/CurrencyManager.h"
@@ -18,6 +19,7 @@
 #include "heroes/TeamSelection.h"
 #include "missions/BattlePassController.h"
 #include "missions/DailyLoginController.h"
+#include "missions/DailyRewardsPanel.h"
 #include "missions/SpinWheelController.h"
 #include "missions/VIPController.h"
 #include "shops/PackagesController.h"
@@ -141,10 +143,13 @@ void BuildTownScene(engine::Scene& scene) {
     BuildBuildings(scene, root);
     if (engine::Object* chat = root.Find("TownScrollView/Content/Chat"))
         WorldChatController::Build(*chat);
+    if (engine::Object* guild = root.Find("TownScrollView/Content/Guild"))
+        GuildPanel::Build(*guild);
     VIPController::Build(root);
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);
     SkinPanel::Build(root);
+    DailyRewardsPanel::Build(root, root.Find("TownScrollView/Content/DailyRewards"));
     // The live event's entries and banners, each shown or hidden by the event's status.
     engine::Object& events = root.AddChild("Events");
     DiscountEventManager::Build(events);

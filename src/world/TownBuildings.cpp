@@ -1,9 +1,11 @@
 #include "world/TownBuildings.h"
 
+#include "community/GuildPanel.h"
 #include "community/WorldChatController.h"
 #include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "missions/DailyRewardsPanel.h"
 #include "missions/QuestManager.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
@@ -28,7 +30,10 @@ void OpenBarracks() {
 
 void OpenGuildHall() {
     TownBuildingController::OnGuildOpened();
-    Lock::OpenPanel("GuildPanel");
+    if (GuildPanel* guild = GuildPanel::Instance())
+        guild->OpenGuildPanel();
+    else
+        engine::Log::Error("The town has no guild entry to open the guild panel with");
 }
 
 void OpenUnderworld() {
@@ -79,6 +84,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
         {"Chat", "Town/Chat", &OpenChat, {}},
         {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
+        {"DailyRewards", "Town/DailyRewards", &DailyRewardsPanel::Open, {}},
     };
     return rows;
 }

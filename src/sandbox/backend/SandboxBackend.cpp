@@ -10,13 +10,16 @@
 #include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
+#include "sandbox/backend/CheckInFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/DailyLoginFunctions.h"
+#include "sandbox/backend/DailyMissionFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/EventFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/GuildFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MapFunctions.h"
@@ -124,6 +127,8 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterWalletFunctions(*this);
     RegisterMintFunctions(*this);
     RegisterTownQuestFunctions(*this);
+    RegisterDailyMissionFunctions(*this);
+    RegisterCheckInFunctions(*this);
     RegisterShardChestFunctions(*this);
     RegisterArenaChestFunctions(*this);
     RegisterForgeFunctions(*this);
@@ -134,6 +139,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
     RegisterEventFunctions(*this);
+    RegisterGuildFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

@@ -155,6 +155,17 @@ public:
     Reply<ConsumeItemResult> ConsumeItem(std::string_view ticket, std::string_view itemInstanceId,
                                          std::int32_t consumeCount);
 
+    // A purchase of one catalogue item for a virtual currency (SandboxBackendPurchase.cpp). The price is
+    // the item's in that currency, or the store's when storeId is given; a price that differs, a currency
+    // the item is not sold for ("InvalidParams"), a missing item ("ItemNotFound") or store
+    // ("StoreNotFound") and a short balance ("InsufficientFunds") are refused, changing nothing. The
+    // player gets the item and, for a bundle, its bundled currencies and items, each bundled item with
+    // its own bundled currencies. A bundle whose custom data holds {"draw": "rotation"} grants one of its
+    // items instead, each purchase the next in turn. Answers the granted instances, the bought item first.
+    Reply<std::vector<platform::backend::ItemInstance>>
+    PurchaseItem(std::string_view ticket, std::string_view catalogVersion, std::string_view itemId,
+                 std::string_view virtualCurrency, std::int32_t price, std::string_view storeId);
+
     // The player's characters, and their data. A character that is not the caller's is refused with
     // "CharacterNotFound"; UpdateCharacterData refuses an empty key ("InvalidParams") and keeps an empty
     // value as an empty text. The read-only data is written only by the cloud functions.
@@ -183,7 +194,8 @@ public:
 
     // The shared documents, handed over by the composition root (which owns them and keeps them for the
     // backend's life); null until then. The functions write them through their FunctionContext.
-    void SetDocuments(DocumentWriter* documents) { documents_ = documents; }
+    // The guilds of the content's "guilds" section are seeded then, with their documents.
+    void SetDocuments(DocumentWriter* documents);
     // The admission table of battles ("StartGameDev" and the game server's next levels); later areas
     // and tests add their game modes' rows here.
     BattleAdmission& admission() { return admission_; }
