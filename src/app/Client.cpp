@@ -216,7 +216,8 @@ Client::Client(const ClientOptions& options)
     });
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
-    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount);
+    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount,
+                                                            game::Settings::Current().walletSigningKey);
     platform::walletconnect::SetCurrentWalletConnect(wallet_.get());
     sandbox::ChatServerOptions chatOptions;
     if (!options.inMemory) {

@@ -24,6 +24,7 @@
 #include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/MiniGameFunctions.h"
+#include "sandbox/backend/MintFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
@@ -124,6 +125,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterVipFunctions(*this);
     RegisterTownShopFunctions(*this);
     RegisterWalletFunctions(*this);
+    RegisterMintFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterDailyMissionFunctions(*this);
     RegisterCheckInFunctions(*this);
