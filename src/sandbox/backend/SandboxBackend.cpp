@@ -9,6 +9,7 @@
 #include "sandbox/backend/ArenaChestFunctions.h"
 #include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/DailyLoginFunctions.h"
@@ -132,6 +133,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
     RegisterEventFunctions(*this);
+    RegisterBossMineRows(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;
