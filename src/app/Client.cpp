@@ -218,6 +218,8 @@ Client::Client(const ClientOptions& options)
     });
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
+    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount);
+    platform::walletconnect::SetCurrentWalletConnect(wallet_.get());
     sandbox::ChatServerOptions chatOptions;
     if (!options.inMemory) {
         const fs::path folder = options.sandboxDir.empty() ? options.dataDir / "sandbox" : options.sandboxDir;

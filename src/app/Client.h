@@ -16,6 +16,7 @@
 #include "sandbox/gamesvc/LocalGamesService.h"
 #include "sandbox/iap/RecordingStore.h"
 #include "sandbox/push/LocalPush.h"
+#include "sandbox/walletconnect/LocalWalletConnect.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -92,6 +93,8 @@ private:
     // Made once the device identifier is known; declared after the engine, so they go first.
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    // The wallet app of the run, which approves with the settings' account.
+    std::unique_ptr<sandbox::LocalWalletConnect> wallet_;
     // Its history beside the backend's file, so two clients on one sandbox folder share the rooms.
     std::unique_ptr<sandbox::ChatServer> chat_;
     // Last, so it closes its links before the backend it checks tickets with goes.

@@ -8,6 +8,7 @@
 #include "community/LeaderBoards.h"
 #include "community/LeaderboardEntryHandler.h"
 #include "community/MatchHistoryView.h"
+#include "community/PlayerProfileUI.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
 #include "core/Screens.h"
@@ -37,6 +38,11 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
     registry.RegisterTemplate(kArea, LeaderBoards::kRowTemplate, LeaderBoards::BuildRow);
     registry.RegisterTemplate(kArea, ChatView::kRowTemplate,
                               [](engine::Object& root) { ChatView::BuildRow(root); });
+    registry.RegisterScene(kArea, PlayerProfileUI::kSceneName, PlayerProfileUI::BuildPanel);
+    registry.RegisterTemplate(kArea, PlayerProfileUI::kDisplayTemplate,
+                              [](engine::Object& root) { PlayerProfileUI::BuildDisplay(root); });
+    registry.RegisterTemplate(kArea, PlayerProfileUI::kPictureTemplate, PlayerProfileUI::BuildPictureToggle);
+    registry.RegisterTemplate(kArea, PlayerProfileUI::kFrameTemplate, PlayerProfileUI::BuildPictureToggle);
 }
 
 } // namespace game

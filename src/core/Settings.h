@@ -68,6 +68,9 @@ struct Settings {
     // and a translation fails with the reason logged.
     std::string translationEndpoint;
 
+    // The account the local stand-in of the wallet app approves pairings with (a checksummed address).
+    std::string walletAccount = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+
     // The settings of this run.
     static Settings& Current();
     // Reads the "settings" asset over the defaults; a missing asset keeps them, a bad one is logged.
@@ -80,6 +83,6 @@ RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, suppor
             heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, levelEventTokens,
             levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl,
             sanctumEntryEventToken, arenaThirdBandEventToken, arenaFourthBandEventToken, chatHost,
-            chatServerKey, translationEndpoint)
+            chatServerKey, translationEndpoint, walletAccount)
 
 } // namespace game

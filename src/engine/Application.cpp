@@ -20,6 +20,11 @@ void Application::OpenURL(std::string url) {
     openedUrls_.push_back(std::move(url));
 }
 
+void Application::SetClipboard(std::string text) {
+    clipboardWrites_.push_back(text);
+    clipboard_ = std::move(text);
+}
+
 void Application::SetFocus(bool focused) {
     if (focused == focused_)
         return;

@@ -31,6 +31,11 @@ public:
     void OpenURL(std::string url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+    // The system clipboard: what was last copied, and every copy in order.
+    void SetClipboard(std::string text);
+    const std::string& clipboard() const { return clipboard_; }
+    const std::vector<std::string>& clipboardWrites() const { return clipboardWrites_; }
+
     // What the platform reports; the events are raised on a change only.
     void SetFocus(bool focused);
     bool isFocused() const { return focused_; }
@@ -44,6 +49,8 @@ public:
 private:
     int quitCount_ = 0;
     std::vector<std::string> openedUrls_;
+    std::string clipboard_;
+    std::vector<std::string> clipboardWrites_;
     bool focused_ = true;
     bool paused_ = false;
 };

@@ -9,6 +9,7 @@
 namespace engine {
 
 class Material;
+struct Sprite;
 
 // A picture on screen, known by its sprite name. A Filled image shows fillAmount of itself (a bar).
 class Image : public Behaviour {
@@ -16,6 +17,8 @@ public:
     enum class Type { Simple, Filled };
 
     std::string sprite;
+    // A sprite made at run time (a QR code), drawn instead of the named one while set.
+    std::shared_ptr<const Sprite> runtimeSprite;
     Color color;
     Type type = Type::Simple;
     float fillAmount = 1;

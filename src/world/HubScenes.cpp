@@ -2,6 +2,7 @@
 
 #include "backend/Profile.h"
 #include "community/ChatController.h"
+#include "community/PlayerProfileUI.h"
 #include "community/WorldChatController.h"
 #include "core/CurrencyManager.h"
 #include "core/LoadingManager.h"
@@ -22,6 +23,7 @@
 #include "shops/PackagesController.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
+#include "wallet/WalletBridge.h"
 #include "world/Buff_Shop_EventsManager.h"
 #include "world/CampaignMenuHandler.h"
 #include "world/DiscountEventManager.h"
@@ -130,9 +132,9 @@ void BuildBuildings(engine::Scene& scene, engine::Object& root) {
 
 void BuildTownScene(engine::Scene& scene) {
     engine::Object& root = Canvas(scene, "TownCanvas", "Orrindale, the town");
-    const protocol::ProfileData profile = Profile::GetProfileData();
-    engine::MakeText(root, "PlayerName", profile.playerName.value_or(""));
-    engine::MakeText(root, "PlayerLevel", "Level " + std::to_string(profile.level));
+    // The wallet pairing first, so that the profile's displays find it when they start.
+    WalletBridge::Build(scene);
+    PlayerProfileUI::BuildDisplay(root.AddChild("ProfileDisplay"));
     CurrencyManager::Build(root);
     // The chat service first, so that the chat button finds it when the town starts.
     ChatController::Build(scene);

@@ -3,9 +3,7 @@
 // missions and puzzle progress kept through the map and a battle, the owned looks and the showroom, a
 // look equipped, the hero panel's splash and skill, a shard chest opened and its stock still lowered
 // after a restart on the same folder.
-#include "app/Client.h"
-#include "app/Runner.h"
-#include "app/frontend/FrontEnd.h"
+#include "ClientSession.h"
 #include "backend/PlayfabManager.h"
 #include "engine/Json.h"
 #include "missions/DailyMissionMaster.h"
@@ -26,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::Session;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -37,48 +36,6 @@ tap Log in
 wait 3
 screen
 )";
-
-// One run of the client on the folder; segments of commands run one after another on it.
-class Session {
-public:
-    Session(const fs::path& folder, const std::string& name) : trace_(folder / (name + ".jsonl")) {
-        app::ClientOptions options;
-        options.dataDir = folder / "data";
-        options.assetsDir = ORRINDALE_ASSETS_DIR;
-        options.tracePath = trace_.string();
-        options.version = ORRINDALE_VERSION;
-        client_ = std::make_unique<app::Client>(options);
-        frontEnd_ = std::make_unique<frontend::FrontEnd>(client_->engine(), out_);
-        client_->Start();
-        app::RunnerOptions runOptions;
-        runOptions.fast = true;
-        runner_ = std::make_unique<app::Runner>(client_->engine(), *frontEnd_, out_, runOptions);
-    }
-    // The output of the commands.
-    std::string Run(const std::string& commands) {
-        const std::size_t from = out_.str().size();
-        std::istringstream in(commands);
-        runner_->Run(in, false);
-        return out_.str().substr(from);
-    }
-    engine::Engine& engine() { return client_->engine(); }
-    // The journal so far.
-    std::vector<engine::Json> Journal() const {
-        std::vector<engine::Json> lines;
-        std::ifstream in(trace_);
-        for (std::string line; std::getline(in, line);)
-            if (auto json = engine::ParseJson(line))
-                lines.push_back(*json);
-        return lines;
-    }
-
-private:
-    fs::path trace_;
-    std::ostringstream out_;
-    std::unique_ptr<app::Client> client_;
-    std::unique_ptr<frontend::FrontEnd> frontEnd_;
-    std::unique_ptr<app::Runner> runner_;
-};
 
 struct DemoRoadTest : testing::Test {
     fs::path folder = fs::path(testing::TempDir()) / ("orrindale-demo-" + std::to_string(::getpid()));

@@ -308,8 +308,9 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
     for (const std::string& line : Lines(last)) {
         if (line.find("] ") == std::string::npos || line.find("  [") != 0)
             continue;
-        // The VIP entry is no building: it stands beside the town, outside the tutorial's dark panel.
-        if (line.find("] VIP 1") != std::string::npos)
+        // The VIP entry and the profile's button are no buildings: they stand beside the town, outside
+        // the tutorial's dark panel.
+        if (line.find("] VIP 1") != std::string::npos || line.find("] Profile") != std::string::npos)
             continue;
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;

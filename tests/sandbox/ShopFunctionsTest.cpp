@@ -6,6 +6,7 @@
 #include "engine/Json.h"
 #include "protocol/ResponseBody.h"
 #include "sandbox/backend/ShopFunctions.h"
+#include "sandbox/backend/WalletFunctions.h"
 
 namespace sandbox_test {
 namespace {

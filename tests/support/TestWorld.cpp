@@ -110,6 +110,8 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::gamesvc::SetCurrentGamesService(games_.get());
     push_ = std::make_unique<sandbox::LocalPush>(engine_, options.deviceId);
     platform::push::SetCurrentPush(push_.get());
+    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount);
+    platform::walletconnect::SetCurrentWalletConnect(wallet_.get());
     chat_ = std::make_unique<sandbox::ChatServer>(
         engine_, sandbox_, sandbox::ChatServerOptions{"", game::Settings::Current().chatServerKey});
     platform::chat::SetCurrentChat(chat_.get());

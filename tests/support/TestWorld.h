@@ -15,6 +15,7 @@
 #include "sandbox/gamesvc/LocalGamesService.h"
 #include "sandbox/iap/RecordingStore.h"
 #include "sandbox/push/LocalPush.h"
+#include "sandbox/walletconnect/LocalWalletConnect.h"
 
 #include <chrono>
 #include <optional>
@@ -83,6 +84,8 @@ public:
     sandbox::LocalDocumentStore& documents() { return documents_; }
     sandbox::LocalGamesService& games() { return *games_; }
     sandbox::LocalPush& push() { return *push_; }
+    // The wallet app, approving with the settings' account; set as the current wallet connection.
+    sandbox::LocalWalletConnect& wallet() { return *wallet_; }
     // In memory, with the settings' key; set as the current chat service.
     sandbox::ChatServer& chat() { return *chat_; }
     // Only with the gameServer option.
@@ -116,6 +119,7 @@ private:
     sandbox::LocalDocumentStore documents_;
     std::unique_ptr<sandbox::LocalGamesService> games_;
     std::unique_ptr<sandbox::LocalPush> push_;
+    std::unique_ptr<sandbox::LocalWalletConnect> wallet_;
     std::unique_ptr<sandbox::ChatServer> chat_;
     std::unique_ptr<game::ScreenRegistry> screens_;
     // Last, so it closes its links before the backend it checks tickets with goes.

@@ -102,6 +102,9 @@ void FrontEnd::Refresh() {
     const auto& urls = engine_.application().openedUrls();
     for (; urlsShown_ < urls.size(); ++urlsShown_)
         out_ << "(the client opened " << urls[urlsShown_] << ")\n";
+    const auto& copies = engine_.application().clipboardWrites();
+    for (; copiesShown_ < copies.size(); ++copiesShown_)
+        out_ << "(the clipboard holds " << copies[copiesShown_] << ")\n";
     // Most frames change nothing on screen: the watch tells so without reading it again.
     if (!watch_.Unchanged(engine_))
         screen_ = ReadScreen(engine_, &watch_);

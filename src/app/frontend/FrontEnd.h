@@ -69,6 +69,7 @@ private:
     ScreenWatch watch_; // what screen_ was read from
     std::string printed_;
     std::size_t urlsShown_ = 0;
+    std::size_t copiesShown_ = 0;
 };
 
 } // namespace frontend

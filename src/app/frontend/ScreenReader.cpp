@@ -15,6 +15,7 @@
 #include "engine/Object.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
+#include "engine/Texture.h"
 #include "engine/Toggle.h"
 #include "engine/UiBuild.h"
 
@@ -371,6 +372,9 @@ private:
             if (image.type == engine::Image::Type::Filled)
                 lines_.push_back(
                     {fmt::format("{}: {}%", object.name(), std::lround(image.fillAmount * 100))});
+            else if (image.runtimeSprite && image.runtimeSprite->texture)
+                lines_.push_back(
+                    {fmt::format("{}: {}", object.name(), image.runtimeSprite->texture->description)});
             else if (image.described && !image.sprite.empty())
                 lines_.push_back({fmt::format("{}: {}", object.name(), image.sprite)});
             break;
@@ -533,6 +537,7 @@ void ScreenWatch::Write(WatchedState& state) const {
             state.Value(image.fillAmount);
             state.Value(image.described);
             state.Text(image.sprite);
+            state.Value(image.runtimeSprite.get());
             break;
         }
         case Kind::AnimatedImage: {

@@ -163,6 +163,7 @@ void SandboxBackend::SeedAccount(const engine::Json& seed) {
         };
         seedData("userData", DataKind::User);
         seedData("readOnlyData", DataKind::ReadOnly);
+        seedData("internalData", DataKind::Internal);
 
         if (const auto statistics = seed.find("statistics");
             statistics != seed.end() && statistics->is_object())

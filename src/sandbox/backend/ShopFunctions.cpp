@@ -69,9 +69,6 @@ FunctionOutcome UnlockPackage(FunctionContext& context) {
 
 void RegisterShopFunctions(SandboxBackend& backend) {
     backend.RegisterFunction(std::string(kUnlockPackage), &UnlockPackage);
-    backend.RegisterCloudScript(std::string(kGetAllWalletNFTs), [](FunctionContext&) {
-        return FunctionOutcome::Value(Json{{"Items", Json::array()}});
-    });
     backend.RegisterFunction(std::string(kConvertParty), [](FunctionContext&) { return Answer(false); });
 }
 

@@ -7,7 +7,7 @@ namespace sandbox {
 
 class SandboxBackend;
 
-// The cloud code the shops and the login's wallet and party steps call.
+// The cloud code the shops and the login's party step call (the wallet's scripts: WalletFunctions.h).
 //
 // "UnlockPackage" (hosted function; a package name as a text) unlocks a hot-deal package for the
 //   player, once: the name must be an item of the catalogue "Hot Deals". The package joins the
@@ -16,12 +16,9 @@ class SandboxBackend;
 //   the internal data keeps kUnlockedPackagePrefix + name so it is never unlocked twice. Answers the
 //   JSON text of a protocol::ResponseBody: {error false}, or error true with kUnknownPackage or
 //   kPackageAlreadyUnlocked, changing nothing. An argument that is not a text is a script error.
-// "GetAllWalletNFTs" (legacy script, no argument) answers the wallet's pictures, {"Items":[]}: the
-//   sandbox has no wallet with pictures.
 // "ConvertParty" (hosted function, no argument) answers {error false}: the sandbox's heroes are kept in
 //   the current form already, so there is nothing to convert.
 constexpr std::string_view kUnlockPackage = "UnlockPackage";
-constexpr std::string_view kGetAllWalletNFTs = "GetAllWalletNFTs";
 constexpr std::string_view kConvertParty = "ConvertParty";
 
 constexpr std::string_view kHotDealsCatalog = "Hot Deals";

@@ -4,6 +4,7 @@
 #include "protocol/VipResultBody.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "sandbox/backend/WalletFunctions.h"
 
 #include "engine/DateText.h"
 #include "engine/JsonHelper.h"
@@ -135,7 +136,7 @@ std::vector<protocol::VIP> VipTable(FunctionContext& context) {
     return rows ? std::move(*rows) : std::vector<protocol::VIP>{};
 }
 
-FunctionOutcome CalculateWalletPoints(FunctionContext& context) {
+FunctionOutcome CalculateWalletPoints(const SandboxBackend& backend, FunctionContext& context) {
     if (context.argument && !context.argument->is_null())
         return FunctionOutcome::Fail(kInvalidArgument,
                                      std::string(kCalculateWalletPoints) + ": it takes no argument");
@@ -144,7 +145,8 @@ FunctionOutcome CalculateWalletPoints(FunctionContext& context) {
         return FunctionOutcome::Fail(kInvalidData, std::string(kCalculateWalletPoints) + ": " + vip.error());
     protocol::VipPointsBody points;
     points.inGamePoints = *vip ? (*vip)->exp : 0;
-    // No wallet items in the sandbox yet: their points are 0.
+    // A point for each item of the linked wallet.
+    points.nftPoints = static_cast<std::int32_t>(LinkedWalletItems(backend, context).size());
     points.totalPoints = points.inGamePoints + points.nftPoints + points.knightPoints;
 
     const std::vector<protocol::VIP> table = VipTable(context);
@@ -165,7 +167,9 @@ FunctionOutcome CalculateWalletPoints(FunctionContext& context) {
 void RegisterVipFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kGetClaimVipTimeWindow), &GetClaimVipTimeWindow);
     backend.RegisterCloudScript(std::string(kClaimWithdraw), &ClaimWithdraw);
-    backend.RegisterCloudScript(std::string(kCalculateWalletPoints), &CalculateWalletPoints);
+    backend.RegisterCloudScript(std::string(kCalculateWalletPoints), [&backend](FunctionContext& context) {
+        return CalculateWalletPoints(backend, context);
+    });
 }
 
 } // namespace sandbox

@@ -19,10 +19,10 @@ class SandboxBackend;
 //   the internal data kLastWithdrawKey and answers the window after it; refused (error true) for a player
 //   without a VIP level, while no window is open, and a second time in one window.
 // "CalculateWalletPoints" (no argument) answers the JSON text of a protocol::VipPointsBody: inGamePoints
-//   the exp of the player's "Vip", nftPoints and knightPoints 0 (the sandbox has no wallet items),
-//   totalPoints their sum. It writes "Vip" as the row of the title data's VIP table (kVipTableKey) of the
-//   level the total reaches (the count of rows whose exp is at most the total; level 0 has no bonuses),
-//   with exp the total.
+//   the exp of the player's "Vip", nftPoints the count of the linked wallet's items (0 without one),
+//   knightPoints 0, totalPoints their sum. It writes "Vip" as the row of the title data's VIP table
+//   (kVipTableKey) of the level the total reaches (the count of rows whose exp is at most the total; level 0
+//   has no bonuses), with exp the total.
 // An argument, or a "Vip" record that does not read, is a script error.
 constexpr std::string_view kGetClaimVipTimeWindow = "GetClaimVipTimeWindow";
 constexpr std::string_view kClaimWithdraw = "ClaimWithdraw";

@@ -1,5 +1,6 @@
 #include "sandbox/backend/WalletFunctions.h"
 
+#include "engine/Log.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sandbox {
 
@@ -70,12 +72,64 @@ FunctionOutcome GetWalletCustomUrl(FunctionContext& context) {
     return FunctionOutcome::Value(Json{{"linkedWallet", !address.empty()}, {"walletCustomeUrl", address}});
 }
 
+bool SameAddress(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The member list ("items" or "pictures") of the wallet linked to the caller, objects only.
+Json LinkedWalletList(const SandboxBackend& backend, FunctionContext& context, const char* member) {
+    Json list = Json::array();
+    const std::string address = Internal(context, kWalletAddressKey);
+    const Json& content = backend.content();
+    const auto wallets = content.find(kWalletsSection);
+    if (address.empty() || wallets == content.end() || !wallets->is_object())
+        return list;
+    for (auto wallet = wallets->begin(); wallet != wallets->end(); ++wallet) {
+        if (!SameAddress(wallet.key(), address) || !wallet->is_object())
+            continue;
+        const auto entries = wallet->find(member);
+        if (entries == wallet->end() || !entries->is_array())
+            return list;
+        for (const Json& entry : *entries)
+            if (entry.is_object())
+                list.push_back(entry);
+            else
+                engine::Log::Warning("Sandbox content: an entry of the {} of wallet {} is not an object; "
+                                     "left out",
+                                     member, wallet.key());
+        return list;
+    }
+    return list;
+}
+
+FunctionOutcome UnlinkWalletCustomUrl(FunctionContext& context) {
+    if (auto refused = RefuseArgument(kUnlinkWalletCustomUrl, context))
+        return *refused;
+    context.store.RemoveData(context.playFabId, DataKind::Internal, kWalletAddressKey);
+    return FunctionOutcome::Value(Json{{"linkedWallet", false}});
+}
+
 } // namespace
+
+Json LinkedWalletItems(const SandboxBackend& backend, FunctionContext& context) {
+    return LinkedWalletList(backend, context, "items");
+}
 
 void RegisterWalletFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kCreateWalletPass), &CreateWalletPass);
     backend.RegisterCloudScript(std::string(kSignWalletCustomUrl), &SignWalletCustomUrl);
     backend.RegisterCloudScript(std::string(kGetWalletCustomUrl), &GetWalletCustomUrl);
+    backend.RegisterCloudScript(std::string(kUnlinkWalletCustomUrl), &UnlinkWalletCustomUrl);
+    for (const auto& [name, member] : {std::pair{kGetWalletItems, "items"}, {kGetAllWalletNFTs, "pictures"}})
+        backend.RegisterCloudScript(
+            std::string(name), [&backend, name = name, member = member](FunctionContext& context) {
+                if (auto refused = RefuseArgument(name, context))
+                    return *refused;
+                return FunctionOutcome::Value(Json{{"Items", LinkedWalletList(backend, context, member)}});
+            });
 }
 
 } // namespace sandbox
