@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
+#include "platform/backend/BackendClient.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "protocol/GameServerRecords.h"
 #include "protocol/ResetTimes.h"

@@ -15,6 +15,7 @@
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
 #include "heroes/CharactersDataManager.h"
+#include "platform/backend/BackendClient.h"
 #include "protocol/GameServerRecords.h"
 #include "world/TownBuildingLockManager.h"
 

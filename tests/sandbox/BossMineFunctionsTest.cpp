@@ -85,6 +85,7 @@ TEST_F(BossMineFunctionsTest, AMineRunTakesOnePickAxeAtItsStartUnlessThePackageI
     world.engine().clock().system().SetUtcNow(world.engine().clock().system().UtcNow() +
                                               std::chrono::days{8});
     ticket = SignIn(sandbox, "veteran", "orrindale");
+    SetBalance("MN", 0); // the pick-axes grew back meanwhile
     EXPECT_EQ(Admit(GameMode::Mine, 1), sandbox::kNoPickAxe);
 }
 

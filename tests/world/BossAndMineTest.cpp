@@ -3,6 +3,7 @@
 // server clock, the starts they send and the refusals that send nothing.
 #include "TownWorld.h"
 
+#include "backend/PlayfabManager.h"
 #include "backend/Profile.h"
 #include "core/CurrencyManager.h"
 #include "core/PopupHandler.h"
@@ -34,6 +35,20 @@ struct BossAndMineTest : ::testing::Test, TownWorld {
             response.errorMessage = "No game server today.";
             return sandbox::FunctionOutcome::Value(engine::Json(engine::WriteRecord(response)));
         });
+        ReadInventory();
+    }
+    void ReadInventory() {
+        bool read = false;
+        if (game::PlayfabManager* manager = game::PlayfabManager::Instance())
+            manager->UpdatePlayerInventory(
+                [&](const platform::backend::GetUserInventoryResult&) { read = true; });
+        engine.RunUntil([&] { return read; }, 2.0);
+    }
+    // Moves the clock to a time and signs in again there, a session lasting a day.
+    void SetNow(const char* invariant) {
+        engine.clock().system().SetUtcNow(At(invariant));
+        playFabId = world.SignInAsGuest();
+        ReadInventory();
     }
     template <class T> T& Open(const char* scene) {
         world.screens().Open(scene, true);
@@ -57,13 +72,14 @@ struct BossAndMineTest : ::testing::Test, TownWorld {
     }
     void ClosePopup() {
         if (auto* popup = game::PopupHandler::Instance())
-            popup->gameObject().SetActive(false);
+            if (engine::Object* shown = popup->view.popup.Get())
+                shown->SetActive(false);
     }
     static engine::UtcTime At(const char* invariant) { return engine::FromInvariantText(invariant).value(); }
 };
 
 TEST_F(BossAndMineTest, TheBossPanelShowsTheLivingBossAndTheRankAndFollowsItsDocument) {
-    world.sandbox().store().SetStatistic(playFabId, "BossDamageLevel", 5200);
+    world.sandbox().store().SetStatistic(playFabId, "BossDamageLevel", 9'000'000);
     BossPanel& panel = Open<BossPanel>(BossPanel::kSceneName);
     engine.RunFrames(3);
     EXPECT_EQ(panel.bossHealth.Get()->text, "182400/250000");
@@ -72,7 +88,7 @@ TEST_F(BossAndMineTest, TheBossPanelShowsTheLivingBossAndTheRankAndFollowsItsDoc
     EXPECT_TRUE(panel.startButton.Get()->gameObject().activeSelf());
     EXPECT_TRUE(panel.startButton.Get()->interactable);
     EXPECT_EQ(panel.ranking.Get()->text, "1");
-    EXPECT_EQ(panel.damageDone.Get()->text, "5200");
+    EXPECT_EQ(panel.damageDone.Get()->text, "9000000");
 
     // A battle lowers it; the fallen boss takes the start away.
     ASSERT_TRUE(sandbox::LowerBoss(world.documents(), 2400));
@@ -128,11 +144,11 @@ TEST_F(BossAndMineTest, TheCountdownShowsTheNearerSpawnOnTheServerClock) {
         SCOPED_TRACE(c.now);
         // The device's zone plays no part.
         engine.clock().system().SetLocalOffset(std::chrono::hours{-5});
-        engine.clock().system().SetUtcNow(At(c.now));
-        world.screens().Open(BossPanel::kSceneName, true);
-        engine::Object* root = engine.scenes().FindObject(BossPanel::kSceneName);
-        ASSERT_NE(root, nullptr);
-        BossPanel& panel = *root->GetComponent<BossPanel>();
+        SetNow(c.now);
+        // The server time is read a few frames after the panel opens: half a second early, the read
+        // still falls within the second before the case's time.
+        engine.clock().system().SetUtcNow(At(c.now) - std::chrono::milliseconds{500});
+        BossPanel& panel = Open<BossPanel>(BossPanel::kSceneName);
         engine.RunUntil([&] { return !panel.bossTimer.Get()->text.empty(); }, 3.0);
         EXPECT_EQ(panel.bossTimer.Get()->text, "<color=red> Reset: </color> " + std::string(c.firstTick));
         engine.scenes().UnloadScene(BossPanel::kSceneName);
@@ -140,14 +156,14 @@ TEST_F(BossAndMineTest, TheCountdownShowsTheNearerSpawnOnTheServerClock) {
     }
 }
 
-TEST_F(BossAndMineTest, AtZeroTheCountdownReadsTheServerTimeAgainAndCountsTheNextSpawn) {
-    engine.clock().system().SetUtcNow(At("12/28/2026 11:59:57 PM"));
+TEST_F(BossAndMineTest, OnceTuesdaysSpawnHasPassedTheCountdownGoesOnToFriday) {
+    SetNow("12/28/2026 11:59:57 PM");
     BossPanel& panel = Open<BossPanel>(BossPanel::kSceneName);
-    engine.RunUntil([&] { return panel.bossTimer.Get()->text.find("0D :0H : 0M :0S") != std::string::npos; },
-                    10.0);
-    engine.RunFor(3);
-    // Tuesday has come: Friday 12:00 is next.
-    EXPECT_THAT(panel.bossTimer.Get()->text, ::testing::HasSubstr("3D :11H : 59M :"));
+    engine.RunUntil([&] { return panel.bossTimer.Get()->text.find("0D :0H : 0M :") != std::string::npos; },
+                    3.0);
+    EXPECT_THAT(panel.bossTimer.Get()->text, ::testing::HasSubstr("0D :0H : 0M :"));
+    engine.RunFor(4);
+    EXPECT_THAT(panel.bossTimer.Get()->text, ::testing::HasSubstr("3D :11H : 59M :5"));
 }
 
 TEST_F(BossAndMineTest, TheBossStartTakesAKeyOrSendsNothing) {
