@@ -19,6 +19,7 @@
 #include "platform/docdb/DocumentDatabase.h"
 #include "protocol/GameServerRecords.h"
 #include "protocol/ResetTimes.h"
+#include "world/BattleStart.h"
 #include "world/CampaignManager.h"
 
 #include <fmt/format.h>
@@ -210,18 +211,7 @@ void BossPanel::StartGame() {
         PlayfabManager::ShowPopup(kNoKeys);
         return;
     }
-    PlayfabManager* manager = PlayfabManager::Instance();
-    if (!manager)
-        return;
-    protocol::GameServerRequest request;
-    request.level = 1;
-    request.gameMode = protocol::GameMode::Boss;
-    request.mineType = protocol::MineType::Gold;
-    request.stageType = protocol::StageType::Normal;
-    manager->StartGame(request, [] {
-        if (LoadingManager* loading = LoadingManager::Instance())
-            loading->DisplayLoadingBar(true);
-    });
+    StartFirstLevelBattle(protocol::GameMode::Boss);
 }
 
 void BossPanel::ClosePanel() {

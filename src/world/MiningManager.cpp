@@ -17,6 +17,7 @@
 #include "heroes/CharactersDataManager.h"
 #include "platform/backend/BackendClient.h"
 #include "protocol/GameServerRecords.h"
+#include "world/BattleStart.h"
 #include "world/TownBuildingLockManager.h"
 
 namespace game {
@@ -94,18 +95,8 @@ void MiningManager::StartRun(bool gold) {
         PlayfabManager::ShowPopup(kNoPickAxe);
         return;
     }
-    PlayfabManager* manager = PlayfabManager::Instance();
-    if (!manager)
-        return;
-    protocol::GameServerRequest request;
-    request.level = 1;
-    request.gameMode = protocol::GameMode::Mine;
-    request.mineType = gold ? protocol::MineType::Gold : protocol::MineType::MagicRunes;
-    request.stageType = protocol::StageType::Normal;
-    manager->StartGame(request, [] {
-        if (LoadingManager* loading = LoadingManager::Instance())
-            loading->DisplayLoadingBar(true);
-    });
+    StartFirstLevelBattle(protocol::GameMode::Mine,
+                          gold ? protocol::MineType::Gold : protocol::MineType::MagicRunes);
 }
 
 void MiningManager::ClosePanel() {
