@@ -77,6 +77,11 @@ void QuestManager::Start() {
             });
     missionToken_ = MissionsDataHandler::OnMissionUpdated().Add(this, &QuestManager::UpdateMissionsPanel);
     UpdateMissionsPanel();
+    if (PlayfabManager* manager = PlayfabManager::Instance())
+        manager->CreateTownQuests([self = engine::Handle<QuestManager>(this)](const engine::Json& quests) {
+            if (QuestManager* screen = self.Get())
+                screen->BuildTownQuests(quests);
+        });
 }
 
 void QuestManager::OnDestroy() {

@@ -4,8 +4,11 @@
 #include "engine/Clock.h"
 #include "engine/Event.h"
 #include "engine/Handle.h"
+#include "engine/Json.h"
+#include "engine/Routine.h"
 #include "missions/MissionBase.h"
 #include "missions/MissionTypes.h"
+#include "protocol/TownQuestResult.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,14 +42,29 @@ struct QuestRowView {
     engine::Handle<engine::Button> claimButton;
 };
 
+// One town quest's card: its object, reward slot, title, start button (the duration text is its first
+// child), timer (the time left is its first child) and claim button.
+struct TownQuestCard {
+    engine::Handle<engine::Object> card;
+    engine::Handle<engine::Image> rewardIcon;
+    engine::Handle<engine::Text> rewardAmount;
+    engine::Handle<engine::Text> title;
+    engine::Handle<engine::Button> startButton;
+    engine::Handle<engine::Text> durationText;
+    engine::Handle<engine::Object> timer;
+    engine::Handle<engine::Text> timerText;
+    engine::Handle<engine::Button> claimButton;
+};
+
 // The rows of one tab, mission name to row, in the order they were made. None until the tab's first fill.
 using QuestRows = std::vector<std::pair<std::string, QuestRowView>>;
 
 // The quests screen of the town, the panel scene "QuestsPanel": the daily, weekly and battle-pass mission
 // lists in tabs, a claim button on each row at its goal (the reward pop-up shows at once), a reroll of an
 // open battle-pass mission for gems, red dots for what can be claimed, the countdown to the daily reset,
-// and the campaign's task events when tabs are opened. The town quests' cards are not in the game yet:
-// their tab shows none and keeps its dot off.
+// and the campaign's task events when tabs are opened. The town-quests tab (QuestManagerTownQuests.cpp)
+// shows a card per quest of the day: one runs at a time, counts down on the server clock and is claimed
+// once the backend says it is due; a rewarded advert shortens the wait.
 class QuestManager : public engine::Behaviour {
 public:
     static constexpr const char* kSceneName = "QuestsPanel";
@@ -71,6 +89,13 @@ public:
 
     bool missionNotification = false;
     bool townQuestNotification = false;
+
+    // The town quests' cards, in quest index order, the last state the backend answered, the time left of
+    // the running quest and the advert button.
+    std::vector<TownQuestCard> townQuests;
+    protocol::TownQuestResult townQuestResult;
+    engine::SystemClock::duration timeToReward{};
+    engine::Handle<engine::Button> skipButton;
     // The gem price of a reroll; none (and no reroll buttons) when the title data has no whole number.
     std::optional<std::int32_t> costOfReroll;
 
@@ -87,6 +112,18 @@ public:
     void OnRerollBattlePass(const std::string& name);
     void UpdateNotification();
     void OnServerTimeUpdate(engine::SystemClock::duration untilReset);
+
+    // The town quests: the cards of a list (the read-only "TownQuests"), the backend's word on the running
+    // quest, and the player's steps.
+    void BuildTownQuests(const engine::Json& quests);
+    void CheckIfClaimable();
+    void StartTownQuest(std::int32_t questIndex);
+    void ClaimTownQuest(std::int32_t questIndex);
+    void WatchAndSkipTime();
+    void UserRewarded();
+    void AdFailedLoad();
+    // "{0}\n{1}H :{2}M": the translated "Duration" and the duration's hours and minutes components.
+    static std::string DurationText(std::int64_t minutes);
 
     // The tab handlers.
     void OpenTownQuests(bool active);
@@ -122,12 +159,20 @@ private:
                      engine::Handle<engine::Object>& dot);
     void ShowReroll(const Mission& mission, QuestRowView& row);
     void HideLoading();
+    engine::Routine TownQuestCountdown();
+    void StartCountdown();
+    void ShowQuestCard(TownQuestCard& card, const engine::Json& quest);
+    void ApplyClaimedList(const engine::Json& quests);
 
     std::optional<QuestRows> dailyQuests_;
     std::optional<QuestRows> weeklyQuests_;
     std::optional<QuestRows> battleQuests_;
     std::optional<engine::EventToken> missionToken_;
     std::optional<engine::EventToken> timerToken_;
+    engine::RoutineHandle countdown_;
+    // The real time of the last claimable check, so a quest due before the backend agrees is asked
+    // about at most once a second.
+    std::optional<double> lastCheck_;
 };
 
 } // namespace game

@@ -82,6 +82,10 @@ void QuestManager::BuildScene(engine::Scene& scene) {
                              "Dot");
     screen.townNotification = &MakeNotificationDot(
         tab("TownTab", "Quests/Town", town, true, &QuestManager::OpenTownQuests).gameObject(), "Dot");
+    engine::Button& skip = engine::MakeButton(section, "SkipButton", terms.Translate("TownQuest_WatchAd"));
+    skip.onClick.AddPersistentListener(engine::Wire(&screen, &QuestManager::WatchAndSkipTime));
+    skip.gameObject().SetActive(false);
+    screen.skipButton = &skip;
 
     engine::Object& loading = engine::MakePanel(panel, "LoadingPanel");
     engine::MakeText(loading, "Text", terms.Translate("Loading"));

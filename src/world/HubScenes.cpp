@@ -18,6 +18,7 @@
 #include "heroes/TeamSelection.h"
 #include "missions/BattlePassController.h"
 #include "missions/DailyLoginController.h"
+#include "missions/DailyRewardsPanel.h"
 #include "missions/SpinWheelController.h"
 #include "missions/VIPController.h"
 #include "shops/PackagesController.h"
@@ -145,6 +146,7 @@ void BuildTownScene(engine::Scene& scene) {
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);
     SkinPanel::Build(root);
+    DailyRewardsPanel::Build(root, root.Find("TownScrollView/Content/DailyRewards"));
     // The live event's entries and banners, each shown or hidden by the event's status.
     engine::Object& events = root.AddChild("Events");
     DiscountEventManager::Build(events);

@@ -4,6 +4,7 @@
 #include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
 #include "engine/Log.h"
+#include "missions/DailyRewardsPanel.h"
 #include "missions/QuestManager.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
@@ -84,6 +85,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"MiniGame", "Town/MiniGame", &OpenPicturePuzzle, {}},
         {"Chat", "Town/Chat", &OpenChat, {}},
         {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
+        {"DailyRewards", "Town/DailyRewards", &DailyRewardsPanel::Open, {}},
     };
     return rows;
 }

@@ -52,8 +52,8 @@ struct DemoRoadTest : testing::Test {
         const auto* puzzle = game::PuzzleMaster::instance();
         ASSERT_NE(daily, nullptr);
         ASSERT_NE(puzzle, nullptr);
-        EXPECT_EQ(daily->dailyMissions, (std::vector<std::string>{"Completed", "ReadyToClaim", "InProgress",
-                                                                  "InProgress", "Completed", "InProgress"}));
+        // The town's first gift check of the day runs the daily reset, which starts every slot again.
+        EXPECT_EQ(daily->dailyMissions, std::vector<std::string>(6, "InProgress"));
         EXPECT_EQ(daily->mineAdAvailability, "Completed");
         EXPECT_TRUE(daily->AdWatchedAlready);
         EXPECT_TRUE(puzzle->levelUnlocked);

@@ -232,16 +232,18 @@ TEST_F(VipWalletQuestWrappersTest, TownQuestRunsFromStartToClaim) {
     playfab->CreateTownQuests(keepDocument);
     engine.RunFor(0.5);
     ASSERT_EQ(documents.size(), 1u);
-    EXPECT_EQ(documents[0]["Quests"].size(), 3u);
-    EXPECT_EQ(documents[0]["activeQuest"], 0);
+    // The list itself, by index: the first quest lasts 30 minutes.
+    ASSERT_EQ(documents[0].size(), 3u);
+    EXPECT_EQ(documents[0][0]["duration"], 30);
+    EXPECT_EQ(documents[0][0]["completed"], false);
 
     SetNow(2026, 1, 15, 12, 0);
-    playfab->StartTownQuest(1, keepState);
+    playfab->StartTownQuest(0, keepState);
     EXPECT_TRUE(playfab->IsLoading());
     engine.RunFor(0.5);
     EXPECT_FALSE(playfab->IsLoading());
     ASSERT_EQ(states.size(), 1u);
-    EXPECT_EQ(states[0].activeQuest, 1);
+    EXPECT_EQ(states[0].activeQuest, 0);
     EXPECT_EQ(states[0].endTimeReward, "1/15/2026 12:30:00 PM");
     EXPECT_FALSE(states[0].reward);
 
@@ -254,7 +256,7 @@ TEST_F(VipWalletQuestWrappersTest, TownQuestRunsFromStartToClaim) {
         {"unknown quest", [&] { playfab->StartTownQuest(9, keepState); },
          std::string(sandbox::kUnknownQuest)},
         {"second quest", [&] { playfab->StartTownQuest(2, keepState); }, std::string(sandbox::kQuestRunning)},
-        {"claim too early", [&] { playfab->ClaimTownQuest(1, keepDocument); },
+        {"claim too early", [&] { playfab->ClaimTownQuest(0, keepDocument); },
          std::string(sandbox::kRewardNotDue)},
         {"claim another", [&] { playfab->ClaimTownQuest(2, keepDocument); },
          std::string(sandbox::kNotActiveQuest)},
@@ -289,10 +291,10 @@ TEST_F(VipWalletQuestWrappersTest, TownQuestRunsFromStartToClaim) {
     EXPECT_TRUE(states[2].reward);
 
     const std::int32_t gold = Balance("GD");
-    playfab->ClaimTownQuest(1, keepDocument);
+    playfab->ClaimTownQuest(0, keepDocument);
     ASSERT_TRUE(engine.RunUntil([&] { return documents.size() == 2 && !playfab->IsLoading(); }, 2.0));
-    EXPECT_EQ(documents[1]["activeQuest"], 0);
-    EXPECT_EQ(documents[1]["Quests"][0]["claimed"], true);
+    EXPECT_EQ(documents[1][0]["completed"], true);
+    EXPECT_EQ(documents[1][1]["completed"], false);
     EXPECT_EQ(Balance("GD"), gold + 200);
     // The claim's refresh brought the new balance into the player-data store.
     ASSERT_TRUE(engine.RunUntil([&] { return game::Profile::GetGold() == gold + 200; }, 2.0));

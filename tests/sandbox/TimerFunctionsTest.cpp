@@ -6,6 +6,7 @@
 #include "protocol/TimerRecords.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "sandbox/backend/TimerFunctions.h"
+#include "sandbox/backend/TownQuestFunctions.h"
 
 #include <chrono>
 

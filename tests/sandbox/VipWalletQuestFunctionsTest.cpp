@@ -57,7 +57,9 @@ TEST_F(VipWalletQuestFunctionsTest, MalformedArgumentsAndDocumentsAreScriptError
     sandbox.store().SetData(ann.PlayFabId, DataKind::ReadOnly, "Vip", "not a record", "Private", {});
     EXPECT_EQ(ScriptError(sandbox::kClaimWithdraw, std::nullopt), "InvalidData");
     for (const char* document :
-         {"[]", R"({"activeQuest":0,"endTimeReward":"","watchAd":false,"Quests":[{"quest":"one"}]})"}) {
+         {R"({"Quests":[]})",
+          R"([{"name":"TownQuest_Patrol","duration":"one","completed":false,"reward":{}}])",
+          R"([{"name":"TownQuest_Patrol","duration":30,"completed":false,"reward":{"GD":"-5"}}])"}) {
         SCOPED_TRACE(document);
         sandbox.store().SetData(ann.PlayFabId, DataKind::ReadOnly, sandbox::kTownQuestsKey, document,
                                 "Private", {});

@@ -111,6 +111,14 @@ public:
     virtual void ConsumeItem(const std::string& itemInstanceId, std::int32_t consumeCount,
                              ResultCallback<ConsumeItemResult> onSuccess, ErrorCallback onError) = 0;
 
+    // Buys one catalogue item for a virtual currency at price (the store's price when storeId is not
+    // empty). The balance must cover it. Answers the granted instances: the item first, then what its
+    // bundle grants.
+    virtual void PurchaseItem(const std::string& catalogVersion, const std::string& itemId,
+                              const std::string& virtualCurrency, std::int32_t price,
+                              const std::string& storeId, ResultCallback<std::vector<ItemInstance>> onSuccess,
+                              ErrorCallback onError) = 0;
+
     // The signed-in player's characters, in the order they were created.
     virtual void GetAllUsersCharacters(ResultCallback<std::vector<CharacterResult>> onSuccess,
                                        ErrorCallback onError) = 0;

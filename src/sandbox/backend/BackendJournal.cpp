@@ -200,9 +200,9 @@ Json BackendJournal::ToJson(engine::UtcTime time) {
     return TimeText(time);
 }
 
-Json BackendJournal::ToJson(const GetUserInventoryResult& inventory) {
+Json BackendJournal::ToJson(const std::vector<ItemInstance>& instances) {
     Json items = Json::array();
-    for (const ItemInstance& item : inventory.Inventory) {
+    for (const ItemInstance& item : instances) {
         Json json = {{"ItemId", item.ItemId},
                      {"ItemInstanceId", item.ItemInstanceId},
                      {"ItemClass", item.ItemClass},
@@ -222,6 +222,11 @@ Json BackendJournal::ToJson(const GetUserInventoryResult& inventory) {
         }
         items.push_back(std::move(json));
     }
+    return items;
+}
+
+Json BackendJournal::ToJson(const GetUserInventoryResult& inventory) {
+    Json items = ToJson(inventory.Inventory);
     Json balances = Json::object();
     for (const auto& [code, amount] : inventory.VirtualCurrency)
         balances[code] = amount;

@@ -46,6 +46,7 @@ public:
     static engine::Json ToJson(const std::vector<platform::backend::PlayerLeaderboardEntry>& rows);
     static engine::Json ToJson(engine::UtcTime time);
     static engine::Json ToJson(const platform::backend::GetUserInventoryResult& inventory);
+    static engine::Json ToJson(const std::vector<platform::backend::ItemInstance>& instances);
     static engine::Json ToJson(const std::vector<platform::backend::CatalogItem>& items);
     static engine::Json ToJson(const platform::backend::GetStoreItemsResult& store);
     static engine::Json ToJson(const platform::backend::ConsumeItemResult& result);

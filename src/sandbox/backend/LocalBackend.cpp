@@ -458,6 +458,24 @@ void LocalBackend::ConsumeItem(const std::string& itemInstanceId, std::int32_t c
         std::move(onSuccess), std::move(onError));
 }
 
+void LocalBackend::PurchaseItem(const std::string& catalogVersion, const std::string& itemId,
+                                const std::string& virtualCurrency, std::int32_t price,
+                                const std::string& storeId,
+                                ResultCallback<std::vector<ItemInstance>> onSuccess, ErrorCallback onError) {
+    Send<std::vector<ItemInstance>>(
+        "PurchaseItem",
+        {{"CatalogVersion", catalogVersion},
+         {"ItemId", itemId},
+         {"VirtualCurrency", virtualCurrency},
+         {"Price", price},
+         {"StoreId", storeId}},
+        {},
+        [this, catalogVersion, itemId, virtualCurrency, price, storeId](const std::string& ticket) {
+            return sandbox_.PurchaseItem(ticket, catalogVersion, itemId, virtualCurrency, price, storeId);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
 // ---- Characters ----
 
 void LocalBackend::GetAllUsersCharacters(ResultCallback<std::vector<CharacterResult>> onSuccess,

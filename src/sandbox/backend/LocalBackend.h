@@ -144,6 +144,11 @@ public:
     void ConsumeItem(const std::string& itemInstanceId, std::int32_t consumeCount,
                      platform::backend::ResultCallback<platform::backend::ConsumeItemResult> onSuccess,
                      ErrorCallback onError) override;
+    void
+    PurchaseItem(const std::string& catalogVersion, const std::string& itemId,
+                 const std::string& virtualCurrency, std::int32_t price, const std::string& storeId,
+                 platform::backend::ResultCallback<std::vector<platform::backend::ItemInstance>> onSuccess,
+                 platform::backend::ErrorCallback onError) override;
 
     void GetAllUsersCharacters(
         platform::backend::ResultCallback<std::vector<platform::backend::CharacterResult>> onSuccess,

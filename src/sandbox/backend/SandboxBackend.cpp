@@ -11,8 +11,10 @@
 #include "sandbox/backend/BattleSessionFunctions.h"
 #include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
+#include "sandbox/backend/CheckInFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
 #include "sandbox/backend/DailyLoginFunctions.h"
+#include "sandbox/backend/DailyMissionFunctions.h"
 #include "sandbox/backend/DataLimits.h"
 #include "sandbox/backend/ErrorTable.h"
 #include "sandbox/backend/EventFunctions.h"
@@ -123,6 +125,8 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterTownShopFunctions(*this);
     RegisterWalletFunctions(*this);
     RegisterTownQuestFunctions(*this);
+    RegisterDailyMissionFunctions(*this);
+    RegisterCheckInFunctions(*this);
     RegisterShardChestFunctions(*this);
     RegisterArenaChestFunctions(*this);
     RegisterForgeFunctions(*this);

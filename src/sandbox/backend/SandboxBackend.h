@@ -155,6 +155,17 @@ public:
     Reply<ConsumeItemResult> ConsumeItem(std::string_view ticket, std::string_view itemInstanceId,
                                          std::int32_t consumeCount);
 
+    // A purchase of one catalogue item for a virtual currency (SandboxBackendPurchase.cpp). The price is
+    // the item's in that currency, or the store's when storeId is given; a price that differs, a currency
+    // the item is not sold for ("InvalidParams"), a missing item ("ItemNotFound") or store
+    // ("StoreNotFound") and a short balance ("InsufficientFunds") are refused, changing nothing. The
+    // player gets the item and, for a bundle, its bundled currencies and items, each bundled item with
+    // its own bundled currencies. A bundle whose custom data holds {"draw": "rotation"} grants one of its
+    // items instead, each purchase the next in turn. Answers the granted instances, the bought item first.
+    Reply<std::vector<platform::backend::ItemInstance>>
+    PurchaseItem(std::string_view ticket, std::string_view catalogVersion, std::string_view itemId,
+                 std::string_view virtualCurrency, std::int32_t price, std::string_view storeId);
+
     // The player's characters, and their data. A character that is not the caller's is refused with
     // "CharacterNotFound"; UpdateCharacterData refuses an empty key ("InvalidParams") and keeps an empty
     // value as an empty text. The read-only data is written only by the cloud functions.

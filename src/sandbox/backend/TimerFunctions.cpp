@@ -24,6 +24,8 @@ constexpr std::int64_t kMaxPeriodSeconds = 366LL * 24 * 3600;
 struct Timer {
     engine::UtcTime last{};
     engine::UtcTime next{};
+    // The next reset the last reward was given for (0: the first reward), which names its period.
+    std::int64_t from = 0;
 };
 
 std::string TimerKey(std::string_view name) {
@@ -38,13 +40,16 @@ std::optional<Timer> ReadTimer(FunctionContext& context, std::string_view name) 
     if (!json || !json->is_object() || !(*json)["last"].is_number_integer() ||
         !(*json)["next"].is_number_integer())
         return std::nullopt; // only these functions write it; anything else counts as never set
+    const auto from = json->find("from");
     return Timer{SandboxStore::FromMilliseconds((*json)["last"].get<std::int64_t>()),
-                 SandboxStore::FromMilliseconds((*json)["next"].get<std::int64_t>())};
+                 SandboxStore::FromMilliseconds((*json)["next"].get<std::int64_t>()),
+                 from != json->end() && from->is_number_integer() ? from->get<std::int64_t>() : 0};
 }
 
 void WriteTimer(FunctionContext& context, std::string_view name, const Timer& timer) {
     const engine::Json json{{"last", SandboxStore::ToMilliseconds(timer.last)},
-                            {"next", SandboxStore::ToMilliseconds(timer.next)}};
+                            {"next", SandboxStore::ToMilliseconds(timer.next)},
+                            {"from", timer.from}};
     context.store.SetData(context.playFabId, DataKind::Internal, TimerKey(name), engine::DumpJson(json),
                           "Private", context.now);
 }
@@ -124,7 +129,8 @@ FunctionOutcome Reward24UpdateTimer(FunctionContext& context) {
     const auto stored = ReadTimer(context, body->timerName);
     if (stored && context.now < stored->next) // not due: the timer as it stands
         return FunctionOutcome::Value(DailyReply(*stored, true, false));
-    const Timer timer{context.now, floor<days>(context.now) + seconds{period}};
+    const Timer timer{context.now, floor<days>(context.now) + seconds{period},
+                      stored ? SandboxStore::ToMilliseconds(stored->next) : 0};
     if (timer.next <= context.now)
         return BadArgument(kReward24UpdateTimer, "the next reset would not lie ahead of now");
     WriteTimer(context, body->timerName, timer);
@@ -179,13 +185,14 @@ FunctionOutcome ResetMissionProgress(FunctionContext& context) {
     return FunctionOutcome::Value(cleared);
 }
 
-FunctionOutcome ResetTownQuests(FunctionContext& context) {
-    if (auto refused = RefuseArgument(kResetTownQuests, context))
-        return *refused;
-    return FunctionOutcome::Value(true);
-}
-
 } // namespace
+
+std::int64_t DailyTimerPeriod(FunctionContext& context, std::string_view timerName) {
+    const auto timer = ReadTimer(context, timerName);
+    if (!timer)
+        return 0;
+    return context.now >= timer->next ? SandboxStore::ToMilliseconds(timer->next) : timer->from;
+}
 
 void RegisterTimerFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kIsRewardable), &IsRewardable);
@@ -193,7 +200,6 @@ void RegisterTimerFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kIsWeekEnded), &IsWeekEnded);
     backend.RegisterCloudScript(std::string(kWeeklyReset), &WeeklyReset);
     backend.RegisterCloudScript(std::string(kResetMissionProgress), &ResetMissionProgress);
-    backend.RegisterCloudScript(std::string(kResetTownQuests), &ResetTownQuests);
 }
 
 } // namespace sandbox

@@ -5,6 +5,7 @@
 namespace sandbox {
 
 class SandboxBackend;
+struct FunctionContext;
 
 // The legacy scripts of the daily and weekly resets. Their times are UTC in the invariant
 // "M/d/yyyy h:mm:ss tt" form.
@@ -23,17 +24,20 @@ class SandboxBackend;
 // "ResetMissionProgress" (a mission type's name as a text: "Daily", "Weekly", "BattlePassMissions")
 //   clears the progress and completion of every mission in the player's read-only data of that name and
 //   answers how many it cleared (0 without such data).
-// "ResetTownQuests" (no argument) answers true.
 // Malformed arguments are script errors. Timers live in the player's internal data.
 constexpr std::string_view kIsRewardable = "IsRewardable";
 constexpr std::string_view kReward24UpdateTimer = "Reward24UpdateTimer";
 constexpr std::string_view kIsWeekEnded = "IsWeekEnded";
 constexpr std::string_view kWeeklyReset = "WeeklyReset";
 constexpr std::string_view kResetMissionProgress = "ResetMissionProgress";
-constexpr std::string_view kResetTownQuests = "ResetTownQuests";
 // The internal-data key of a timer is this prefix and the timer's name; the weekly timer's name.
 constexpr std::string_view kTimerKeyPrefix = "Timer.";
 constexpr std::string_view kWeeklyTimerName = "WeeklyReset";
+
+// The period a daily timer stands in: the one that waits for its reward while it is due, else the one
+// its last reward was given for. Two calls in the same period, on either side of the reward, answer
+// the same; 0 for the first period (a timer never rewarded, or rewarded once).
+std::int64_t DailyTimerPeriod(FunctionContext& context, std::string_view timerName);
 
 void RegisterTimerFunctions(SandboxBackend& backend);
 

@@ -2,13 +2,16 @@
 
 #include "engine/DateText.h"
 #include "protocol/TownQuestResult.h"
+#include "sandbox/backend/DailyMissionFunctions.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
+#include <charconv>
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace sandbox {
@@ -24,60 +27,100 @@ constexpr const char* kInvalidData = "InvalidData";
 
 Json DefaultQuests() {
     Json quests = Json::array();
-    const struct { int quest, minutes, amount; } defaults[] = {{1, 30, 200}, {2, 60, 500}, {3, 120, 1000}};
+    const struct {
+        const char* name;
+        int minutes;
+        const char* amount;
+    } defaults[] = {
+        {"TownQuest_Patrol", 30, "200"}, {"TownQuest_Supplies", 60, "500"}, {"TownQuest_Ruins", 120, "1000"}};
     for (const auto& d : defaults)
-        quests.push_back(Json{{"quest", d.quest},
-                              {"minutes", d.minutes},
-                              {"currency", "GD"},
-                              {"amount", d.amount},
-                              {"claimed", false}});
-    return Json{{"activeQuest", 0}, {"endTimeReward", ""}, {"watchAd", false}, {"Quests", quests}};
+        quests.push_back(Json{{"name", d.name},
+                              {"duration", d.minutes},
+                              {"completed", false},
+                              {"reward", Json{{"GD", d.amount}}}});
+    return quests;
 }
 
-// The player's document, checked member by member; none when there is none.
+Json NoQuestRunning() {
+    return Json{{"activeQuest", -1}, {"endTimeReward", ""}, {"watchAd", false}};
+}
+
+// The reward's amount text as a whole positive amount.
+std::optional<std::int32_t> Amount(const Json& text) {
+    if (!text.is_string())
+        return std::nullopt;
+    const std::string value = text.get<std::string>();
+    std::int32_t amount = 0;
+    const auto parsed = std::from_chars(value.data(), value.data() + value.size(), amount);
+    if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || amount < 1)
+        return std::nullopt;
+    return amount;
+}
+
+// The player's list and the running quest's state, checked member by member; none without a list.
 struct Document {
-    Json json;
+    Json quests;
     std::string permission;
+    Json state;
 };
 
 engine::Result<std::optional<Document>> Load(FunctionContext& context) {
     const auto stored = context.store.GetValue(context.playFabId, DataKind::ReadOnly, kTownQuestsKey);
     if (!stored)
         return std::optional<Document>{};
-    auto json = engine::ParseJson(stored->Value);
-    const bool shaped = json && json->is_object() && (*json)["activeQuest"].is_number_integer() &&
-                        (*json)["endTimeReward"].is_string() && (*json)["watchAd"].is_boolean() &&
-                        (*json)["Quests"].is_array();
-    if (!shaped)
-        return engine::Error{"the town-quest document is not readable"};
-    for (const Json& quest : (*json)["Quests"])
-        if (!quest.is_object() || !quest.value("quest", Json()).is_number_integer() ||
-            !quest.value("minutes", Json()).is_number_integer() ||
-            !quest.value("currency", Json()).is_string() ||
-            !quest.value("amount", Json()).is_number_integer() ||
-            !quest.value("claimed", Json()).is_boolean())
-            return engine::Error{"a town quest of the document is not readable"};
-    return std::optional<Document>{Document{std::move(*json), stored->Permission}};
+    auto quests = engine::ParseJson(stored->Value);
+    if (!quests || !quests->is_array())
+        return engine::Error{"the town quests are not an array"};
+    for (const Json& quest : *quests) {
+        const bool shaped = quest.is_object() && quest.value("name", Json()).is_string() &&
+                            quest.value("duration", Json()).is_number_integer() &&
+                            quest.value("completed", Json()).is_boolean() &&
+                            quest.value("reward", Json()).is_object();
+        if (!shaped)
+            return engine::Error{"a town quest is not readable"};
+        for (const auto& [code, amount] : quest["reward"].items())
+            if (!Amount(amount))
+                return engine::Error{"a town quest's reward in " + code + " is not a positive amount text"};
+    }
+    Json state = NoQuestRunning();
+    if (const auto kept = context.store.GetValue(context.playFabId, DataKind::Internal, kTownQuestStateKey)) {
+        auto json = engine::ParseJson(kept->Value);
+        const bool shaped = json && json->is_object() && (*json)["activeQuest"].is_number_integer() &&
+                            (*json)["endTimeReward"].is_string() && (*json)["watchAd"].is_boolean();
+        if (!shaped)
+            return engine::Error{"the running town quest's state is not readable"};
+        state = std::move(*json);
+    }
+    const auto active = state["activeQuest"].get<std::int64_t>();
+    if (active < -1 || active >= static_cast<std::int64_t>(quests->size()))
+        return engine::Error{"the running town quest is not on the list"};
+    return std::optional<Document>{Document{std::move(*quests), stored->Permission, std::move(state)}};
 }
 
 void Save(FunctionContext& context, const Document& document) {
     context.store.SetData(context.playFabId, DataKind::ReadOnly, kTownQuestsKey,
-                          engine::DumpJson(document.json), document.permission, context.now);
+                          engine::DumpJson(document.quests), document.permission, context.now);
+    context.store.SetData(context.playFabId, DataKind::Internal, kTownQuestStateKey,
+                          engine::DumpJson(document.state), "Private", context.now);
 }
 
-std::optional<engine::UtcTime> EndOf(const Json& document) {
-    auto end = engine::FromInvariantText(document["endTimeReward"].get<std::string>());
+std::optional<engine::UtcTime> EndOf(const Json& state) {
+    auto end = engine::FromInvariantText(state["endTimeReward"].get<std::string>());
     return end ? std::optional<engine::UtcTime>(*end) : std::nullopt;
 }
 
-TownQuestResult StateOf(const Json& document, engine::UtcTime now) {
-    TownQuestResult state;
-    state.activeQuest = document["activeQuest"].get<std::int32_t>();
-    state.endTimeReward = document["endTimeReward"].get<std::string>();
-    state.watchAd = document["watchAd"].get<bool>();
-    const auto end = EndOf(document);
-    state.reward = state.activeQuest != 0 && end && now >= *end;
-    return state;
+std::int64_t ActiveOf(const Json& state) {
+    return state["activeQuest"].get<std::int64_t>();
+}
+
+TownQuestResult StateOf(const Json& state, engine::UtcTime now) {
+    TownQuestResult result;
+    result.activeQuest = static_cast<std::int32_t>(ActiveOf(state));
+    result.endTimeReward = state["endTimeReward"].get<std::string>();
+    result.watchAd = state["watchAd"].get<bool>();
+    const auto end = EndOf(state);
+    result.reward = result.activeQuest != -1 && end && now >= *end;
+    return result;
 }
 
 FunctionOutcome Answer(const TownQuestResult& state) {
@@ -111,11 +154,10 @@ std::optional<std::int32_t> QuestNumber(const FunctionContext& context) {
     return static_cast<std::int32_t>(number);
 }
 
-Json* FindQuest(Json& document, std::int32_t number) {
-    for (Json& quest : document["Quests"])
-        if (quest["quest"].get<std::int64_t>() == number)
-            return &quest;
-    return nullptr;
+Json* FindQuest(Document& document, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= document.quests.size())
+        return nullptr;
+    return &document.quests[static_cast<std::size_t>(index)];
 }
 
 // Runs step on the loaded document; the common refusals and script errors come first.
@@ -136,31 +178,32 @@ FunctionOutcome CreateTownQuests(FunctionContext& context) {
     if (!document)
         return FunctionOutcome::Fail(kInvalidData, std::string(kCreateTownQuests) + ": " + document.error());
     if (!*document)
-        Save(context, Document{DefaultQuests(), "Private"});
+        Save(context, Document{DefaultQuests(), "Private", NoQuestRunning()});
     return FunctionOutcome::Value(true);
 }
 
 FunctionOutcome StartTownQuest(FunctionContext& context) {
     const auto number = QuestNumber(context);
     if (!number)
-        return BadArgument(kStartTownQuest, "expected a quest number");
+        return BadArgument(kStartTownQuest, "expected a quest index");
     return WithDocument(kStartTownQuest, context, [&](Document& document) {
-        Json* quest = FindQuest(document.json, *number);
+        Json* quest = FindQuest(document, *number);
         if (!quest)
             return Refusal(kUnknownQuest);
-        if (document.json["activeQuest"].get<std::int64_t>() != 0)
+        if (ActiveOf(document.state) != -1)
             return Refusal(kQuestRunning);
-        if ((*quest)["claimed"].get<bool>())
+        if ((*quest)["completed"].get<bool>())
             return Refusal(kQuestDone);
-        const auto minutes = (*quest)["minutes"].get<std::int64_t>();
+        const auto minutes = (*quest)["duration"].get<std::int64_t>();
         if (minutes < 0 || minutes > 7 * 24 * 60)
             return FunctionOutcome::Fail(kInvalidData, std::string(kStartTownQuest) +
                                                            ": a quest lasts 0 minutes to a week");
-        document.json["activeQuest"] = *number;
-        document.json["endTimeReward"] = engine::ToInvariantText(context.now + std::chrono::minutes{minutes});
-        document.json["watchAd"] = false;
+        document.state["activeQuest"] = *number;
+        document.state["endTimeReward"] =
+            engine::ToInvariantText(context.now + std::chrono::minutes{minutes});
+        document.state["watchAd"] = false;
         Save(context, document);
-        return Answer(StateOf(document.json, context.now));
+        return Answer(StateOf(document.state, context.now));
     });
 }
 
@@ -168,58 +211,69 @@ FunctionOutcome TownQuestIsClaimable(FunctionContext& context) {
     if (auto refused = RefuseArgument(kTownQuestIsClaimable, context))
         return *refused;
     return WithDocument(kTownQuestIsClaimable, context,
-                        [&](Document& document) { return Answer(StateOf(document.json, context.now)); });
+                        [&](Document& document) { return Answer(StateOf(document.state, context.now)); });
 }
 
 FunctionOutcome HandlerTownQuestAD(FunctionContext& context) {
     if (auto refused = RefuseArgument(kHandlerTownQuestAD, context))
         return *refused;
     return WithDocument(kHandlerTownQuestAD, context, [&](Document& document) {
-        if (document.json["activeQuest"].get<std::int64_t>() == 0)
+        if (ActiveOf(document.state) == -1)
             return Refusal(kNoActiveQuest);
-        if (document.json["watchAd"].get<bool>())
+        if (document.state["watchAd"].get<bool>())
             return Refusal(kAdUsed);
-        const auto end = EndOf(document.json);
+        const auto end = EndOf(document.state);
         if (!end)
             return FunctionOutcome::Fail(kInvalidData, std::string(kHandlerTownQuestAD) +
                                                            ": the running quest has no readable end");
         if (*end > context.now)
-            document.json["endTimeReward"] =
+            document.state["endTimeReward"] =
                 engine::ToInvariantText(context.now + duration_cast<seconds>(*end - context.now) / 2);
-        document.json["watchAd"] = true;
+        document.state["watchAd"] = true;
         Save(context, document);
-        return Answer(StateOf(document.json, context.now));
+        return Answer(StateOf(document.state, context.now));
     });
 }
 
 FunctionOutcome ClaimTownQuest(FunctionContext& context) {
     const auto number = QuestNumber(context);
     if (!number)
-        return BadArgument(kClaimTownQuest, "expected a quest number");
+        return BadArgument(kClaimTownQuest, "expected a quest index");
     return WithDocument(kClaimTownQuest, context, [&](Document& document) {
-        Json* quest = FindQuest(document.json, *number);
+        Json* quest = FindQuest(document, *number);
         if (!quest)
             return Refusal(kUnknownQuest);
-        if (document.json["activeQuest"].get<std::int64_t>() != *number)
+        if (ActiveOf(document.state) != *number)
             return Refusal(kNotActiveQuest);
-        if (!StateOf(document.json, context.now).reward)
+        if (!StateOf(document.state, context.now).reward)
             return Refusal(kRewardNotDue);
-        const auto amount = (*quest)["amount"].get<std::int64_t>();
-        if (amount < 1 || amount > std::numeric_limits<std::int32_t>::max())
-            return FunctionOutcome::Fail(kInvalidData, std::string(kClaimTownQuest) +
-                                                           ": a quest's reward is a positive amount");
-        const auto granted = context.inventory().AddCurrency((*quest)["currency"].get<std::string>(),
-                                                             static_cast<std::int32_t>(amount));
-        if (!granted.ok())
-            return FunctionOutcome::Fail(kInvalidData,
-                                         std::string(kClaimTownQuest) + ": " + granted.error().message);
-        (*quest)["claimed"] = true;
-        document.json["activeQuest"] = 0;
-        document.json["endTimeReward"] = "";
-        document.json["watchAd"] = false;
+        PlayerInventoryStore inventory = context.inventory();
+        for (const auto& [code, amount] : (*quest)["reward"].items()) {
+            const auto granted = inventory.AddCurrency(code, *Amount(amount));
+            if (!granted.ok()) // undoes the grants made so far
+                throw std::runtime_error(std::string(kClaimTownQuest) + ": " + granted.error().message);
+        }
+        (*quest)["completed"] = true;
+        document.state = NoQuestRunning();
         Save(context, document);
-        return Answer(StateOf(document.json, context.now));
+        MarkTownQuestMission(context);
+        return Answer(StateOf(document.state, context.now));
     });
+}
+
+FunctionOutcome ResetTownQuests(FunctionContext& context) {
+    if (auto refused = RefuseArgument(kResetTownQuests, context))
+        return *refused;
+    auto document = Load(context);
+    if (!document)
+        return FunctionOutcome::Fail(kInvalidData, std::string(kResetTownQuests) + ": " + document.error());
+    if (*document) {
+        for (Json& quest : (*document)->quests)
+            quest["completed"] = false;
+        (*document)->state = NoQuestRunning();
+        Save(context, **document);
+    }
+    return FunctionOutcome::Value(true);
 }
 
 } // namespace
@@ -230,6 +284,7 @@ void RegisterTownQuestFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kTownQuestIsClaimable), &TownQuestIsClaimable);
     backend.RegisterCloudScript(std::string(kHandlerTownQuestAD), &HandlerTownQuestAD);
     backend.RegisterCloudScript(std::string(kClaimTownQuest), &ClaimTownQuest);
+    backend.RegisterCloudScript(std::string(kResetTownQuests), &ResetTownQuests);
 }
 
 } // namespace sandbox
