@@ -198,7 +198,8 @@ void ChatController::JoinRoom(const std::string& room, bool guild) {
                     if (ChatController* live = self.Get())
                         live->MutePlayer(playerId, hours, reason);
                 });
-            if (!chat->chatData.guildRoomName.empty())
+            // A guild join already under way (asked for while connecting) is not made twice.
+            if (!chat->chatData.guildRoomName.empty() && !chat->guildJoining_)
                 chat->JoinRoom(chat->chatData.guildRoomName, true);
         },
         [self = Handle<ChatController>(this), room, guild](const ChatError& error) {

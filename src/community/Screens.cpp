@@ -4,6 +4,7 @@
 #include "community/ArenaView.h"
 #include "community/ChatView.h"
 #include "community/EmoteView.h"
+#include "community/GuildController.h"
 #include "community/HeroHistoryView.h"
 #include "community/LeaderBoards.h"
 #include "community/LeaderboardEntryHandler.h"
@@ -26,6 +27,7 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
     registry.RegisterScene(kArea, LeaderBoards::kSceneName, LeaderBoards::BuildPanel);
     registry.RegisterTemplate(kArea, LeaderboardEntryHandler::kTemplate,
                               [](engine::Object& root) { LeaderboardEntryHandler::Build(root); });
+    registry.RegisterScene(kArea, GuildController::kSceneName, GuildController::BuildPanel);
     registry.RegisterTemplate(kArea, EmoteView::kTemplate,
                               [](engine::Object& root) { EmoteView::Build(root); });
     registry.RegisterTemplate(kArea, MatchHistoryView::kTemplate,

@@ -2,6 +2,7 @@
 
 #include "backend/Profile.h"
 #include "community/ChatController.h"
+#include "community/GuildPanel.h"
 #include "community/PlayerProfileUI.h"
 #include "community/WorldChatController.h"
 #include "core/CurrencyManager.h"
@@ -142,6 +143,8 @@ void BuildTownScene(engine::Scene& scene) {
     BuildBuildings(scene, root);
     if (engine::Object* chat = root.Find("TownScrollView/Content/Chat"))
         WorldChatController::Build(*chat);
+    if (engine::Object* guild = root.Find("TownScrollView/Content/Guild"))
+        GuildPanel::Build(*guild);
     VIPController::Build(root);
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);

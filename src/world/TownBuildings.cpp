@@ -1,5 +1,6 @@
 #include "world/TownBuildings.h"
 
+#include "community/GuildPanel.h"
 #include "community/WorldChatController.h"
 #include "core/AccountInformation.h"
 #include "core/LoadingManager.h"
@@ -31,7 +32,10 @@ void OpenBarracks() {
 
 void OpenGuildHall() {
     TownBuildingController::OnGuildOpened();
-    Lock::OpenPanel("GuildPanel");
+    if (GuildPanel* guild = GuildPanel::Instance())
+        guild->OpenGuildPanel();
+    else
+        engine::Log::Error("The town has no guild entry to open the guild panel with");
 }
 
 void OpenUnderworld() {

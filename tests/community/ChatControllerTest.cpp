@@ -217,6 +217,7 @@ TEST_F(ChatControllerTest, AContentThatDoesNotReadOrClaimsAnotherSenderIsDropped
 TEST_F(ChatControllerTest, TheGuildRoomWaitsForTheConnectionAndLeavingKeepsTheAllList) {
     world.Open("Town");
     ChatController& chat = this->chat();
+    JoinGuild("Lions");
     chat.StartGuildChatConnection("Lions");
     engine.RunFrames(3);
     EXPECT_TRUE(world.log().Contains("Socked isn't connected yet"));
@@ -261,6 +262,7 @@ TEST_F(ChatControllerTest, TheGuildRoomWaitsForTheConnectionAndLeavingKeepsTheAl
 // connection joins the world room at 0 and the guild room at 1 again, each with its history.
 TEST_F(ChatControllerTest, AClosedSocketReconnectsWithGrowingWaitsAndRejoinsBothRooms) {
     ChatController& chat = OpenTown();
+    JoinGuild("Lions");
     chat.StartGuildChatConnection("Lions");
     engine.RunFor(0.5);
     WriteAs("Lions", "roar", Profile("Brenna", "OTHER"));
@@ -313,6 +315,7 @@ TEST_F(ChatControllerTest, AgesAreCountedFromUtcAndTheAllListIsSortedOldestFirst
     // The device three zones east sees a new message as new.
     engine.clock().system().SetLocalOffset(hours{3});
     ChatController& chat = OpenTown();
+    JoinGuild("Lions");
     chat.StartGuildChatConnection("Lions");
     engine.RunFor(0.5);
     const auto brenna = Profile("Brenna", "OTHER");

@@ -11,6 +11,8 @@
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "platform/backend/BackendClient.h"
+#include "sandbox/backend/Database.h"
+#include "sandbox/backend/GuildGroups.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,15 @@ struct ChatWorld {
         profile.level = level;
         profile.playerId = id;
         return profile;
+    }
+
+    // Makes the signed-in player a member of guild, so the chat server serves its room to him.
+    void JoinGuild(const std::string& guild) {
+        auto& store = world.sandbox().store();
+        sandbox::Database::Transaction transaction(store.database());
+        sandbox::GuildGroups groups(store, nullptr, "", engine.clock().system().UtcNow());
+        ASSERT_TRUE(groups.Seed(engine::Json{{"name", guild}, {"members", {playerId}}}));
+        transaction.Commit();
     }
 
     // The town, its chat connected and its history shown.

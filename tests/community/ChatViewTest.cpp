@@ -53,6 +53,7 @@ struct ChatViewTest : ::testing::Test, ChatWorld {
 TEST_F(ChatViewTest, RowsShowThePictureFrameLevelAndRoom) {
     game::GameManager::Instance()->assetsManager.gameSprites = {"KnightIcon", "GoldFrame"};
     ChatController& chat = OpenTown();
+    JoinGuild("Lions");
     chat.StartGuildChatConnection("Lions");
     engine.RunFor(0.5);
     auto sprite = Profile("Brenna", otherId, 12);

@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "sandbox/backend/AccountFunctions.h"
+#include "sandbox/backend/Database.h"
+#include "sandbox/backend/GuildGroups.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "support/TestWorld.h"
 
@@ -100,6 +102,18 @@ struct ChatServerTest : ::testing::Test {
         return listed;
     }
 
+    // Makes the players the members of a guild of that name (the first one its admin).
+    void Guild(const std::string& name, const std::vector<const Member*>& members) {
+        engine::Json ids = engine::Json::array();
+        for (const Member* member : members)
+            ids.push_back(member->id);
+        auto& store = world.sandbox().store();
+        sandbox::Database::Transaction transaction(store.database());
+        sandbox::GuildGroups groups(store, nullptr, "", TestWorld::DefaultNow());
+        ASSERT_TRUE(groups.Seed({{"name", name}, {"members", ids}}));
+        transaction.Commit();
+    }
+
     static std::vector<std::string> Contents(const std::vector<ChannelMessage>& messages) {
         std::vector<std::string> contents;
         for (const ChannelMessage& message : messages)
@@ -130,6 +144,7 @@ TEST_F(ChatServerTest, AWriteReachesEverySocketInTheRoomWithItsWriterAndTime) {
     Member ann = Player("ann-device");
     Member bob = Player("bob-device");
     Member carl = Player("carl-device");
+    Guild("Lions", {&carl});
     Enter(ann);
     Enter(bob);
     Enter(carl, "Lions");
@@ -243,6 +258,30 @@ TEST(ChatServerSharedFileTest, TwoServersOnOneFileDeliverEachOthersRows) {
     EXPECT_THAT(heard, ElementsAre("across", "here"));
     socket.reset();
     std::filesystem::remove_all(folder);
+}
+
+// A guild's room serves its members only: others cannot join, read or write it, and a member removed
+// from the guild hears no more of it.
+TEST_F(ChatServerTest, AGuildRoomServesItsMembersOnly) {
+    Member ann = Player("ann-device");
+    Member bob = Player("bob-device");
+    Member eve = Player("eve-device");
+    Guild("Lions", {&ann, &bob});
+    Enter(ann, "Lions");
+    Enter(bob, "Lions");
+    Enter(eve, "Lions");
+    EXPECT_THAT(eve.errors, ElementsAre("only the guild's members join its room"));
+    EXPECT_TRUE(List(eve, "Lions", 30).empty());
+    EXPECT_EQ(eve.errors.back(), "only the guild's members read its room");
+    Write(ann, R"({"a":"{}"})", "Lions");
+    EXPECT_EQ(bob.heard.size(), 1u);
+    // Bob leaves the guild (not the room): he hears nothing more and writes nothing there.
+    world.sandbox().store().database().Query("DELETE FROM guild_members WHERE player_id = ?1", bob.id).Run();
+    Write(ann, R"({"b":"{}"})", "Lions");
+    EXPECT_EQ(bob.heard.size(), 1u);
+    Write(bob, R"({"c":"{}"})", "Lions");
+    EXPECT_EQ(bob.errors.back(), "only the guild's members write to its room");
+    EXPECT_EQ(ann.heard.size(), 2u);
 }
 
 } // namespace

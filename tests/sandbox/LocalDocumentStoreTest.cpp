@@ -275,6 +275,29 @@ TEST(LocalDocumentStoreFileTest, ASecondStartOnTheFileKeepsTheWritesAndSeedsOnly
     std::filesystem::remove_all(folder);
 }
 
+// Two processes on one file: a write here publishes the collection as the file holds it, with what the
+// other one wrote, in first-write order.
+TEST(LocalDocumentStoreFileTest, AWritePublishesWhatAnotherStoreOnTheFileWrote) {
+    const auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("documents-shared-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const std::string file = (folder / "backend.sqlite3").string();
+    TestWorld world{WithContent(Json::object())};
+    sandbox::Database mine(file);
+    sandbox::Database theirs(file);
+    LocalDocumentStore here(world.engine(), mine);
+    LocalDocumentStore there(world.engine(), theirs);
+    std::vector<std::string> seen;
+    here.Listen("Guilds", [&](const platform::docdb::QuerySnapshot& snapshot) { seen = Ids(snapshot); });
+    ASSERT_TRUE(here.Set("Guilds", "Ironhold", {{"level", 1}}));
+    ASSERT_TRUE(there.Set("Guilds", "Stonegate", {{"level", 2}}));
+    ASSERT_TRUE(here.Merge("Guilds", "Ironhold", {{"level", 3}}));
+    world.engine().RunFrames(2);
+    EXPECT_THAT(seen, ElementsAre("Ironhold", "Stonegate"));
+    EXPECT_EQ(here.Snapshot("Guilds").documents.at(1).data, Json({{"level", 2}}));
+    std::filesystem::remove_all(folder);
+}
+
 // A function's document writes wait for its call: it reads its own writes meanwhile, they apply once the
 // call's transaction commits, and a script error or a failing store leaves the documents as they were.
 TEST(LocalDocumentStoreFunctionTest, AFunctionsWritesApplyOnlyOnceItsCallCommits) {

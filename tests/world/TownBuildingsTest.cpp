@@ -172,13 +172,11 @@ TEST_F(TownBuildingsTest, TapsOpenTheirPanelsAndTellTheirListeners) {
     engine.RunFrames(5);
     EXPECT_TRUE(Loaded("UnderworldPanel"));
 
-    // The guild's tap is heard, though its hall is not in the game yet.
-    world.log().Clear();
+    // The guild's tap is heard, and its entry opens the guild panel.
     ASSERT_TRUE(ButtonOf("Guild").Click());
     engine.RunFrames(5);
     EXPECT_EQ(guild, 1);
-    EXPECT_FALSE(Loaded("GuildPanel"));
-    EXPECT_TRUE(world.log().Contains("The panel GuildPanel is not in the game yet"));
+    EXPECT_TRUE(Loaded("GuildPanel"));
 
     ASSERT_TRUE(ButtonOf("Map").Click());
     engine.RunFrames(10);

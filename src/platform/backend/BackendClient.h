@@ -144,6 +144,33 @@ public:
     virtual void ExecuteFunction(const ExecuteFunctionRequest& request,
                                  ResultCallback<ExecuteFunctionResult> onSuccess, ErrorCallback onError) = 0;
 
+    // ---- Groups ----
+    // The groups of the title (a guild is one): members in roles ("members", "admins"), applications
+    // and invitations, between groups and title player entities. The backend decides who may do what
+    // and refuses the rest with an error carrying a message.
+    // The group named groupName (case folded) -> its entity key; a failure means no such group.
+    virtual void GetGroup(const std::string& groupName, ResultCallback<EntityKey> onSuccess,
+                          ErrorCallback onError) = 0;
+    // entity applies to group; with autoAcceptOutstandingInvite an invitation already there joins at once.
+    virtual void ApplyToGroup(const EntityKey& group, const EntityKey& entity,
+                              bool autoAcceptOutstandingInvite, std::function<void()> onSuccess,
+                              ErrorCallback onError) = 0;
+    // The title player entity of the account that shows displayName; a failure means no such player.
+    virtual void GetTitlePlayerAccountByDisplayName(const std::string& displayName,
+                                                    ResultCallback<EntityKey> onSuccess,
+                                                    ErrorCallback onError) = 0;
+    // group invites entity; with autoAcceptOutstandingApplication an application already there joins.
+    virtual void InviteToGroup(const EntityKey& group, const EntityKey& entity,
+                               bool autoAcceptOutstandingApplication, std::function<void()> onSuccess,
+                               ErrorCallback onError) = 0;
+    virtual void RemoveGroupApplication(const EntityKey& group, const EntityKey& entity,
+                                        std::function<void()> onSuccess, ErrorCallback onError) = 0;
+    virtual void RemoveMembers(const EntityKey& group, const std::vector<EntityKey>& members,
+                               std::function<void()> onSuccess, ErrorCallback onError) = 0;
+    virtual void ChangeMemberRole(const EntityKey& group, const std::string& originRoleId,
+                                  const std::string& destinationRoleId, const std::vector<EntityKey>& members,
+                                  std::function<void()> onSuccess, ErrorCallback onError) = 0;
+
     // The device identifier this client reports (the guest login's device id).
     virtual std::string DeviceUniqueIdentifier() const = 0;
     // Whether a login has stored a session.

@@ -35,6 +35,8 @@ constexpr std::array kEntries = {
     ErrorEntry{ErrorName::NameNotAvailable, 1068, "NameNotAvailable"},
     ErrorEntry{ErrorName::DataLengthExceeded, 1128, "DataLengthExceeded"},
     ErrorEntry{ErrorName::AccountLocked, 1300, "AccountLocked"},
+    ErrorEntry{ErrorName::GroupNotFound, 1384, "GroupNotFound"},
+    ErrorEntry{ErrorName::GroupRequestRefused, 1385, "GroupRequestRefused"},
 };
 
 constexpr bool InEnumOrder() {

@@ -38,6 +38,8 @@ enum class ErrorName {
     NameNotAvailable,       // another player already shows that display name
     DataLengthExceeded,     // a value, or a player's data as a whole, past its cap (DataLimits.h)
     AccountLocked,          // too many wrong passwords in a row; the account waits (LoginLockout.h)
+    GroupNotFound,          // no group of that name or key
+    GroupRequestRefused,    // a group operation the caller may not make, or one the group cannot take
 };
 
 struct ErrorEntry {

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "sandbox/backend/BackendJournal.h"
 #include "sandbox/backend/ErrorTable.h"
+#include "sandbox/backend/GuildGroups.h"
 #include "sandbox/backend/SandboxBackend.h"
 
 #include <utility>
@@ -558,6 +559,121 @@ void LocalBackend::ExecuteFunction(const ExecuteFunctionRequest& request,
             return sandbox_.ExecuteFunction(ticket, request);
         },
         std::move(onSuccess), std::move(onError));
+}
+
+// ---- Groups ----
+
+namespace {
+
+Json KeyJson(const EntityKey& key) {
+    return {{"Id", key.Id}, {"Type", key.Type}};
+}
+
+Json KeysJson(const std::vector<EntityKey>& keys) {
+    Json list = Json::array();
+    for (const EntityKey& key : keys)
+        list.push_back(KeyJson(key));
+    return list;
+}
+
+} // namespace
+
+template <class T>
+void LocalBackend::SendGroupCall(const std::string& name, Json argument,
+                                 std::function<Reply<T>(GuildGroups& groups)> work,
+                                 ResultCallback<T> onSuccess, ErrorCallback onError) {
+    Send<T>(
+        name, std::move(argument), "Groups",
+        [this, work = std::move(work)](const std::string& ticket) -> Reply<T> {
+            const auto player = sandbox_.PlayerOfSession(ticket);
+            if (!player)
+                return Refusal(ErrorName::NotAuthenticated, "This operation needs a signed-in player.");
+            // One transaction: a refused operation leaves the groups and the documents as they were.
+            std::optional<Reply<T>> answer;
+            const FunctionOutcome outcome = sandbox_.RunAs(*player, [&](FunctionContext& context) {
+                GuildGroups groups(context);
+                answer.emplace(work(groups));
+                return answer->ok() ? FunctionOutcome::Value(nullptr)
+                                    : FunctionOutcome::Fail(answer->error().name, answer->error().message);
+            });
+            if (!answer || (answer->ok() && outcome.error()))
+                return Refusal(ErrorName::InternalServerError, "The groups could not be changed.");
+            return std::move(*answer);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::GetGroup(const std::string& groupName, ResultCallback<EntityKey> onSuccess,
+                            ErrorCallback onError) {
+    SendGroupCall<EntityKey>(
+        "GetGroup", {{"GroupName", groupName}},
+        [groupName](GuildGroups& groups) { return groups.FindGroup(groupName); }, std::move(onSuccess),
+        std::move(onError));
+}
+
+void LocalBackend::ApplyToGroup(const EntityKey& group, const EntityKey& entity,
+                                bool autoAcceptOutstandingInvite, std::function<void()> onSuccess,
+                                ErrorCallback onError) {
+    SendGroupCall<Done>(
+        "ApplyToGroup",
+        {{"Group", KeyJson(group)},
+         {"Entity", KeyJson(entity)},
+         {"AutoAcceptOutstandingInvite", autoAcceptOutstandingInvite}},
+        [=](GuildGroups& groups) { return groups.Apply(group, entity, autoAcceptOutstandingInvite); },
+        Unit(std::move(onSuccess)), std::move(onError));
+}
+
+void LocalBackend::GetTitlePlayerAccountByDisplayName(const std::string& displayName,
+                                                      ResultCallback<EntityKey> onSuccess,
+                                                      ErrorCallback onError) {
+    SendGroupCall<EntityKey>(
+        "GetAccountInfoByDisplayName", {{"TitleDisplayName", displayName}},
+        [displayName](GuildGroups& groups) { return groups.FindPlayerByDisplayName(displayName); },
+        std::move(onSuccess), std::move(onError));
+}
+
+void LocalBackend::InviteToGroup(const EntityKey& group, const EntityKey& entity,
+                                 bool autoAcceptOutstandingApplication, std::function<void()> onSuccess,
+                                 ErrorCallback onError) {
+    SendGroupCall<Done>(
+        "InviteToGroup",
+        {{"Group", KeyJson(group)},
+         {"Entity", KeyJson(entity)},
+         {"AutoAcceptOutstandingApplication", autoAcceptOutstandingApplication}},
+        [=](GuildGroups& groups) { return groups.Invite(group, entity, autoAcceptOutstandingApplication); },
+        Unit(std::move(onSuccess)), std::move(onError));
+}
+
+void LocalBackend::RemoveGroupApplication(const EntityKey& group, const EntityKey& entity,
+                                          std::function<void()> onSuccess, ErrorCallback onError) {
+    SendGroupCall<Done>(
+        "RemoveGroupApplication", {{"Group", KeyJson(group)}, {"Entity", KeyJson(entity)}},
+        [=](GuildGroups& groups) { return groups.RemoveApplication(group, entity); },
+        Unit(std::move(onSuccess)), std::move(onError));
+}
+
+void LocalBackend::RemoveMembers(const EntityKey& group, const std::vector<EntityKey>& members,
+                                 std::function<void()> onSuccess, ErrorCallback onError) {
+    SendGroupCall<Done>(
+        "RemoveMembers", {{"Group", KeyJson(group)}, {"Members", KeysJson(members)}},
+        [=](GuildGroups& groups) { return groups.RemoveMembers(group, members); }, Unit(std::move(onSuccess)),
+        std::move(onError));
+}
+
+void LocalBackend::ChangeMemberRole(const EntityKey& group, const std::string& originRoleId,
+                                    const std::string& destinationRoleId,
+                                    const std::vector<EntityKey>& members, std::function<void()> onSuccess,
+                                    ErrorCallback onError) {
+    SendGroupCall<Done>(
+        "ChangeMemberRole",
+        {{"Group", KeyJson(group)},
+         {"OriginRoleId", originRoleId},
+         {"DestinationRoleId", destinationRoleId},
+         {"Members", KeysJson(members)}},
+        [=](GuildGroups& groups) {
+            return groups.ChangeRole(group, originRoleId, destinationRoleId, members);
+        },
+        Unit(std::move(onSuccess)), std::move(onError));
 }
 
 } // namespace sandbox

@@ -18,6 +18,7 @@ class Engine;
 
 namespace sandbox {
 
+class GuildGroups;
 class SandboxBackend;
 
 // The backend client of a run and of tests: it calls the sandbox backend in process, as if across a
@@ -174,6 +175,31 @@ public:
                     platform::backend::ResultCallback<platform::backend::ExecuteFunctionResult> onSuccess,
                     ErrorCallback onError) override;
 
+    // Groups: each runs as one operation of the sandbox's guild groups (GuildGroups.h).
+    void GetGroup(const std::string& groupName,
+                  platform::backend::ResultCallback<platform::backend::EntityKey> onSuccess,
+                  ErrorCallback onError) override;
+    void ApplyToGroup(const platform::backend::EntityKey& group, const platform::backend::EntityKey& entity,
+                      bool autoAcceptOutstandingInvite, std::function<void()> onSuccess,
+                      ErrorCallback onError) override;
+    void GetTitlePlayerAccountByDisplayName(
+        const std::string& displayName,
+        platform::backend::ResultCallback<platform::backend::EntityKey> onSuccess,
+        ErrorCallback onError) override;
+    void InviteToGroup(const platform::backend::EntityKey& group, const platform::backend::EntityKey& entity,
+                       bool autoAcceptOutstandingApplication, std::function<void()> onSuccess,
+                       ErrorCallback onError) override;
+    void RemoveGroupApplication(const platform::backend::EntityKey& group,
+                                const platform::backend::EntityKey& entity, std::function<void()> onSuccess,
+                                ErrorCallback onError) override;
+    void RemoveMembers(const platform::backend::EntityKey& group,
+                       const std::vector<platform::backend::EntityKey>& members,
+                       std::function<void()> onSuccess, ErrorCallback onError) override;
+    void ChangeMemberRole(const platform::backend::EntityKey& group, const std::string& originRoleId,
+                          const std::string& destinationRoleId,
+                          const std::vector<platform::backend::EntityKey>& members,
+                          std::function<void()> onSuccess, ErrorCallback onError) override;
+
     std::string DeviceUniqueIdentifier() const override;
     bool IsSignedIn() const override { return !session_.ticket.empty(); }
 
@@ -199,6 +225,11 @@ private:
     static platform::backend::ResultCallback<Done> Unit(std::function<void()> onSuccess);
     template <class T> Reply<T> Remember(Reply<T> reply);
 
+    // Queues a group operation: work runs for the caller inside one sandbox transaction.
+    template <class T>
+    void SendGroupCall(const std::string& name, engine::Json argument,
+                       std::function<Reply<T>(GuildGroups& groups)> work,
+                       platform::backend::ResultCallback<T> onSuccess, ErrorCallback onError);
     static bool Take(std::map<std::string, int>& controls, const std::string& name);
     void Poll();
     bool EngineAlive() const;

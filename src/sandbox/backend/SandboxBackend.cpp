@@ -20,6 +20,7 @@
 #include "sandbox/backend/EventFunctions.h"
 #include "sandbox/backend/ForgeFunctions.h"
 #include "sandbox/backend/FormationFunctions.h"
+#include "sandbox/backend/GuildFunctions.h"
 #include "sandbox/backend/HeroFunctions.h"
 #include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MapFunctions.h"
@@ -138,6 +139,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterBattlePassFunctions(*this);
     RegisterEventFunctions(*this);
     RegisterBossMineRows(*this);
+    RegisterGuildFunctions(*this);
 }
 
 SandboxBackend::~SandboxBackend() = default;

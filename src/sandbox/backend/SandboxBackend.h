@@ -194,7 +194,8 @@ public:
 
     // The shared documents, handed over by the composition root (which owns them and keeps them for the
     // backend's life); null until then. The functions write them through their FunctionContext.
-    void SetDocuments(DocumentWriter* documents) { documents_ = documents; }
+    // The guilds of the content's "guilds" section are seeded then, with their documents.
+    void SetDocuments(DocumentWriter* documents);
     // The admission table of battles ("StartGameDev" and the game server's next levels); later areas
     // and tests add their game modes' rows here.
     BattleAdmission& admission() { return admission_; }

@@ -222,6 +222,12 @@ std::optional<Account> SandboxStore::FindAccountByUsername(std::string_view user
     return FindAccountWhere("username_key", AccountRules::Folded(username));
 }
 
+std::optional<Account> SandboxStore::FindAccountByEntityId(std::string_view entityId) {
+    if (entityId.empty())
+        return std::nullopt;
+    return FindAccountWhere("entity_id", entityId);
+}
+
 std::optional<Account> SandboxStore::FindAccountByEmail(std::string_view email) {
     if (email.empty())
         return std::nullopt;

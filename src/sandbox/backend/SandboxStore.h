@@ -47,6 +47,8 @@ public:
     // User names and addresses are compared with ASCII case folded.
     std::optional<Account> FindAccountByUsername(std::string_view username);
     std::optional<Account> FindAccountByEmail(std::string_view email);
+    // The account whose title player entity has this id.
+    std::optional<Account> FindAccountByEntityId(std::string_view entityId);
     // A new account with fresh random ids (or the given player id, for seeded players whom other
     // content names) and nothing else.
     Account CreateAccount(engine::UtcTime now, std::string_view playFabId = {});

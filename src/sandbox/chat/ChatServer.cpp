@@ -7,6 +7,7 @@
 #include "protocol/MuteRecord.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/Database.h"
+#include "sandbox/backend/GuildGroups.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
 
@@ -257,8 +258,11 @@ void ChatServer::List(const Session& session, const Channel& channel, int limit,
     engine::Journal::Write("chat.call", {{"call", "list"}, {"room", channel.roomName}, {"limit", limit}});
     if (Refused(Step::List, onError))
         return;
-    if (!PlayerOfToken(session.token))
+    const auto reader = PlayerOfToken(session.token);
+    if (!reader)
         return Refuse("list", "the session is not signed in", onError);
+    if (!MayUseRoom(*reader, channel.roomName))
+        return Refuse("list", "only the guild's members read its room", onError);
     if (!db_)
         return Refuse("list", "the history cannot be read", onError);
     std::vector<ChannelMessage> messages;
@@ -296,6 +300,11 @@ void ChatServer::Connect(LocalChatSocket& socket, const Session& session, std::f
     });
 }
 
+bool ChatServer::MayUseRoom(const std::string& customId, const std::string& room) {
+    return room == GuildGroups::kWorldRoom ||
+           GuildGroups::IsMemberOfGuild(backend_.store().database(), customId, room);
+}
+
 void ChatServer::Join(LocalChatSocket& socket, const std::string& room,
                       std::function<void(const Channel&)> onDone, OnError onError) {
     engine::Journal::Write("chat.call", {{"call", "join"}, {"room", room}});
@@ -305,6 +314,8 @@ void ChatServer::Join(LocalChatSocket& socket, const std::string& room,
         return Refuse("join", "the socket is not connected", onError);
     if (room.empty())
         return Refuse("join", "a room needs a name", onError);
+    if (!MayUseRoom(socket.customId, room))
+        return Refuse("join", "only the guild's members join its room", onError);
     socket.rooms.insert(room);
     const Channel channel{ChannelIdOf(room), room};
     LaterTo(socket, [onDone = std::move(onDone), channel](LocalChatSocket& live) {
@@ -334,6 +345,8 @@ void ChatServer::Write(LocalChatSocket& socket, const Channel& channel, const st
         return;
     if (!socket.connectedFlag || !socket.rooms.contains(channel.roomName))
         return Refuse("write", "the socket is not in that room", onError);
+    if (!MayUseRoom(socket.customId, channel.roomName))
+        return Refuse("write", "only the guild's members write to its room", onError);
     auto parsed = engine::ParseJson(content);
     if (!parsed || !parsed->is_object())
         return Refuse("write", "the content is not a JSON object", onError);
@@ -487,7 +500,8 @@ std::int64_t ChatServer::Store(const std::string& room, const std::string& sende
 
 void ChatServer::Deliver(const ChannelMessage& message) {
     for (auto& [id, socket] : sockets_) {
-        if (!socket->connectedFlag || !socket->rooms.contains(message.roomName))
+        if (!socket->connectedFlag || !socket->rooms.contains(message.roomName) ||
+            !MayUseRoom(socket->customId, message.roomName))
             continue;
         Pending fault;
         if (!deliveryFaults_.empty()) {

@@ -38,7 +38,8 @@ struct ChatServerOptions {
 // form, UTC), and delivers it to every socket in the room, the writer's too. A writer whose read-only
 // "IsMuted" end lies ahead, or whose content is not a JSON object, is refused. Every kPollSeconds of real
 // time it delivers the rows another process wrote to the same file, so two clients on one sandbox folder
-// talk to each other. Each answer and delivery comes on a later frame than its call; all of them run on
+// talk to each other. A room other than the world's is a guild's: only its members join, read, write
+// and receive it. Each answer and delivery comes on a later frame than its call; all of them run on
 // the main thread from the engine's per-frame poller, through the sockets' main-thread hand-over.
 //
 // Journal ("chat"): sign-in (the ticket as "***"), connect, join, list, write, leave, and each refusal.
@@ -114,6 +115,8 @@ private:
     bool Refused(Step step, const platform::chat::OnError& onError);
     void Refuse(const std::string& what, const std::string& message, const platform::chat::OnError& onError);
     std::optional<std::string> PlayerOfToken(const std::string& token) const;
+    // Every player uses the world room; a guild's room is its members' only (the backend's groups say).
+    bool MayUseRoom(const std::string& customId, const std::string& room);
     // Whether the writer's mute ends after now; an end that does not read is logged and does not hold.
     bool MutedNow(const std::string& customId);
     std::int64_t Store(const std::string& room, const std::string& senderId, const std::string& content,

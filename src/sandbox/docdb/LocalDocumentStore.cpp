@@ -98,6 +98,28 @@ void LocalDocumentStore::StopListening(const std::string& collection, engine::Ev
     listeners_.erase(found);
 }
 
+void LocalDocumentStore::Reload(Collection& collection) {
+    std::vector<DocumentSnapshot> documents;
+    try {
+        auto rows = database_.Query(
+            "SELECT id, fields FROM documents WHERE collection = ?1 ORDER BY position", collection.name);
+        while (rows.Step()) {
+            auto fields = engine::ParseJson(rows.Text(1));
+            if (fields && fields->is_object())
+                documents.push_back(DocumentSnapshot{rows.Text(0), std::move(fields).value()});
+            else
+                engine::Log::Error(
+                    "Document store: the stored document {}/{} is no object of fields; left out",
+                    collection.name, rows.Text(0));
+        }
+    } catch (const StoreError& error) {
+        engine::Log::Warning("Document store: {} cannot be read again ({}); this process's copy is published",
+                             collection.name, error.what());
+        return;
+    }
+    collection.documents = std::move(documents);
+}
+
 std::optional<Json> LocalDocumentStore::Stored(const std::string& collection, const std::string& id) {
     auto row =
         database_.Query("SELECT fields FROM documents WHERE collection = ?1 AND id = ?2", collection, id);
@@ -170,6 +192,9 @@ bool LocalDocumentStore::Write(Operation operation, const std::string& collectio
         Put(target, id, *written);
     else
         std::erase_if(target.documents, [&](const DocumentSnapshot& document) { return document.id == id; });
+    // The listeners get the collection as the file holds it, so what another process sharing the file
+    // wrote reaches them too.
+    Reload(target);
     engine::Journal::Write(std::string("docdb.") + name, {{"collection", collection}, {"id", id}});
     Publish(target);
     return true;

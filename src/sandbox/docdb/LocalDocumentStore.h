@@ -26,7 +26,8 @@ class Database;
 // listeners. Documents keep the order in which they were first written; a rewrite keeps its place, a
 // delete followed by a write goes to the end. Reads and writes go to the file (inside the caller's
 // transaction when one is open, else one of their own), so a write builds on what another process
-// sharing the file wrote; the listeners see what this process wrote, and what the file held at start.
+// sharing the file wrote; each write publishes the collection as the file then holds it, so listeners
+// see another process's writes with the next write here.
 // A failure of the file is logged and the write refused, changing nothing.
 //
 // Every write (Set, Merge, a Delete that found its document, a seed) takes a snapshot of the whole
@@ -100,6 +101,8 @@ private:
     std::optional<engine::Json> Stored(const std::string& collection, const std::string& id);
     void Store(const std::string& collection, const std::string& id, const engine::Json& fields);
     void Load();
+    // The collection's documents as the file holds them now.
+    void Reload(Collection& collection);
     Collection* Find(const std::string& name);
     const Collection* Find(const std::string& name) const;
     Collection& FindOrAdd(const std::string& name);
