@@ -9,6 +9,7 @@
 #include "sandbox/backend/ArenaChestFunctions.h"
 #include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/CheckInFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
@@ -139,6 +140,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
     RegisterEventFunctions(*this);
+    RegisterBossMineRows(*this);
     RegisterGuildFunctions(*this);
 }
 
