@@ -20,6 +20,7 @@
 #include "platform/iap/InAppPurchaseClient.h"
 #include "platform/push/PushClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/PurchaseFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 #include "sandbox/gameserver/BattleSessions.h"
@@ -170,6 +171,7 @@ Client::Client(const ClientOptions& options)
       documents_(engine_, sandbox_.store().database(),
                  sandbox_.content().value("documents", engine::Json::object())) {
     sandbox_.SetDocuments(&documents_);
+    sandbox::StartBossRespawn(engine_, documents_);
     auto deviceId = options.deviceId.empty() ? DeviceId(options.dataDir) : engine::Result(options.deviceId);
     if (!deviceId) {
         startFailure_ = deviceId.error();
@@ -216,7 +218,8 @@ Client::Client(const ClientOptions& options)
     });
     game::Settings::Load(engine_.resources());
     game::MailSettings::Load(options.dataDir);
-    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount);
+    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount,
+                                                            game::Settings::Current().walletSigningKey);
     platform::walletconnect::SetCurrentWalletConnect(wallet_.get());
     sandbox::ChatServerOptions chatOptions;
     if (!options.inMemory) {

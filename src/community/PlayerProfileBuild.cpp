@@ -15,6 +15,7 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/UiBuild.h"
+#include "wallet/WalletSignIn.h"
 
 namespace game {
 
@@ -79,11 +80,14 @@ void BuildWalletGroup(engine::Object& parent, PlayerProfileUI& display) {
     engine::Button& deeplink = engine::MakeButton(unlinked, "DeeplinkButton", "Deep link");
     deeplink.onClick.AddPersistentListener(engine::Wire(&display, &PlayerProfileUI::Open_DeepLink));
     display.deeplinkButton = &deeplink;
-    // Signing in with the paired wallet is bound by the wallet's sign-in; until a wallet has paired it
-    // stays off.
+    // Signing in with the paired wallet; until a wallet has paired it stays off.
     engine::Button& sign = engine::MakeButton(unlinked, "SignConnectButton", "Sign in with the wallet");
     sign.interactable = false;
     display.signConnectButton = &sign;
+    auto& signIn = wallet.AddComponent<WalletSignIn>();
+    signIn.signButton = &sign;
+    signIn.playerProfileUI = &display;
+    sign.onClick.AddPersistentListener(engine::Wire(&signIn, &WalletSignIn::SendSignRequest));
 }
 
 } // namespace

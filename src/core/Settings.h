@@ -69,7 +69,15 @@ struct Settings {
     std::string translationEndpoint;
 
     // The account the local stand-in of the wallet app approves pairings with (a checksummed address).
-    std::string walletAccount = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+    std::string walletAccount = "0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf";
+    // The private key that stand-in signs with (64 hexadecimal digits); it must be walletAccount's key.
+    std::string walletSigningKey = "0000000000000000000000000000000000000000000000000000000000000001";
+    // The attribution events of a linked wallet and of a mint.
+    std::string walletSignEventToken = "g0pym5";
+    std::string walletLinkEventToken = "w1mqj9";
+    std::string walletMintEventToken = "s8kfa3";
+    // The public chain explorer's base address (a transaction is "<base>tx/<hash>").
+    std::string chainExplorerUrl = "https://polygonscan.com/";
 
     // The settings of this run.
     static Settings& Current();
@@ -83,6 +91,7 @@ RECORD_JSON(Settings, termsOfServiceUrl, titleId, recoveryMailTemplateId, suppor
             heroPurchaseEventToken, heroUpgradeEventToken, heroPurchaseEventTokens, levelEventTokens,
             levelUpEventToken, adsAppKey, privacyPageUrl, twitterUrl, discordUrl, telegramUrl,
             sanctumEntryEventToken, arenaThirdBandEventToken, arenaFourthBandEventToken, chatHost,
-            chatServerKey, translationEndpoint, walletAccount)
+            chatServerKey, translationEndpoint, walletAccount, walletSigningKey, walletSignEventToken,
+            walletLinkEventToken, walletMintEventToken, chainExplorerUrl)
 
 } // namespace game

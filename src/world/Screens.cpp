@@ -3,6 +3,7 @@
 #include "battle/BattleScene.h"
 #include "core/Screens.h"
 #include "world/BattlePassItemSOMView.h"
+#include "world/BossPanel.h"
 #include "world/CampaignManager.h"
 #include "world/CampaignMenuHandler.h"
 #include "world/EnergyManager.h"
@@ -13,6 +14,7 @@
 #include "world/Levelsimulator.h"
 #include "world/MiniGameScene.h"
 #include "world/MiniGameScoreScreen.h"
+#include "world/MiningManager.h"
 #include "world/PuzzleButton.h"
 #include "world/RewardEntryHandler.h"
 #include "world/SOMShopItemView.h"
@@ -41,6 +43,8 @@ void RegisterWorldScreens(ScreenRegistry& registry) {
                               MiniGameScoreScreen::BuildRewardTemplate);
     registry.RegisterTemplate(kArea, LevelPanel::kEnemyTemplate, LevelPanel::BuildEnemyTemplate);
     registry.RegisterScene(kArea, UnderworldManager::kSceneName, UnderworldManager::Build);
+    registry.RegisterScene(kArea, BossPanel::kSceneName, BossPanel::Build);
+    registry.RegisterScene(kArea, MiningManager::kSceneName, MiningManager::Build);
     registry.RegisterTemplate(kArea, PuzzleButton::kTemplate, PuzzleButton::BuildTemplate);
     registry.RegisterTemplate(kArea, SOMShopItemView::kTemplate, SOMShopItemView::BuildTemplate);
     registry.RegisterTemplate(kArea, BattlePassItemSOMView::kTemplate, BattlePassItemSOMView::BuildTemplate);

@@ -9,7 +9,9 @@
 #include "missions/QuestManager.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
+#include "world/BossPanel.h"
 #include "world/MiniGameScene.h"
+#include "world/MiningManager.h"
 #include "world/TownBuildingController.h"
 #include "world/TownBuildingLockManager.h"
 #include "world/UnderworldManager.h"
@@ -71,12 +73,15 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Forge", "Town/Forge", &Lock::OpenForgePanel, {}},
         {"Crafting", "Town/ShardChests", &Lock::OpenCraftingPanel, {}},
         {"Arena", "Town/Arena", &Lock::OpenArenaPanel, {6, "ArenaTag", "ArenaLock", LockSwitch::Button}},
-        {"Mine", "Town/Mine", nullptr, {4, "MineTag", "MineLock", LockSwitch::Button}},
+        {"Mine", "Town/Mine", &MiningManager::OpenMinePanel, {4, "MineTag", "MineLock", LockSwitch::Button}},
         {"TownShop",
          "Town/TownShop",
          &TownShopController::OpenShop,
          {5, "ArmoryTag", "ArmoryLock", LockSwitch::Button}},
-        {"Boss", "Town/Boss", nullptr, {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
+        {"Boss",
+         "Town/Boss",
+         &BossPanel::OpenBossPanel,
+         {7, "BossTag", "BossLock", LockSwitch::TagButton, true}},
         {"Guild", "Town/Guild", &OpenGuildHall, {9, "GuildTag", "GuildLock", LockSwitch::None, true, true}},
         {"Underworld", "Town/Underworld", &OpenUnderworld, {8, "UnderworldTag", "UnderworldLock"}},
         {"Quests", "Town/Quests", &OpenQuests, {}},

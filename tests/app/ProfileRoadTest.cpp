@@ -70,12 +70,20 @@ TEST_F(ProfileRoadTest, DemoChoosesAPictureSavesItPairsAWalletAndOpensTheAchieve
         const std::string approved = run.Run("wait 10\nscreen\n");
         EXPECT_THAT(approved, HasSubstr("Deep link (off)"));
         EXPECT_THAT(approved, Not(HasSubstr("Sign in with the wallet (off)")));
+        // The wallet signs with the key of its account, so the sign-in links it.
+        const std::string signedIn = run.Run("tap Sign in with the wallet\nwait 2\nscreen\n");
+        EXPECT_THAT(signedIn, HasSubstr("Wallet: 0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf"));
         EXPECT_THAT(run.Run("tap Achievements\nwait 1\n"), HasSubstr("== panel AchievementsPanel =="));
 
         const auto journal = run.Journal();
         bool saved = false;
         bool proposed = false;
+        std::vector<std::string> signIn;
         for (const engine::Json& line : journal) {
+            if (line.value("kind", "") == "walletconnect" && line.value("type", "") == "request")
+                signIn.push_back(line.value("method", ""));
+            if (line.value("kind", "") == "backend.call" && line.value("name", "") == "SigntWalletCustomeUrl")
+                signIn.push_back("link " + line.value("argument", ""));
             if (line.value("kind", "") == "backend.call" && line.value("name", "") == "UpdateUserData" &&
                 line["argument"]["Data"].contains("Profile"))
                 saved = saved || line["argument"]["Data"]["Profile"].get<std::string>().find("PaladinIcon") !=
@@ -85,9 +93,13 @@ TEST_F(ProfileRoadTest, DemoChoosesAPictureSavesItPairsAWalletAndOpensTheAchieve
         }
         EXPECT_TRUE(saved);
         EXPECT_TRUE(proposed);
+        EXPECT_EQ(signIn, (std::vector<std::string>{"personal_sign",
+                                                    "link 0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf"}));
     }
     Session again(folder, "second");
     EXPECT_THAT(again.Run(LogIn("demo")), HasSubstr("  PlayerIcon: PaladinIcon\n"));
+    EXPECT_THAT(again.Run("tap Profile\nwait 3\nscreen\n"),
+                HasSubstr("Wallet: 0x7E5F4552091A69125d5DfCb7b8C2659029395Bdf"));
 }
 
 TEST_F(ProfileRoadTest, TheCollectorSeesItsWalletItsItemsAndPicturesAndUnlinksIt) {

@@ -193,7 +193,7 @@ TEST_F(VipWalletQuestWrappersTest, WalletPassAndLinkedAddress) {
     playfab->SignWalletId(address, keepUrl, [&] { ++failed; });
     engine.RunFor(0.5);
     ASSERT_EQ(urls.size(), 1u);
-    EXPECT_THAT(urls[0], HasSubstr("address=" + address));
+    EXPECT_EQ(urls[0], address); // the linked address itself
     playfab->GetWalletCustomeUrl(keepLink);
     engine.RunFor(0.5);
     EXPECT_EQ(linked, std::make_pair(true, address));

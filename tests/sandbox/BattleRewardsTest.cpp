@@ -149,14 +149,24 @@ TEST_F(BattleRewardsTest, UnderworldBossAndSanctumKeepTheirRecords) {
     ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 6, true)));
     ASSERT_TRUE(Write(Outcome(GameMode::Underworld, 3, false)));
     EXPECT_EQ(Value(ann, DataKind::User, "PuzzleProcess"), "2");
-    EXPECT_EQ(Statistic(ann, "Dungeon Level"), 6);
+    // "Dungeon Level" is the mine's: the underworld leaves it, a mine win raises it, a loss does not.
+    EXPECT_EQ(Statistic(ann, "Dungeon Level"), 4);
+    ASSERT_TRUE(Write(Outcome(GameMode::Mine, 7, false)));
+    ASSERT_TRUE(Write(Outcome(GameMode::Mine, 3, true)));
+    EXPECT_EQ(Statistic(ann, "Dungeon Level"), 4);
+    ASSERT_TRUE(Write(Outcome(GameMode::Mine, 5, true)));
+    EXPECT_EQ(Statistic(ann, "Dungeon Level"), 5);
 
+    // Every boss battle, won or lost, wears the shared boss down by what it dealt.
+    world.documents().Set("BossStatus", "Frost Wyrm",
+                          {{"health", 250000}, {"currentHealth", 182400}, {"aliveTest", true}});
     BattleOutcome boss = Outcome(GameMode::Boss, 1, false);
     boss.damageDealt = 340;
     ASSERT_TRUE(Write(boss));
     boss.damageDealt = 120;
     ASSERT_TRUE(Write(boss));
     EXPECT_EQ(Statistic(ann, "BossDamageLevel"), 340);
+    EXPECT_EQ(world.documents().Read("BossStatus", "Frost Wyrm").value()["currentHealth"], 182400 - 460);
 
     ASSERT_TRUE(Write(Outcome(GameMode::SanctumOfMysteries, 3, true)));
     const Json made = Json::parse(*Value(ann, DataKind::ReadOnly, "PersonalSOMEntry"));

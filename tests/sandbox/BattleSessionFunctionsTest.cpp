@@ -38,10 +38,13 @@ struct BattleSessionFunctionsTest : ::testing::Test {
     BattleSessionFunctionsTest() {
         sessions->SetEndpoint(sandbox::gameserver::GameServerEndpoint{"127.0.0.1", kPort});
         sandbox::RegisterBattleSessionFunctions(sandbox, sessions);
-        // These cases are about sessions: stages and event stages are admitted on their form (the Stage
-        // row's own rules are MapFunctionsTest's, the Event row's EventFunctionsTest's).
+        // These cases are about sessions: stages, event stages, boss and mine battles are admitted on
+        // their form (the Stage row's own rules are MapFunctionsTest's, the Event row's
+        // EventFunctionsTest's, the Boss and Mine rows' BossMineFunctionsTest's).
         sandbox.admission().Register(GameMode::Stage, {});
         sandbox.admission().Register(GameMode::Event, {});
+        sandbox.admission().Register(GameMode::Boss, {});
+        sandbox.admission().Register(GameMode::Mine, {});
         ann = sandbox.LoginWithPlayFab("ann", "secret1").value();
     }
 
@@ -289,8 +292,8 @@ TEST_F(BattleSessionFunctionsTest, AChargingRowTakesItsCostOnceAndARefundGivesIt
     EXPECT_EQ(Gold(), 10);
     EXPECT_EQ(Start({1, GameMode::Stage}).errorMessage, refusal);
     EXPECT_EQ(Gold(), 10);
-    // The other modes have no row yet: their form alone admits them, for nothing.
-    EXPECT_FALSE(Start({1, GameMode::Boss}).error);
+    // A mode without a row is admitted on its form alone, for nothing.
+    EXPECT_FALSE(Start({1, GameMode::Spectator}).error);
     EXPECT_EQ(Gold(), 10);
 }
 

@@ -235,11 +235,14 @@ TEST_F(GameServerEndingsTest, TheStageWinWritesItsStarsAndTheUnderworldWinItsPro
     Strike();
     ASSERT_TRUE(Until("ClientWinEndGame", 2));
     EXPECT_EQ(Value(DataKind::User, "PuzzleProcess"), "1");
-    EXPECT_EQ(Statistic("Dungeon Level"), 4); // level 1 is below the 4 Ann had
+    world.documents().Set("BossStatus", "Frost Wyrm",
+                          {{"health", 250000}, {"currentHealth", 182400}, {"aliveTest", true}});
+    EXPECT_EQ(Statistic("Dungeon Level"), 4); // the mine's statistic; the underworld leaves it
     ASSERT_TRUE(Play(GameMode::Boss));
     Strike();
     ASSERT_TRUE(Until("ClientWinEndGame", 3));
     EXPECT_EQ(Statistic("BossDamageLevel"), 10);
+    EXPECT_EQ(world.documents().Read("BossStatus", "Frost Wyrm").value()["currentHealth"], 182400 - 10);
 }
 
 // An event stage's win adds the stage's loot of "EventDrops" to what the battle dropped; a loss gives none.

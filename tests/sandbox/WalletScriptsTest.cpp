@@ -93,5 +93,22 @@ TEST_F(WalletScriptsTest, AWalletTheContentDoesNotListHasNothingAndArgumentsAreR
               R"({"linkedWallet":true,"walletCustomeUrl":"0x0000000000000000000000000000000000000001"})");
 }
 
+TEST_F(WalletScriptsTest, TheLinkAnswersTheAddressAndRefusesOneAnotherPlayerLinked) {
+    EXPECT_EQ(engine::DumpJson(*Script(sandbox::kSignWalletCustomUrl, Json(kAddress)).FunctionResult),
+              std::string(R"({"error":false,"errorMessage":"","walletCustomeUrl":")") + kAddress + R"("})");
+    // The same player may link it again; another player, in any letter case, may not.
+    EXPECT_EQ(Script(sandbox::kSignWalletCustomUrl, Json(kAddress)).FunctionResult->value("error", true),
+              false);
+    sandbox.store().SetData(sandbox.store().CreateAccount({}).playFabId, sandbox::DataKind::Internal,
+                            sandbox::kWalletAddressKey, "0x0000000000000000000000000000000000000abc",
+                            "Private", {});
+    const auto taken =
+        Script(sandbox::kSignWalletCustomUrl, Json("0x0000000000000000000000000000000000000ABC"));
+    EXPECT_EQ(engine::DumpJson(*taken.FunctionResult), std::string(R"({"error":true,"errorMessage":")") +
+                                                           std::string(sandbox::kWalletTaken) + R"("})");
+    EXPECT_EQ(Result(sandbox::kGetWalletCustomUrl),
+              std::string(R"({"linkedWallet":true,"walletCustomeUrl":")") + kAddress + R"("})");
+}
+
 } // namespace
 } // namespace sandbox_test

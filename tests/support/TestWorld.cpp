@@ -15,6 +15,7 @@
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/iap/InAppPurchaseClient.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/PurchaseFunctions.h"
 #include "sandbox/backend/SandboxContent.h"
 
@@ -95,6 +96,7 @@ TestWorld::TestWorld(TestWorldOptions options)
       backend_(sandbox_), documents_(engine_, sandbox_.store().database(),
                                      sandbox_.content().value("documents", engine::Json::object())) {
     sandbox_.SetDocuments(&documents_);
+    sandbox::StartBossRespawn(engine_, documents_);
     platform::backend::SetCurrentBackend(&backend_);
     platform::ads::SetCurrentAdverts(&adverts_);
     platform::analytics::SetCurrentAnalytics(&analytics_);
@@ -108,7 +110,8 @@ TestWorld::TestWorld(TestWorldOptions options)
     platform::gamesvc::SetCurrentGamesService(games_.get());
     push_ = std::make_unique<sandbox::LocalPush>(engine_, options.deviceId);
     platform::push::SetCurrentPush(push_.get());
-    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount);
+    wallet_ = std::make_unique<sandbox::LocalWalletConnect>(engine_, game::Settings::Current().walletAccount,
+                                                            game::Settings::Current().walletSigningKey);
     platform::walletconnect::SetCurrentWalletConnect(wallet_.get());
     chat_ = std::make_unique<sandbox::ChatServer>(
         engine_, sandbox_, sandbox::ChatServerOptions{"", game::Settings::Current().chatServerKey});

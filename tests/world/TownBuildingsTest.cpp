@@ -186,8 +186,8 @@ TEST_F(TownBuildingsTest, TapsOpenTheirPanelsAndTellTheirListeners) {
     EXPECT_TRUE(world.log().Faults().empty());
 }
 
-// A locked building does nothing; one whose screen is not in the game logs and opens nothing.
-TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothing) {
+// A locked building does nothing; an open one shows its screen.
+TEST_F(TownBuildingsTest, LockedBuildingsOpenNothingAndOpenOnesShowTheirScreens) {
     SetLevel(3);
     OpenTown();
     const std::size_t scenesBefore = engine.scenes().sceneCount();
@@ -196,14 +196,15 @@ TEST_F(TownBuildingsTest, LockedBuildingsAndBuildingsWithoutTheirScreenOpenNothi
 
     SetLevel(9);
     OpenTown();
-    for (const char* building : {"Mine", "Boss"}) {
+    // The mine and the boss open their panels.
+    for (const auto& [building, panel] : {std::pair{"Mine", "MinePanel"}, std::pair{"Boss", "BossPanel"}}) {
         SCOPED_TRACE(building);
-        world.log().Clear();
         ASSERT_TRUE(ButtonOf(building).Click());
         engine.RunFrames(5);
+        EXPECT_TRUE(engine.scenes().GetSceneByName(panel));
+        engine.scenes().UnloadScene(panel);
+        engine.RunFrames(2);
         EXPECT_EQ(engine.scenes().sceneCount(), scenesBefore);
-        EXPECT_EQ(world.log().Of(engine::LogType::Warning).size(), 1u);
-        EXPECT_TRUE(world.log().Faults().empty());
     }
     // The town shop's building shows the town's own shop panel.
     ASSERT_TRUE(ButtonOf("TownShop").Click());

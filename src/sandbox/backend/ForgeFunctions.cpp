@@ -37,24 +37,11 @@ std::string TextField(const engine::Json& record, const char* name) {
 
 // The kind whose itemID or MergeItemID is id, from the title's item database.
 std::optional<ItemKind> FindKind(SandboxStore& store, const std::string& id) {
-    const auto data = store.GetTitleData({std::string(kItemDatabaseTitleKey)});
-    if (data.empty())
+    const auto entry = FindItemRecord(store, id);
+    if (!entry)
         return std::nullopt;
-    const auto root = engine::ParseJson(data.front().second);
-    if (!root || !root->is_object())
-        return std::nullopt;
-    const auto list = root->find("WeaponsData");
-    if (list == root->end() || !list->is_array())
-        return std::nullopt;
-    for (const engine::Json& entry : *list) {
-        if (!entry.is_object())
-            continue;
-        ItemKind kind{TextField(entry, "itemID"), TextField(entry, "MergeItemID"),
-                      TextField(entry, "category"), TextField(entry, "heroClass")};
-        if (!id.empty() && (kind.itemID == id || kind.mergeItemID == id))
-            return kind;
-    }
-    return std::nullopt;
+    return ItemKind{TextField(*entry, "itemID"), TextField(*entry, "MergeItemID"),
+                    TextField(*entry, "category"), TextField(*entry, "heroClass")};
 }
 
 // Custom data "ItemPrestige"; 0 without it, none when it is not a whole number from 0 up.
@@ -183,6 +170,24 @@ FunctionOutcome MergeItem(FunctionContext& context) {
 }
 
 } // namespace
+
+std::optional<engine::Json> FindItemRecord(SandboxStore& store, const std::string& id) {
+    if (id.empty())
+        return std::nullopt;
+    const auto data = store.GetTitleData({std::string(kItemDatabaseTitleKey)});
+    if (data.empty())
+        return std::nullopt;
+    const auto root = engine::ParseJson(data.front().second);
+    if (!root || !root->is_object())
+        return std::nullopt;
+    const auto list = root->find("WeaponsData");
+    if (list == root->end() || !list->is_array())
+        return std::nullopt;
+    for (const engine::Json& entry : *list)
+        if (entry.is_object() && (TextField(entry, "itemID") == id || TextField(entry, "MergeItemID") == id))
+            return entry;
+    return std::nullopt;
+}
 
 void RegisterForgeFunctions(SandboxBackend& backend) {
     backend.RegisterCloudScript(std::string(kMergeItem), &MergeItem);

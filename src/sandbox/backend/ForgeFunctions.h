@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/Json.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace sandbox {
 
 class SandboxBackend;
+class SandboxStore;
 
 // The forge's cloud code.
 //
@@ -24,6 +29,9 @@ class SandboxBackend;
 constexpr std::string_view kMergeItem = "MergeItem";
 
 constexpr std::string_view kItemDatabaseTitleKey = "WeaponsDataLive";
+// The record of the title's item database whose itemID or MergeItemID is id; none for "" or when the
+// database is missing or does not read.
+std::optional<engine::Json> FindItemRecord(SandboxStore& store, const std::string& id);
 constexpr std::string_view kItemPrestigeKey = "ItemPrestige";
 constexpr std::string_view kMergeCurrency = "GD";
 constexpr std::int32_t kMergeCostStep = 100;

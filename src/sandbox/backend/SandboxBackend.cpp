@@ -9,6 +9,7 @@
 #include "sandbox/backend/ArenaChestFunctions.h"
 #include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
+#include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/CampaignFunctions.h"
 #include "sandbox/backend/CheckInFunctions.h"
 #include "sandbox/backend/ChestFunctions.h"
@@ -24,6 +25,7 @@
 #include "sandbox/backend/LoginLockout.h"
 #include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/MiniGameFunctions.h"
+#include "sandbox/backend/MintFunctions.h"
 #include "sandbox/backend/MissionFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
@@ -124,6 +126,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterVipFunctions(*this);
     RegisterTownShopFunctions(*this);
     RegisterWalletFunctions(*this);
+    RegisterMintFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterDailyMissionFunctions(*this);
     RegisterCheckInFunctions(*this);
@@ -137,6 +140,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterSpinWheelFunctions(*this);
     RegisterBattlePassFunctions(*this);
     RegisterEventFunctions(*this);
+    RegisterBossMineRows(*this);
     RegisterGuildFunctions(*this);
 }
 

@@ -338,6 +338,17 @@ void SandboxStore::SetData(std::string_view playFabId, DataKind kind, std::strin
         .Run();
 }
 
+std::vector<std::string> SandboxStore::FindDataOwners(DataKind kind, std::string_view key,
+                                                      std::string_view value) {
+    auto row = db_.Query("SELECT playfab_id FROM player_data WHERE kind = ?1 AND key = ?2 AND "
+                         "lower(value) = lower(?3) ORDER BY seq",
+                         KindText(kind), key, value);
+    std::vector<std::string> owners;
+    while (row.Step())
+        owners.push_back(row.Text(0));
+    return owners;
+}
+
 void SandboxStore::RemoveData(std::string_view playFabId, DataKind kind, std::string_view key) {
     db_.Query("DELETE FROM player_data WHERE playfab_id = ?1 AND kind = ?2 AND key = ?3", playFabId,
               KindText(kind), key)

@@ -81,6 +81,8 @@ public:
     void SetData(std::string_view playFabId, DataKind kind, std::string_view key, std::string_view value,
                  std::string_view permission, engine::UtcTime now);
     void RemoveData(std::string_view playFabId, DataKind kind, std::string_view key);
+    // The players whose data key holds value, compared without regard to ASCII letter case.
+    std::vector<std::string> FindDataOwners(DataKind kind, std::string_view key, std::string_view value);
 
     platform::backend::TitleData GetTitleData(const std::vector<std::string>& keys = {});
     // Replaces all title data by data, in its order.

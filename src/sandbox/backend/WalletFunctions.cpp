@@ -1,6 +1,8 @@
 #include "sandbox/backend/WalletFunctions.h"
 
 #include "engine/Log.h"
+#include "platform/walletconnect/PersonalSignature.h"
+#include "sandbox/backend/MintFunctions.h"
 #include "sandbox/backend/PasswordHash.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
@@ -16,6 +18,7 @@ namespace sandbox {
 namespace {
 
 using engine::Json;
+using platform::walletconnect::SameAddress;
 
 constexpr const char* kInvalidArgument = "InvalidArgument";
 
@@ -55,14 +58,16 @@ FunctionOutcome SignWalletCustomUrl(FunctionContext& context) {
     const std::string address = context.argument->get<std::string>();
     if (!WalletAddress(address))
         return FunctionOutcome::Value(Json{{"error", true}, {"errorMessage", std::string(kNotAWallet)}});
+    for (const std::string& owner :
+         context.store.FindDataOwners(DataKind::Internal, kWalletAddressKey, address))
+        if (owner != context.playFabId)
+            return FunctionOutcome::Value(Json{{"error", true}, {"errorMessage", std::string(kWalletTaken)}});
+    // The link trusts the client's own check of the wallet's signature: the script's argument is the
+    // address alone.
     context.store.SetData(context.playFabId, DataKind::Internal, kWalletAddressKey, address, "Private",
                           context.now);
-    const std::string signature = PasswordHash::Digest(context.playFabId + ":" + address).substr(0, 32);
     return FunctionOutcome::Value(
-        Json{{"error", false},
-             {"errorMessage", ""},
-             {"walletCustomeUrl", std::string(kWalletSignPage) + "?address=" + address +
-                                      "&player=" + context.playFabId + "&signature=" + signature}});
+        Json{{"error", false}, {"errorMessage", ""}, {"walletCustomeUrl", address}});
 }
 
 FunctionOutcome GetWalletCustomUrl(FunctionContext& context) {
@@ -72,15 +77,25 @@ FunctionOutcome GetWalletCustomUrl(FunctionContext& context) {
     return FunctionOutcome::Value(Json{{"linkedWallet", !address.empty()}, {"walletCustomeUrl", address}});
 }
 
-bool SameAddress(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+Json ContentWalletList(const SandboxBackend& backend, FunctionContext& context, const char* member);
+
+// The member list ("items" or "pictures") of the wallet linked to the caller, objects only; the items
+// add what the player minted to it.
+Json LinkedWalletList(const SandboxBackend& backend, FunctionContext& context, const char* member) {
+    Json list = ContentWalletList(backend, context, member);
+    const std::string address = Internal(context, kWalletAddressKey);
+    if (address.empty() || std::string_view(member) != "items")
+        return list;
+    if (const auto minted = engine::ParseJson(Internal(context, kMintedItemsKey));
+        minted && minted->is_object() && minted->contains("Items") && (*minted)["Items"].is_array())
+        for (const Json& entry : (*minted)["Items"])
+            if (entry.is_object() && SameAddress(entry.value("address", ""), address))
+                list.push_back(
+                    {{"cryptoId", entry.value("cryptoId", "")}, {"guidId", entry.value("guidId", "")}});
+    return list;
 }
 
-// The member list ("items" or "pictures") of the wallet linked to the caller, objects only.
-Json LinkedWalletList(const SandboxBackend& backend, FunctionContext& context, const char* member) {
+Json ContentWalletList(const SandboxBackend& backend, FunctionContext& context, const char* member) {
     Json list = Json::array();
     const std::string address = Internal(context, kWalletAddressKey);
     const Json& content = backend.content();

@@ -14,9 +14,9 @@ struct FunctionContext;
 // "CreateWalletPass" (no argument): the player's sign-in pass for the wallet site, made once (24 random
 //   hexadecimal digits) and kept in the internal data kWalletPassKey: {"customWalletPass": pass}.
 // "SigntWalletCustomeUrl" (the wallet address as a text): links the address to the player (internal data
-//   kWalletAddressKey) and answers {"error": false, "errorMessage": "", "walletCustomeUrl": link}, the
-//   link carrying the address and a signature of the player and the address. An address that is not
-//   "0x" and 40 hexadecimal digits is refused: {"error": true, "errorMessage": kNotAWallet}.
+//   kWalletAddressKey) and answers {"error": false, "errorMessage": "", "walletCustomeUrl": the address}.
+//   An address that is not "0x" and 40 hexadecimal digits is refused: {"error": true, "errorMessage":
+//   kNotAWallet}; one another player has linked (in any letter case) likewise, with kWalletTaken.
 // "GetWalletCustomUrl" (no argument): {"linkedWallet": whether an address is linked, "walletCustomeUrl":
 //   the linked address, "" without one}.
 // "GetWalletItems" (no argument): the linked wallet's items, {"Items":[WalletItem, ...]} as the content
@@ -37,7 +37,7 @@ constexpr std::string_view kUnlinkWalletCustomUrl = "UnlinktWalletCustomeUrl";
 constexpr std::string_view kWalletsSection = "wallets";
 constexpr std::string_view kWalletPassKey = "Wallet.Pass";
 constexpr std::string_view kWalletAddressKey = "Wallet.Address";
-constexpr std::string_view kWalletSignPage = "https://wallet.orrindale.example/sign";
+constexpr std::string_view kWalletTaken = "This wallet is linked to another account";
 constexpr std::string_view kNotAWallet = "This is not a wallet address";
 
 void RegisterWalletFunctions(SandboxBackend& backend);

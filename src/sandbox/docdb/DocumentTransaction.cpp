@@ -1,5 +1,7 @@
 #include "sandbox/docdb/DocumentTransaction.h"
 
+#include <algorithm>
+
 namespace sandbox {
 
 using engine::Json;
@@ -8,6 +10,20 @@ std::optional<Json> DocumentTransaction::Read(const std::string& collection, con
     if (const auto found = staged_.find(Key{collection, id}); found != staged_.end())
         return found->second;
     return target_.Read(collection, id);
+}
+
+std::vector<std::string> DocumentTransaction::Ids(const std::string& collection) {
+    std::vector<std::string> ids = target_.Ids(collection);
+    for (const auto& [key, fields] : staged_) {
+        if (key.first != collection)
+            continue;
+        const auto at = std::find(ids.begin(), ids.end(), key.second);
+        if (!fields && at != ids.end())
+            ids.erase(at);
+        else if (fields && at == ids.end())
+            ids.push_back(key.second);
+    }
+    return ids;
 }
 
 bool DocumentTransaction::Set(const std::string& collection, const std::string& id, const Json& fields) {

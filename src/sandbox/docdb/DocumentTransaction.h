@@ -22,6 +22,7 @@ public:
     DocumentTransaction& operator=(const DocumentTransaction&) = delete;
 
     std::optional<engine::Json> Read(const std::string& collection, const std::string& id) override;
+    std::vector<std::string> Ids(const std::string& collection) override;
     bool Set(const std::string& collection, const std::string& id, const engine::Json& fields) override;
     bool Merge(const std::string& collection, const std::string& id, const engine::Json& fields) override;
     bool Delete(const std::string& collection, const std::string& id) override;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sandbox {
 
@@ -18,6 +19,8 @@ public:
 
     // The document's fields; none when there is no such document.
     virtual std::optional<engine::Json> Read(const std::string& collection, const std::string& id) = 0;
+    // The ids of the collection's documents, in the order they were first written.
+    virtual std::vector<std::string> Ids(const std::string& collection) = 0;
     // Writes the document whole, making it when it is absent.
     virtual bool Set(const std::string& collection, const std::string& id, const engine::Json& fields) = 0;
     // Writes the given fields into the document (objects merged member by member, anything else

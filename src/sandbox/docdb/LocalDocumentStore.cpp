@@ -141,6 +141,20 @@ void LocalDocumentStore::Store(const std::string& collection, const std::string&
         .Run();
 }
 
+std::vector<std::string> LocalDocumentStore::Ids(const std::string& collection) {
+    std::vector<std::string> ids;
+    try {
+        auto rows =
+            database_.Query("SELECT id FROM documents WHERE collection = ?1 ORDER BY position", collection);
+        while (rows.Step())
+            ids.push_back(rows.Text(0));
+    } catch (const StoreError& error) {
+        engine::Log::Error("Document store: the ids of {} cannot be read: {}", collection, error.what());
+        ids.clear();
+    }
+    return ids;
+}
+
 std::optional<Json> LocalDocumentStore::Read(const std::string& collection, const std::string& id) {
     try {
         return Stored(collection, id);

@@ -65,6 +65,7 @@ public:
     // "docdb.delete" with the collection and id). Delete answers false, with nothing delivered, when
     // there is no such document.
     std::optional<engine::Json> Read(const std::string& collection, const std::string& id) override;
+    std::vector<std::string> Ids(const std::string& collection) override;
     bool Set(const std::string& collection, const std::string& id, const engine::Json& fields) override;
     bool Merge(const std::string& collection, const std::string& id, const engine::Json& fields) override;
     bool Delete(const std::string& collection, const std::string& id) override;

@@ -7,12 +7,14 @@
 #include "engine/Numbers.h"
 #include "protocol/ArenaRecords.h"
 #include "sandbox/backend/ArenaChestSlots.h"
+#include "sandbox/backend/BossMineFunctions.h"
 #include "sandbox/backend/Database.h"
 #include "sandbox/backend/EconomyContent.h"
 #include "sandbox/backend/MapFunctions.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "sandbox/docdb/DocumentWriter.h"
 #include "sandbox/gameserver/GameServerJournal.h"
 
 #include <fmt/format.h>
@@ -206,6 +208,17 @@ public:
         SetStatistic(name, value);
     }
 
+    // The shared boss takes the battle's damage; a sandbox without documents or a boss keeps nothing.
+    void LowerBoss(std::int32_t damage) {
+        DocumentWriter* documents = backend_.documents();
+        if (!documents || !sandbox::LowerBoss(*documents, damage)) {
+            engine::Log::Warning("Game server: no world boss was up to take {} damage of {}", damage,
+                                 playerId_);
+            return;
+        }
+        writes_.push_back({{"document", kBossCollection}, {"damage", damage}});
+    }
+
     // The change the statistic really made.
     std::int32_t AddToStatistic(std::string_view name, std::int64_t delta) {
         const std::int32_t before = Statistic(name);
@@ -336,11 +349,15 @@ void WriteProgress(Writer& writer, const BattleOutcome& outcome) {
     case GameMode::Underworld:
         if (outcome.won) {
             writer.CountPuzzle(outcome.request.level);
-            writer.RaiseStatistic(BattleRewards::kDungeonLevelStatistic, outcome.request.level);
         }
+        return;
+    case GameMode::Mine:
+        if (outcome.won)
+            writer.RaiseStatistic(BattleRewards::kDungeonLevelStatistic, outcome.request.level);
         return;
     case GameMode::Boss:
         writer.RaiseStatistic(BattleRewards::kBossDamageStatistic, outcome.damageDealt);
+        writer.LowerBoss(outcome.damageDealt);
         return;
     case GameMode::SanctumOfMysteries:
         writer.CountSanctumEntry();

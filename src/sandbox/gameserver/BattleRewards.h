@@ -48,9 +48,10 @@ struct BattleOutcome {
 //   list, extended with 0 for stages not yet cleared, the best stars kept; a hard-mode clear counts
 //   kHardModeStars.
 // - Underworld win of level n: when n is "PuzzleProcess" + 1 (the bought level), "PuzzleProcess" becomes n
-//   and "PuzzleUnlock" "false"; a cleared level won again changes neither. Statistic "Dungeon Level"
-//   raised to the level.
-// - Boss, win or loss: statistic "BossDamageLevel" raised to the damage dealt.
+//   and "PuzzleUnlock" "false"; a cleared level won again changes neither.
+// - Mine win: statistic "Dungeon Level" (the deepest mine level reached) raised to the level.
+// - Boss, win or loss: statistic "BossDamageLevel" raised to the damage dealt, and the first alive boss of
+//   "BossStatus" lowered by it (one document merge, inside the same transaction).
 // - SanctumOfMysteries, win or loss: read-only "PersonalSOMEntry" with amountOfEntries + 1 (made with
 //   currentEntries 3 when absent); on a win the statistic "SOM" raised to the level.
 // - Arena and Lobby: statistic "Trophies" (which the stored profile follows), the winner's up by

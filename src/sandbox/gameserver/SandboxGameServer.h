@@ -114,8 +114,9 @@ class BattleRules;
 // - Writes when a battle ends, before its end call (the client reads its inventory right after): a win's
 //   drops ("GD" to the balance, "EXP" to the user data "XP", catalogue items to the inventory); a Stage
 //   win's stars into user data "LevelProgress" ("3,2,0,1": stage i+1 at position i, the best kept); an
-//   Underworld win's user data "PuzzleProcess" + 1 and statistic "Dungeon Level" (the highest level);
-//   a Boss battle's statistic "BossDamageLevel" (the most damage dealt); every SanctumOfMysteries battle's
+//   Underworld win's user data "PuzzleProcess" + 1; a Mine win's statistic "Dungeon Level" (the deepest
+//   level); a Boss battle's statistic "BossDamageLevel" (the most damage dealt) and the damage taken off
+//   the first alive boss of "BossStatus"; every SanctumOfMysteries battle's
 //   read-only "PersonalSOMEntry" amountOfEntries + 1 (made with currentEntries 3) and a win's statistic
 //   "SOM" (the highest level); an Arena or Lobby battle's statistic "Trophies", winner + 30 and loser − 20
 //   (not below 0). Journaled as "gameserver.write" lines.

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Journal.h"
+#include "platform/walletconnect/PersonalSignature.h"
 
 #include <fmt/format.h>
 
@@ -55,8 +56,9 @@ Json ToJson(const ConnectOptions& options) {
 
 } // namespace
 
-LocalWalletConnect::LocalWalletConnect(engine::Engine& engine, std::string account)
-    : engine_(engine), answers_(engine.clock()), account_(std::move(account)) {
+LocalWalletConnect::LocalWalletConnect(engine::Engine& engine, std::string account, std::string signingKey)
+    : engine_(engine), answers_(engine.clock()), account_(std::move(account)),
+      signingKey_(std::move(signingKey)) {
     poller_ = engine_.pollers.Add([this] { answers_.Poll(); });
 }
 
@@ -173,15 +175,51 @@ std::optional<SessionStruct> LocalWalletConnect::Session(const std::string& key)
 
 void LocalWalletConnect::Request(const std::string& topic, const std::string& chainId,
                                  const std::string& method, const Json& parameters,
-                                 std::function<void(const std::string&)>,
+                                 std::function<void(const std::string&)> onResult,
                                  std::function<void(const WalletError&)> onError) {
     requests_.push_back({topic, chainId, method, parameters});
     Record("request", {{"topic", topic}, {"chainId", chainId}, {"method", method}, {"params", parameters}});
-    Later(0, [error = WalletError{kUnsupportedMethod, "The wallet does not answer " + method},
-              onError = std::move(onError)] {
-        if (onError)
-            onError(error);
+    const auto fail = [this, onError](WalletError error) {
+        Later(0, [error = std::move(error), onError] {
+            Record("requestFailed", {{"code", error.code}, {"message", error.message}});
+            if (onError)
+                onError(error);
+        });
+    };
+    if (method != kSignMethod)
+        return fail({kUnsupportedMethod, "The wallet does not answer " + method});
+    std::optional<std::string> message = MessageOf(parameters);
+    if (!message)
+        return fail({kInvalidParams, "personal_sign takes the message in hexadecimal and the address"});
+    std::optional<std::string> signature;
+    switch (signature_) {
+    case Signature::Correct:
+        signature = platform::walletconnect::SignPersonalMessage(*message, signingKey_);
+        break;
+    case Signature::OtherKey:
+        signature = platform::walletconnect::SignPersonalMessage(*message, kOtherKey);
+        break;
+    case Signature::Unreadable:
+        signature = "0xnot-a-signature";
+        break;
+    case Signature::Refuse:
+        return fail({kUserRejected, kSignRejection});
+    case Signature::Never:
+        return;
+    }
+    if (!signature)
+        return fail({kUserRejected, "The wallet has no key to sign with"});
+    Later(0, [signature = *signature, onResult = std::move(onResult)] {
+        Record("signed", {{"signature", signature}});
+        if (onResult)
+            onResult(signature);
     });
+}
+
+std::optional<std::string> LocalWalletConnect::MessageOf(const Json& parameters) {
+    if (!parameters.is_array() || parameters.size() != 2 || !parameters[0].is_string())
+        return std::nullopt;
+    return platform::walletconnect::TextOfHex(parameters[0].get_ref<const std::string&>());
 }
 
 } // namespace sandbox

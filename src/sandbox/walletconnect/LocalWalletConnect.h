@@ -25,21 +25,31 @@ namespace sandbox {
 //   onConnected. Then the wallet answers as set: it approves approveSeconds of real time later with the
 //   session of the account (the session store keeps it, sessionApproved is raised, then the approval
 //   completes), rejects with the message, or never answers.
-// - Request answers kUnsupportedMethod on a later frame: the stand-in signs nothing yet.
+// - Request answers "personal_sign" (parameters: the message as "0x" and hexadecimal, then the address)
+//   on a later frame as set: by default a recoverable signature of the message by the signing key
+//   (deterministic nonces, v 27 or 28); or one by another key, an unreadable text, a refusal
+//   (kUserRejected), or nothing. Every other method answers kUnsupportedMethod.
 //
 // Holds a reference to the engine, which must outlive it. Destroying it drops what it still owes,
 // removes its poller and, when it is the current client, clears that.
 class LocalWalletConnect final : public platform::walletconnect::WalletConnectClient {
 public:
     enum class Answer { Approve, Reject, Never };
+    enum class Signature { Correct, OtherKey, Unreadable, Refuse, Never };
 
     static constexpr double kApproveSeconds = 10;
     static constexpr int kUnsupportedProposal = 5100;
     static constexpr int kUserRejected = 5000;
     static constexpr int kUnsupportedMethod = 4200;
+    static constexpr int kInvalidParams = -32602;
     static constexpr const char* kDefaultRejection = "User rejected the session";
+    static constexpr const char* kSignRejection = "User rejected the request";
+    // The key of "another key" signatures (private key 2).
+    static constexpr const char* kOtherKey =
+        "0000000000000000000000000000000000000000000000000000000000000002";
 
-    LocalWalletConnect(engine::Engine& engine, std::string account);
+    // signingKey: the private key (64 hexadecimal digits) the wallet signs with.
+    LocalWalletConnect(engine::Engine& engine, std::string account, std::string signingKey = {});
     ~LocalWalletConnect() override;
     LocalWalletConnect(const LocalWalletConnect&) = delete;
     LocalWalletConnect& operator=(const LocalWalletConnect&) = delete;
@@ -48,6 +58,9 @@ public:
     void ApproveAfter(double seconds, std::string account);
     void RejectWith(std::string message);
     void NeverAnswer() { answer_ = Answer::Never; }
+    // How the wallet answers the next "personal_sign" requests.
+    void SignWith(Signature signature) { signature_ = signature; }
+    void SetSigningKey(std::string key) { signingKey_ = std::move(key); }
     const std::string& account() const { return account_; }
 
     // ---- What was asked ----
@@ -62,6 +75,8 @@ public:
 
     // The pairing link of the proposal with that index.
     static std::string PairingLink(std::uint64_t proposal);
+    // The message bytes of "personal_sign" parameters; none when they do not read.
+    static std::optional<std::string> MessageOf(const engine::Json& parameters);
     // Whether a proposal asks for what this wallet needs.
     static bool Acceptable(const platform::walletconnect::ConnectOptions& options);
 
@@ -86,6 +101,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string account_;
     Answer answer_ = Answer::Approve;
+    Signature signature_ = Signature::Correct;
+    std::string signingKey_;
     double approveSeconds_ = kApproveSeconds;
     std::string rejection_ = kDefaultRejection;
     std::vector<platform::walletconnect::ConnectOptions> proposals_;
