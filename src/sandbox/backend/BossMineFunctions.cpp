@@ -11,6 +11,7 @@
 #include "sandbox/docdb/DocumentWriter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sandbox {
 
@@ -42,6 +43,19 @@ std::optional<BossHealth> ReadBoss(const std::string& id, const Json& fields) {
     return boss;
 }
 
+// The first boss standing, with its health, read once.
+std::optional<std::pair<std::string, BossHealth>> FirstAlive(DocumentWriter& documents) {
+    const std::string collection(kBossCollection);
+    for (const std::string& id : documents.Ids(collection)) {
+        const auto fields = documents.Read(collection, id);
+        if (!fields)
+            continue;
+        if (const auto boss = ReadBoss(id, *fields); boss && boss->alive)
+            return std::pair{id, *boss};
+    }
+    return std::nullopt;
+}
+
 bool MinePackageOwned(FunctionContext& context) {
     for (const auto& item : context.inventory().Items())
         if (item.ItemId.find(kMinePackage) != std::string::npos && item.Expiration &&
@@ -63,31 +77,21 @@ std::string BossRefusal(const protocol::GameServerRequest&, FunctionContext& con
 } // namespace
 
 std::optional<std::string> FirstAliveBoss(DocumentWriter& documents) {
-    const std::string collection(kBossCollection);
-    for (const std::string& id : documents.Ids(collection)) {
-        const auto fields = documents.Read(collection, id);
-        if (!fields)
-            continue;
-        if (const auto boss = ReadBoss(id, *fields); boss && boss->alive)
-            return id;
-    }
+    if (auto first = FirstAlive(documents))
+        return std::move(first->first);
     return std::nullopt;
 }
 
 bool LowerBoss(DocumentWriter& documents, std::int32_t damage) {
-    const auto id = FirstAliveBoss(documents);
-    if (!id)
+    const auto first = FirstAlive(documents);
+    if (!first)
         return false;
-    const std::string collection(kBossCollection);
-    const auto fields = documents.Read(collection, *id);
-    const auto boss = fields ? ReadBoss(*id, *fields) : std::nullopt;
-    if (!boss)
-        return false;
-    const std::int64_t left = std::max<std::int64_t>(0, boss->current - std::max(damage, 0));
+    const auto& [id, boss] = *first;
+    const std::int64_t left = std::max<std::int64_t>(0, boss.current - std::max(damage, 0));
     Json change{{"currentHealth", left}};
     if (left == 0)
         change["aliveTest"] = false;
-    return documents.Merge(collection, *id, change);
+    return documents.Merge(std::string(kBossCollection), id, change);
 }
 
 std::int32_t RespawnBosses(DocumentWriter& documents, engine::UtcTime since, engine::UtcTime now) {
