@@ -1,6 +1,5 @@
 #include "community/NewsManager.h"
 
-#include "backend/LoginManager.h"
 #include "backend/PlayfabManager.h"
 #include "community/StatusItemHandler.h"
 #include "core/RemoteImageLoader.h"
@@ -39,15 +38,7 @@ void NewsManager::Start() {
 }
 
 void NewsManager::ShowEventBanner() {
-    eventStatusBody.reset();
-    const auto& titleData = LoginManager::titleData();
-    const auto found = titleData.find(std::string(EventStatusScreen::kEventStatus));
-    if (found != titleData.end() && !found->second.empty()) {
-        if (auto read = engine::ReadRecord<EventStatusBody>(found->second))
-            eventStatusBody = std::move(read).value();
-        else
-            Log::Error("The event status does not read; the event banner stays hidden: {}", read.error());
-    }
+    eventStatusBody = EventStatusScreen::ReadStatus(EventStatusScreen::kEventStatus);
     // Without a status there is no event to show.
     engine::Show(eventButton, eventStatusBody && eventStatusBody->status != EventStatusScreen::kEnded);
     if (!eventStatusBody || eventStatusBody->imageUrl.empty())

@@ -229,7 +229,8 @@ TEST_F(NewsManagerTest, TheEventBannerShowsUnlessEndedWithItsPictureAndOpensItsP
         EXPECT_EQ(std::count_if(plays.begin() + static_cast<std::ptrdiff_t>(playsBefore), plays.end(),
                                 [](const auto& play) { return play.clip == "Click"; }),
                   static_cast<std::ptrdiff_t>(c.opened.size()));
-        EXPECT_EQ(world.log().Contains("The event status does not read"), c.status == "{not a status");
+        EXPECT_EQ(world.log().Contains("The title data \"EventStatus\" does not read"),
+                  c.status == "{not a status");
         EXPECT_TRUE(world.log().Faults().empty());
         engine.scenes().LoadScene("Map");
         engine.RunFrames(2);
