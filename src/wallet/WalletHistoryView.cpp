@@ -8,13 +8,15 @@
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "engine/UiBuild.h"
+#include "wallet/WalletView.h"
 
 #include <utility>
 
 namespace game {
 
 std::string WalletHistoryView::ExplorerUrl(const std::string& hash) {
-    return Settings::Current().chainExplorerUrl + "tx/" + hash;
+    // The hash comes from the backend: escaped, it stays one path segment of the explorer's page.
+    return Settings::Current().chainExplorerUrl + "tx/" + WalletView::MyEscapeURL(hash);
 }
 
 void WalletHistoryView::SetupView(const std::string& itemSprite, const std::string& address,

@@ -32,7 +32,7 @@ public:
     void SetupView(const std::string& itemSprite, const std::string& address, const std::string& timeStamp,
                    const std::string& status, std::function<void()> reportAction, const std::string& hash);
 
-    // The explorer's page of the transaction: the settings' explorer address, "tx/" and the hash.
+    // The explorer's page of the transaction: the settings' explorer address, "tx/" and the hash (escaped).
     static std::string ExplorerUrl(const std::string& hash);
 
     static WalletHistoryView& Build(engine::Object& root);

@@ -16,12 +16,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::LogIn;
 using app_test::Session;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string LogIn(const std::string& user) {
-    return "tap Accept\ntap Log in with account\ntype 5 " + user + "\ntype 6 orrindale\ntap Log in\nwait 3\n";
+// The last screen printed in output.
+std::string LastScreen(const std::string& output) {
+    const std::size_t at = output.rfind("-- screen at");
+    return at == std::string::npos ? std::string() : output.substr(at);
 }
 
 long Occurrences(const std::string& text, const std::string& part) {
@@ -46,8 +49,7 @@ TEST_F(WalletRoadTest, TheCollectorMintsAnAxeByHoldingTheConfirmButton) {
         Session run(folder, "first");
         run.Run(LogIn("collector"));
         run.Run("tap Profile\nwait 3\n");
-        const std::string panel = run.Run("tap Wallet items\nwait 2\nscreen\n");
-        const std::string shown = panel.substr(panel.rfind("-- screen at"));
+        const std::string shown = LastScreen(run.Run("tap Wallet items\nwait 2\nscreen\n"));
         EXPECT_THAT(shown, HasSubstr("== panel WalletPanel =="));
         EXPECT_THAT(shown, HasSubstr("0xfB6916095ca1df60bB79Ce92cE3Ea74c37c5d359"));
         EXPECT_THAT(shown, HasSubstr("Withdraw (off)"));
@@ -57,11 +59,9 @@ TEST_F(WalletRoadTest, TheCollectorMintsAnAxeByHoldingTheConfirmButton) {
         const std::string picked = run.Run("tap Axe_Rare\ntap Withdraw\nscreen\n");
         EXPECT_THAT(picked, HasSubstr("Chain-Forged Axe"));
         EXPECT_THAT(picked, HasSubstr("] Confirm"));
-        const std::string minted = run.Run("hold Confirm 1.2\nwait 3\nscreen\n");
-        const std::string after = minted.substr(minted.rfind("-- screen at"));
+        const std::string after = LastScreen(run.Run("hold Confirm 1.2\nwait 3\nscreen\n"));
         EXPECT_THAT(after, HasSubstr("Minted! The item is on its way to your wallet."));
-        const std::string closed = run.Run("tap OK\nscreen\n");
-        const std::string list = closed.substr(closed.rfind("-- screen at"));
+        const std::string list = LastScreen(run.Run("tap OK\nscreen\n"));
         EXPECT_THAT(list, HasSubstr("Success"));
         EXPECT_EQ(Occurrences(list, "] Axe_Rare\n"), 1);
         EXPECT_THAT(run.Run("tap Explorer\n"), HasSubstr("(the client opened https://polygonscan.com/tx/0x"));
@@ -81,8 +81,7 @@ TEST_F(WalletRoadTest, TheCollectorMintsAnAxeByHoldingTheConfirmButton) {
     Session again(folder, "second");
     again.Run(LogIn("collector"));
     again.Run("tap Profile\nwait 3\n");
-    const std::string reopened = again.Run("tap Wallet items\nwait 2\nscreen\n");
-    const std::string shown = reopened.substr(reopened.rfind("-- screen at"));
+    const std::string shown = LastScreen(again.Run("tap Wallet items\nwait 2\nscreen\n"));
     EXPECT_THAT(shown, HasSubstr("Success"));
     EXPECT_EQ(Occurrences(shown, "] Axe_Rare\n"), 1);
     EXPECT_THAT(shown, Not(HasSubstr("Minted!")));

@@ -364,9 +364,13 @@ TEST_F(WalletControllerTest, AHistoryThatDoesNotReadOrLoadDrawsNothing) {
     EXPECT_EQ(wallet.walletView.historyContentParent->childCount(), 0u);
 }
 
-TEST(WalletViewTest, EscapingWritesSpacesAsPercentTwenty) {
+TEST(WalletViewTest, EscapingWritesSpacesAsPercentTwentyAndKeepsAHashInItsSegment) {
     EXPECT_EQ(game::WalletView::MyEscapeURL("a b+c"), "a%20b%2Bc");
     EXPECT_EQ(game::WalletView::MyEscapeURL(""), "");
+    const std::string explorer = game::Settings::Current().chainExplorerUrl;
+    EXPECT_EQ(WalletHistoryView::ExplorerUrl("0x12ab"), explorer + "tx/0x12ab");
+    EXPECT_EQ(WalletHistoryView::ExplorerUrl("../address/0x1?a=b#c"),
+              explorer + "tx/..%2Faddress%2F0x1%3Fa%3Db%23c");
 }
 
 } // namespace
