@@ -12,13 +12,7 @@ void GuildLeaderboardBossDamageView::UpdateView(const GuildProperties& guild, in
     guildProperties = guild;
     guildview::WriteBoardRow(guild, rank, guildName, guildLevel, leaderBoardRank);
     engine::Write(damageDone, guildview::DamageText(guild.bossDamage));
-    if (engine::Button* button = onClickButton.Get()) {
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener([self = engine::Handle<GuildLeaderboardBossDamageView>(this), onClick] {
-            if (GuildLeaderboardBossDamageView* row = self.Get(); row && onClick)
-                onClick(row->guildProperties);
-        });
-    }
+    guildview::BindGuildButton(onClickButton, *this, std::move(onClick));
 }
 
 GuildLeaderboardBossDamageView& GuildLeaderboardBossDamageView::Build(engine::Object& root) {

@@ -12,13 +12,7 @@ void GuildLeaderboardView::UpdateView(const GuildProperties& guild, int rank, Gu
     guildProperties = guild;
     guildview::WriteBoardRow(guild, rank, guildName, guildLevel, leaderBoardRank);
     engine::Write(memebers, std::to_string(guild.currentNumber) + "/" + std::to_string(guild.maxNumber));
-    if (engine::Button* button = onClickButton.Get()) {
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener([self = engine::Handle<GuildLeaderboardView>(this), onClick] {
-            if (GuildLeaderboardView* row = self.Get(); row && onClick)
-                onClick(row->guildProperties);
-        });
-    }
+    guildview::BindGuildButton(onClickButton, *this, std::move(onClick));
 }
 
 GuildLeaderboardView& GuildLeaderboardView::Build(engine::Object& root) {

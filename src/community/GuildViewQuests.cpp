@@ -4,11 +4,9 @@
 #include "community/GuildViewText.h"
 
 #include "backend/PlayfabManager.h"
-#include "core/PopupHandler.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "missions/MissionRecords.h"
-#include "protocol/ResponseBody.h"
 
 #include <algorithm>
 
@@ -18,13 +16,6 @@ namespace {
 
 constexpr const char* kClaimFunction = "ClaimMissionRewardGuild";
 constexpr const char* kSomethingWrong = "Something wrong!";
-
-void Popup(const std::string& text) {
-    if (PopupHandler* popup = PopupHandler::Instance())
-        popup->DisplayPopup(text);
-    else
-        engine::Log::Warning("No pop-up to show: {}", text);
-}
 
 } // namespace
 
@@ -92,22 +83,10 @@ void GuildView::ClaimQuest(const std::string& name) {
     }
     requests->ExecuteCloudFunction(
         kClaimFunction, engine::WriteRecord(RewardsRequestBody{name, 0, ""}),
-        [name](const engine::Json& result) {
-            engine::Result<protocol::ResponseBody> body = engine::Error{"the reply is no ResponseBody"};
-            if (result.is_string())
-                body = engine::ReadRecord<protocol::ResponseBody>(result.get<std::string>());
-            else if (result.is_object())
-                body = engine::ReadRecord<protocol::ResponseBody>(result);
-            if (!body) {
-                engine::Log::Failure("The answer of {} for {} does not read: {}", kClaimFunction, name,
-                                     body.error());
-                return;
-            }
-            // A success is seen in the guild's document: the quest's row goes with its next snapshot.
-            if (body->error)
-                Popup(body->errorMessage);
-        },
-        [] { Popup(kSomethingWrong); }, true,
+        // A refusal shows its message; a success is seen in the guild's document, whose next snapshot
+        // removes the quest's row.
+        [](const engine::Json& result) { PlayfabManager::ReadResponse(result); },
+        [] { PlayfabManager::ShowPopup(kSomethingWrong); }, true,
         [name] { engine::Log::Failure("{} answered without a result for {}", kClaimFunction, name); });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "community/GuildData.h"
+#include "engine/Button.h"
 #include "engine/Clock.h"
 #include "engine/DateText.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,21 @@ std::vector<GuildContribution> OrderContributions(const std::vector<std::string>
 // The texts every board row shows: the name, "Lvl n" and the rank.
 void WriteBoardRow(const GuildProperties& guild, int rank, const engine::Handle<engine::Text>& name,
                    const engine::Handle<engine::Text>& level, const engine::Handle<engine::Text>& rankText);
+
+// The button's earlier actions replaced by one that hands onClick the row's copy of its guild, while
+// the row stands.
+template <class Row>
+void BindGuildButton(const engine::Handle<engine::Button>& button, Row& row,
+                     std::function<void(const GuildProperties&)> onClick) {
+    engine::Button* live = button.Get();
+    if (!live)
+        return;
+    live->onClick.RemoveAllListeners();
+    live->onClick.AddListener([self = engine::Handle<Row>(&row), onClick = std::move(onClick)] {
+        if (Row* standing = self.Get(); standing && onClick)
+            onClick(standing->guildProperties);
+    });
+}
 
 // A copy of a registered row template under parent; null, logged, for a template nobody registered or a
 // parent that is gone.
