@@ -37,12 +37,21 @@ void GuildMemberView::Setup(const protocol::ProfileData& profile, const std::str
     }
     isAdmin = viewerIsAdmin;
     isPlayer = ownRow;
+    ShowOpenButton();
 }
 
 void GuildMemberView::UpdateView(const protocol::ProfileData& profile, const std::string& role,
                                  bool viewerIsAdmin, const std::vector<RankView>& rankViews) {
     Fill(profile, role, rankViews);
     isAdmin = viewerIsAdmin;
+    ShowOpenButton();
+}
+
+void GuildMemberView::ShowOpenButton() {
+    // Only a row whose panel can open offers to: an admin's, on another member, with actions bound.
+    const bool actions = (kickButton && kickButton->gameObject().activeSelf()) ||
+                         (promoteButton && promoteButton->gameObject().activeSelf());
+    engine::Show(openButton, isAdmin && !isPlayer && actions);
 }
 
 void GuildMemberView::Fill(const protocol::ProfileData& profile, const std::string& role,

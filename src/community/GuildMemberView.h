@@ -59,6 +59,7 @@ public:
     static GuildMemberView& Build(engine::Object& root);
 
 private:
+    void ShowOpenButton();
     void Fill(const protocol::ProfileData& profile, const std::string& role,
               const std::vector<RankView>& rankViews);
 };

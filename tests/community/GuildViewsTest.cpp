@@ -239,7 +239,8 @@ TEST_F(GuildViewsTest, OnlyAnAdminOpensTheAdminPanelOfAnotherMembersRow) {
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_TRUE(rows[0]->isPlayer);
         rows[1 - c.row]->adminPanel->SetActive(true); // another panel left open
-        rows[c.row]->openButton->Click();
+        EXPECT_EQ(rows[c.row]->openButton->gameObject().activeSelf(), c.opens);
+        rows[c.row]->OpenAdminPanel();
         EXPECT_FALSE(rows[1 - c.row]->adminPanel->activeSelf());
         EXPECT_EQ(rows[c.row]->adminPanel->activeSelf(), c.opens);
         const auto& triggers = rows[c.row]->adminPanelAnimator->triggers();
@@ -525,7 +526,8 @@ TEST_F(GuildViewsTest, APreviewShowsTheGuildAndListsItsMembersWithoutAdminAction
     EXPECT_EQ(rows[0]->playerRankBadge->sprite, "Rank_Silver");
     EXPECT_FALSE(rows[0]->kickButton->gameObject().activeSelf());
     EXPECT_FALSE(rows[0]->promoteButton->gameObject().activeSelf());
-    rows[0]->openButton->Click();
+    EXPECT_FALSE(rows[0]->openButton->gameObject().activeSelf());
+    rows[0]->OpenAdminPanel();
     EXPECT_FALSE(rows[0]->adminPanel->activeSelf());
     // The close actions of the rows the second tap destroyed are skipped.
     view->OpenAdminPanel();

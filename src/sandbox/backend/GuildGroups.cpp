@@ -358,8 +358,9 @@ Reply<Done> GuildGroups::ChangeRole(const EntityKey& group, std::string_view ori
                    admin.value().id, key.Id, destinationRole)
             .Run();
     }
-    if (std::none_of(Members(admin.value().id).begin(), Members(admin.value().id).end(),
-                     [](const Member& m) { return m.role == kAdminsRole; }))
+    // One list read once: the two ends of the check must belong to the same list.
+    const std::vector<Member> after = Members(admin.value().id);
+    if (std::none_of(after.begin(), after.end(), [](const Member& m) { return m.role == kAdminsRole; }))
         return Refused("A guild keeps at least one admin.");
     return Done{};
 }
