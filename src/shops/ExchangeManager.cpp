@@ -280,8 +280,12 @@ std::vector<ExchangeOffer> ExchangeManager::BuildPackageList(const std::vector<C
 std::string ExchangeManager::DealCountdownText(engine::UtcTime serverTime) {
     using namespace std::chrono;
     const auto nextMidnight = floor<days>(serverTime) + days(1);
-    const auto left = duration_cast<seconds>(nextMidnight - serverTime);
-    const hh_mm_ss parts(left);
+    return DealCountdownText(duration_cast<seconds>(nextMidnight - serverTime));
+}
+
+std::string ExchangeManager::DealCountdownText(std::chrono::seconds remain) {
+    using namespace std::chrono;
+    const hh_mm_ss parts(std::max(remain, seconds::zero()));
     return "Time till next deal: " + std::to_string(parts.hours().count()) +
            "H : " + std::to_string(parts.minutes().count()) +
            "M :" + std::to_string(parts.seconds().count()) + "S";
