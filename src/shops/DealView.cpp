@@ -10,6 +10,17 @@
 
 namespace game {
 
+std::vector<ItemView> ItemView::BuildRow(engine::Object& card, std::size_t slots) {
+    std::vector<ItemView> row;
+    engine::Object& items = card.AddChild("Items");
+    for (std::size_t i = 0; i < slots; ++i) {
+        engine::Object& slot = items.AddChild("Item" + std::to_string(i));
+        row.push_back(
+            {&engine::MakeText(slot, "ItemText", ""), &engine::MakeImage(slot, "ItemImage", ""), &slot});
+    }
+    return row;
+}
+
 void DealView::Setup(const std::string& name, const std::string& price, const std::string& limit,
                      const std::vector<ItemData>& dealItems, std::function<void()> onClick) {
     engine::Write(bundleName, name);
@@ -30,12 +41,7 @@ void DealView::Build(engine::Object& root) {
     card.bundlePrice = &engine::MakeText(root, "BundlePrice", "");
     card.limitText = &engine::MakeText(root, "LimitText", "");
     card.bundleButton = &engine::MakeButton(root, "BundleButton", "Buy");
-    engine::Object& items = root.AddChild("Items");
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        engine::Object& slot = items.AddChild("Item" + std::to_string(i));
-        card.dealItemViews.push_back(
-            {&engine::MakeText(slot, "ItemText", ""), &engine::MakeImage(slot, "ItemImage", ""), &slot});
-    }
+    card.dealItemViews = ItemView::BuildRow(root, kSlots);
 }
 
 } // namespace game

@@ -22,6 +22,9 @@ struct ItemView {
     engine::Handle<engine::Text> itemText;
     engine::Handle<engine::Image> itemImage;
     engine::Handle<engine::Object> itemParent;
+
+    // A row of slots ("Item0", "Item1", ...) under a new child "Items" of card.
+    static std::vector<ItemView> BuildRow(engine::Object& card, std::size_t slots);
 };
 
 // A daily deal's card: its name, price and limit line, the buy button and a fixed row of item slots.

@@ -96,17 +96,11 @@ std::string Translate(const std::string& term) {
 }
 
 AssetsManager::Sprite Icon(const std::string& name) {
-    const GameManager* game = GameManager::Instance();
-    const auto icon = game ? game->assetsManager.GetIcon(name) : std::nullopt;
-    return icon.value_or("");
+    return ExchangeManager::IconOf(name);
 }
 
 std::string CurrencyName(const std::string& code) {
-    if (const GameManager* game = GameManager::Instance())
-        for (const auto& currency : game->VirtualCurrencies())
-            if (currency.code == code)
-                return currency.displayName;
-    return code;
+    return ExchangeManager::CurrencyName(code);
 }
 
 std::map<std::string, const CatalogItem*> TableOf(const std::vector<CatalogItem>& catalog) {
@@ -146,6 +140,20 @@ std::int32_t CountOwned(const std::vector<ItemInstance>& inventory, const std::s
 }
 
 } // namespace
+
+AssetsManager::Sprite ExchangeManager::IconOf(const std::string& name) {
+    const GameManager* game = GameManager::Instance();
+    const auto icon = game ? game->assetsManager.GetIcon(name) : std::nullopt;
+    return icon.value_or("");
+}
+
+std::string ExchangeManager::CurrencyName(const std::string& code) {
+    if (const GameManager* game = GameManager::Instance())
+        for (const auto& currency : game->VirtualCurrencies())
+            if (currency.code == code)
+                return currency.displayName;
+    return code;
+}
 
 std::int32_t ExchangeManager::ChooseItemPrice(std::string_view itemId) {
     const auto has = [&](std::string_view word) { return itemId.find(word) != std::string_view::npos; };

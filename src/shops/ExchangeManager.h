@@ -174,6 +174,10 @@ public:
     static std::string DealCountdownText(engine::UtcTime serverTime);
     // The same for a span left (a span below zero reads as zero).
     static std::string DealCountdownText(std::chrono::seconds remain);
+    // The icon of that name ("" when there is none), and the display name of a currency code (the code
+    // itself when the game does not know it).
+    static AssetsManager::Sprite IconOf(const std::string& name);
+    static std::string CurrencyName(const std::string& code);
     // The card texts.
     static std::string PriceText(std::int32_t price) { return std::to_string(price) + "$"; }
     static std::string LimitText(const ExchangeOffer& deal) {

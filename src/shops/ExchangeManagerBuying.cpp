@@ -1,7 +1,6 @@
 #include "shops/ExchangeManager.h"
 
 #include "backend/PlayfabManager.h"
-#include "core/GameManager.h"
 #include "core/PopupHandler.h"
 #include "core/RewardedAdsHandler.h"
 #include "core/SoundManager.h"
@@ -29,20 +28,6 @@ using platform::backend::CatalogItem;
 
 namespace {
 
-AssetsManager::Sprite Icon(const std::string& name) {
-    const GameManager* game = GameManager::Instance();
-    const auto icon = game ? game->assetsManager.GetIcon(name) : std::nullopt;
-    return icon.value_or("");
-}
-
-std::string CurrencyName(const std::string& code) {
-    if (const GameManager* game = GameManager::Instance())
-        for (const auto& currency : game->VirtualCurrencies())
-            if (currency.code == code)
-                return currency.displayName;
-    return code;
-}
-
 void ShowLoading(bool active) {
     if (PlayfabManager* playfab = PlayfabManager::Instance())
         playfab->DisplayLoading(active);
@@ -54,7 +39,8 @@ void RefreshInventory() {
 }
 
 void ShowOneReward(const std::string& icon, const std::string& name, std::int32_t amount) {
-    RewardController::Open(std::make_shared<RewardQueue>(RewardQueue{{Icon(icon), name, amount, false}}));
+    RewardController::Open(
+        std::make_shared<RewardQueue>(RewardQueue{{ExchangeManager::IconOf(icon), name, amount, false}}));
 }
 
 // Reads an advert grant's answer: the reply, or none after a refusal (its message is shown) or a reply
@@ -109,7 +95,7 @@ void ExchangeManager::BuyExchangeItem(const std::string& itemId, const std::vect
     }
     auto rewards = std::make_shared<RewardQueue>();
     for (const auto& [code, amount] : item->Bundle->BundledVirtualCurrencies)
-        rewards->push_back({Icon(code), CurrencyName(code), amount, false});
+        rewards->push_back({IconOf(code), CurrencyName(code), amount, false});
     auto* backend = PlayfabManager::Backend();
     if (!backend)
         return;

@@ -32,13 +32,9 @@ void PackageView::Build(engine::Object& root) {
     card.bundleImage = &engine::MakeImage(root, "BundleImage", "");
     card.bundlePrice = &engine::MakeText(root, "BundlePrice", "");
     card.bundleButton = &engine::MakeButton(root, "BundleButton", "Buy");
-    engine::Object& items = root.AddChild("Items");
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        engine::Object& slot = items.AddChild("Item" + std::to_string(i));
-        card.packageItemViews.push_back(
-            {&engine::MakeText(slot, "ItemText", ""), &engine::MakeImage(slot, "ItemImage", ""), &slot});
-        slot.SetActive(false);
-    }
+    card.packageItemViews = ItemView::BuildRow(root, kSlots);
+    for (const ItemView& slot : card.packageItemViews)
+        engine::Show(slot.itemParent, false);
 }
 
 } // namespace game
