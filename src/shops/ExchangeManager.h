@@ -197,6 +197,9 @@ private:
     void BuyExchangeItem(const std::string& itemId,
                          const std::vector<platform::backend::CatalogItem>& catalog);
     engine::Routine Countdown(engine::UtcTime deadline);
+    // The grants of a watched advert; they go on when the shop has closed meanwhile.
+    static void GrantFood(engine::Handle<ExchangeManager> shop);
+    static void GrantPickAxe(engine::Handle<ExchangeManager> shop);
 
     std::uint64_t refresh_ = 0; // counts the refreshes; an answer of an older one is dropped
     engine::RoutineHandle countdown_;

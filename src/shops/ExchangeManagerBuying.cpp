@@ -178,6 +178,8 @@ void ExchangeManager::WatchAdForFood() {
         [self](const platform::ads::AdPlacement& placement, const platform::ads::AdInfo& info) {
             if (ExchangeManager* shop = self.Get())
                 shop->HandleShowResultForFood(placement, info);
+            else
+                GrantFood({});
         },
         &ExchangeManager::AdFailedLoad);
     CampaignManager::RaiseTaskEnded("Exchange", "UseDragon");
@@ -190,12 +192,18 @@ void ExchangeManager::WatchAdForMine() {
         [self](const platform::ads::AdPlacement& placement, const platform::ads::AdInfo& info) {
             if (ExchangeManager* shop = self.Get())
                 shop->HandleShowResultForMine(placement, info);
+            else
+                GrantPickAxe({});
         },
         &ExchangeManager::AdFailedLoad);
 }
 
 void ExchangeManager::HandleShowResultForFood(const platform::ads::AdPlacement&,
                                               const platform::ads::AdInfo&) {
+    GrantFood(engine::Handle<ExchangeManager>(this));
+}
+
+void ExchangeManager::GrantFood(engine::Handle<ExchangeManager> self) {
     PlayfabManager* playfab = PlayfabManager::Instance();
     if (!playfab) {
         Log::Failure("No request layer to grant the food of the advert");
@@ -203,7 +211,6 @@ void ExchangeManager::HandleShowResultForFood(const platform::ads::AdPlacement&,
     }
     playfab->DisplayLoading(true);
     Log::Message("Getting Food for Ad Reward...");
-    const engine::Handle<ExchangeManager> self(this);
     playfab->ExecuteCloudScript(
         kFoodScript, std::nullopt,
         [self](const engine::Json& result) {
@@ -233,6 +240,10 @@ void ExchangeManager::HandleShowResultForFood(const platform::ads::AdPlacement&,
 
 void ExchangeManager::HandleShowResultForMine(const platform::ads::AdPlacement&,
                                               const platform::ads::AdInfo&) {
+    GrantPickAxe(engine::Handle<ExchangeManager>(this));
+}
+
+void ExchangeManager::GrantPickAxe(engine::Handle<ExchangeManager> self) {
     PlayfabManager* playfab = PlayfabManager::Instance();
     if (!playfab) {
         Log::Failure("No request layer to grant the pick-axe of the advert");
@@ -240,8 +251,8 @@ void ExchangeManager::HandleShowResultForMine(const platform::ads::AdPlacement&,
     }
     playfab->DisplayLoading(true);
     // Hidden before the grant: a failed grant is not offered again until the shop starts again.
-    engine::Show(adToMineTicketItem, false);
-    const engine::Handle<ExchangeManager> self(this);
+    if (ExchangeManager* shop = self.Get())
+        engine::Show(shop->adToMineTicketItem, false);
     playfab->ExecuteCloudScript(
         kMineScript, std::nullopt,
         [self](const engine::Json& result) {

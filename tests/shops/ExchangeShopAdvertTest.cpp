@@ -129,6 +129,21 @@ TEST_F(ExchangeShopAdvertTest, ThePickAxeAdvertGrantsOnceAndIsRecordedForTheDay)
     EXPECT_FALSE(game::PlayfabManager::Instance()->IsLoading());
 }
 
+TEST_F(ExchangeShopAdvertTest, AnAdvertWatchedToItsEndIsGrantedAfterTheShopClosed) {
+    AdvertsReady();
+    Daily().AdWatchedAlready = false;
+    ExchangeManager& shop = OpenShop();
+    const std::int32_t food = Balance("FD");
+    shop.WatchAdForFood();
+    engine.RunFor(1.0);
+    shop.ClosePanel();
+    engine.RunFor(sandbox::RecordingAdverts::kWatchSeconds + 1.0);
+    EXPECT_EQ(ExchangeManager::Instance(), nullptr);
+    EXPECT_EQ(Balance("FD"), food + 10);
+    EXPECT_TRUE(Daily().AdWatchedAlready);
+    EXPECT_EQ(RewardLine(), (std::pair<std::string, std::string>{"Food", "x10"}));
+}
+
 TEST_F(ExchangeShopAdvertTest, AGrantWithoutAResultTakesTheOverlayDown) {
     AdvertsReady();
     ExchangeManager& shop = OpenShop();
