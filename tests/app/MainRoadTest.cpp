@@ -315,7 +315,7 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
-    EXPECT_EQ(buildings, 28u) << last; // nineteen buildings, the boss's tag, the three reward buttons, the
+    EXPECT_EQ(buildings, 29u) << last; // twenty buildings, the boss's tag, the three reward buttons, the
                                        // campaign's entry and the live event's four entries
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
