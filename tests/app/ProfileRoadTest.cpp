@@ -64,7 +64,10 @@ TEST_F(ProfileRoadTest, DemoChoosesAPictureSavesItPairsAWalletAndOpensTheAchieve
         const std::string linked = run.Run("tap Deep link\n");
         EXPECT_THAT(linked, HasSubstr("(the clipboard holds wc:"));
         EXPECT_THAT(linked, HasSubstr("(the client opened wc:"));
-        const std::string approved = run.Run("wait 10\nscreen\n");
+        // Only the screen after the wait: screens printed during it (the countdowns follow the wall
+        // clock's minutes) still show the sign-in off.
+        const std::string waited = run.Run("wait 10\nscreen\n");
+        const std::string approved = waited.substr(waited.rfind("> screen"));
         EXPECT_THAT(approved, HasSubstr("Deep link (off)"));
         EXPECT_THAT(approved, Not(HasSubstr("Sign in with the wallet (off)")));
         // The wallet signs with the key of its account, so the sign-in links it.
