@@ -20,6 +20,7 @@
 #include "community/PlayerProfileUI.h"
 #include "community/RoomActiveView.h"
 #include "community/RoomView.h"
+#include "community/StatusItemHandler.h"
 #include "core/Screens.h"
 #include "engine/Object.h"
 
@@ -69,6 +70,9 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
                               [](engine::Object& root) { PlayerProfileUI::BuildDisplay(root); });
     registry.RegisterTemplate(kArea, PlayerProfileUI::kPictureTemplate, PlayerProfileUI::BuildPictureToggle);
     registry.RegisterTemplate(kArea, PlayerProfileUI::kFrameTemplate, PlayerProfileUI::BuildPictureToggle);
+    // The town's news stands in the town; its status rows are made from this.
+    registry.RegisterTemplate(kArea, StatusItemHandler::kTemplate,
+                              [](engine::Object& root) { StatusItemHandler::Build(root); });
 }
 
 } // namespace game

@@ -32,18 +32,23 @@ engine::UtcTime EventStatusScreen::ServerNow() {
     return engine::Engine::Current().clock().system().UtcNow();
 }
 
+std::optional<EventStatusBody> EventStatusScreen::ReadStatus(std::string_view record) {
+    const auto& titleData = LoginManager::titleData();
+    const auto found = titleData.find(std::string(record));
+    if (found == titleData.end() || found->second.empty())
+        return std::nullopt;
+    auto read = engine::ReadRecord<EventStatusBody>(found->second);
+    if (!read) {
+        engine::Log::Error("The title data \"{}\" does not read: {}", record, read.error());
+        return std::nullopt;
+    }
+    return std::move(read).value();
+}
+
 void EventStatusScreen::ApplyEventStatus() {
     const EventStatusRow row = StatusRow();
-    const auto& titleData = LoginManager::titleData();
-    const auto found = titleData.find(std::string(row.record));
-    eventStatusBody.reset();
     date.reset();
-    if (found != titleData.end() && !found->second.empty()) {
-        if (auto read = engine::ReadRecord<EventStatusBody>(found->second))
-            eventStatusBody = std::move(read).value();
-        else
-            engine::Log::Error("The title data \"{}\" does not read: {}", row.record, read.error());
-    }
+    eventStatusBody = ReadStatus(row.record);
     if (!eventStatusBody) {
         engine::Show(openPanelButton, false);
         engine::Show(countdownObject, false);

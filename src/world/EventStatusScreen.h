@@ -54,6 +54,9 @@ public:
     static std::string CountdownText(engine::SystemClock::duration remain);
     // The server clock, or UTC now before there is one.
     static engine::UtcTime ServerNow();
+    // The status record of the title data key record; none when it is missing or empty, or (logged)
+    // when it does not read.
+    static std::optional<EventStatusBody> ReadStatus(std::string_view record);
 
     // The countdown's object under parent, holding the countdown text and the status line; answers it.
     engine::Object& BuildCountdown(engine::Object& parent);

@@ -3,6 +3,7 @@
 #include "backend/Profile.h"
 #include "community/ChatController.h"
 #include "community/GuildPanel.h"
+#include "community/NewsManager.h"
 #include "community/PlayerProfileUI.h"
 #include "community/WorldChatController.h"
 #include "core/CurrencyManager.h"
@@ -159,6 +160,8 @@ void BuildTownScene(engine::Scene& scene) {
     EventsManager::Build(events, panels);
     Shop_EventsManager::Build(events, panels);
     Info_EventsManager::Build(events, panels);
+    // The news with the event's banner, its panels over the rest of the town.
+    NewsManager::Build(root);
 }
 
 void BuildMapScene(engine::Scene& scene) {

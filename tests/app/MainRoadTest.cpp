@@ -307,8 +307,9 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
-    EXPECT_EQ(buildings, 29u) << last; // twenty buildings, the boss's tag, the three reward buttons, the
-                                       // campaign's entry and the live event's four entries
+    EXPECT_EQ(buildings, 31u) << last; // twenty buildings, the boss's tag, the three reward buttons, the
+                                       // campaign's entry, the live event's four entries, the news button
+                                       // and the event banner's page
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;
     EXPECT_NE(last.find("Food: 25/30"), std::string::npos) << last;

@@ -57,6 +57,25 @@ std::vector<LogEntry> LogCapture::Faults() const {
     return found;
 }
 
+// Tests never reach outside the machine. The event's picture of the repository's content lives on the
+// internet, where a test's fetch would fail (a failure of the picture loader) or not, as the network
+// has it; its address is cleared, and a test that wants the picture serves it from a LocalHttpServer.
+void TestWorld::KeepPicturesOnTheMachine(engine::Json& content) {
+    if (!content.is_object() || !content.contains("titleData") || !content["titleData"].is_object())
+        return;
+    engine::Json& titleData = content["titleData"];
+    if (!titleData.contains("EventStatus") || !titleData["EventStatus"].is_string())
+        return;
+    auto status = engine::ParseJson(titleData["EventStatus"].get<std::string>());
+    if (!status || !status->is_object() || !(*status)["imageUrl"].is_string())
+        return;
+    const std::string address = (*status)["imageUrl"].get<std::string>();
+    if (address.empty() || address.rfind("http://127.0.0.1:", 0) == 0)
+        return;
+    (*status)["imageUrl"] = "";
+    titleData["EventStatus"] = engine::DumpJson(*status);
+}
+
 engine::UtcTime TestWorld::DefaultNow() {
     using namespace std::chrono;
     return sys_days{year{2026} / January / 15} + hours{12};
@@ -88,6 +107,7 @@ sandbox::SandboxOptions TestWorld::SandboxOptionsFrom(engine::Engine& engine,
     } else {
         engine::Log::Failure("TestWorld: {}", content.error());
     }
+    KeepPicturesOnTheMachine(sandboxOptions.content);
     return sandboxOptions;
 }
 

@@ -106,6 +106,8 @@ private:
     static engine::EngineOptions EngineOptionsFrom(const TestWorldOptions& options);
     static sandbox::SandboxOptions SandboxOptionsFrom(engine::Engine& engine,
                                                       const TestWorldOptions& options);
+    // Clears an event picture's address that would leave the machine.
+    static void KeepPicturesOnTheMachine(engine::Json& content);
 
     // The backend is declared after the engine, so it goes first and its poller with it.
     engine::Engine engine_;

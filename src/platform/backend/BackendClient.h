@@ -72,6 +72,10 @@ public:
     // All title data when keys is empty.
     virtual void GetTitleData(const std::vector<std::string>& keys, ResultCallback<TitleData> onSuccess,
                               ErrorCallback onError) = 0;
+    // The title's news, at most count items (1 to kMaxNewsItems), in the backend's order.
+    static constexpr std::int32_t kMaxNewsItems = 100;
+    virtual void GetTitleNews(std::int32_t count, ResultCallback<std::vector<TitleNewsItem>> onSuccess,
+                              ErrorCallback onError) = 0;
     // The signed-in player's statistics; all of them when names is empty.
     virtual void GetPlayerStatistics(const std::vector<std::string>& names,
                                      ResultCallback<std::vector<StatisticValue>> onSuccess,

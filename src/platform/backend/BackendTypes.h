@@ -83,6 +83,15 @@ inline const std::string* FindValue(const TitleData& data, std::string_view key)
     return nullptr;
 }
 
+// One item of the title's news: its id, when it was posted, its title and its body (a text the title's
+// operators write; the game may hold a record's JSON text in it).
+struct TitleNewsItem {
+    std::string NewsId;
+    engine::UtcTime Timestamp{};
+    std::string Title;
+    std::string Body;
+};
+
 struct StatisticValue {
     std::string StatisticName;
     std::int32_t Value = 0;

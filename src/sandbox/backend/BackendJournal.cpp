@@ -177,6 +177,16 @@ Json BackendJournal::ToJson(const TitleData& data) {
     return json;
 }
 
+Json BackendJournal::ToJson(const std::vector<platform::backend::TitleNewsItem>& news) {
+    Json json = Json::array();
+    for (const auto& item : news)
+        json.push_back({{"NewsId", item.NewsId},
+                        {"Timestamp", TimeText(item.Timestamp)},
+                        {"Title", item.Title},
+                        {"Body", item.Body}});
+    return json;
+}
+
 Json BackendJournal::ToJson(const std::vector<StatisticValue>& statistics) {
     Json json = Json::array();
     for (const StatisticValue& statistic : statistics)

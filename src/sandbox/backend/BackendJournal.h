@@ -54,6 +54,7 @@ public:
     static engine::Json ToJson(const platform::backend::EntityKey& key);
     static engine::Json ToJson(const std::vector<platform::backend::CharacterResult>& characters);
     static engine::Json ToJson(const platform::backend::GetCharacterDataResult& result);
+    static engine::Json ToJson(const std::vector<platform::backend::TitleNewsItem>& news);
     static engine::Json KeysJson(const std::vector<std::string>& keys);
 
     // ISO 8601 in UTC with milliseconds, "2026-01-15T12:00:00.000Z".

@@ -358,6 +358,14 @@ void LocalBackend::GetTitleData(const std::vector<std::string>& keys, ResultCall
         std::move(onSuccess), std::move(onError));
 }
 
+void LocalBackend::GetTitleNews(std::int32_t count, ResultCallback<std::vector<TitleNewsItem>> onSuccess,
+                                ErrorCallback onError) {
+    Send<std::vector<TitleNewsItem>>(
+        "GetTitleNews", {{"Count", count}}, {},
+        [this, count](const std::string& ticket) { return sandbox_.GetTitleNews(ticket, count); },
+        std::move(onSuccess), std::move(onError));
+}
+
 void LocalBackend::GetPlayerStatistics(const std::vector<std::string>& names,
                                        ResultCallback<std::vector<StatisticValue>> onSuccess,
                                        ErrorCallback onError) {

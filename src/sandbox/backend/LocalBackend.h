@@ -113,6 +113,10 @@ public:
     void GetTitleData(const std::vector<std::string>& keys,
                       platform::backend::ResultCallback<platform::backend::TitleData> onSuccess,
                       ErrorCallback onError) override;
+    void
+    GetTitleNews(std::int32_t count,
+                 platform::backend::ResultCallback<std::vector<platform::backend::TitleNewsItem>> onSuccess,
+                 ErrorCallback onError) override;
     void GetPlayerStatistics(
         const std::vector<std::string>& names,
         platform::backend::ResultCallback<std::vector<platform::backend::StatisticValue>> onSuccess,

@@ -47,8 +47,9 @@ struct SandboxOptions {
 // a ready "passwordHash", a crypto_pwhash_str text; a "playFabId" when other content names the player;
 // with their user, read-only and statistic data, the
 // items of their "inventory" and the extra balances of their "currencies"); "currencies", "catalogs" and
-// "stores" are the title's economy (EconomyContent), read at every start. The server clock is the current
-// engine's calendar (engine::Engine::Current().clock().system()), so tests can move it.
+// "stores" are the title's economy (EconomyContent), read at every start; "news" holds the title's news
+// items. The server clock is the current engine's calendar (engine::Engine::Current().clock().system()),
+// so tests can move it.
 //
 // Owns its store and registries; callers own nothing of it. Main thread only; nothing calls back.
 class SandboxBackend {
@@ -126,6 +127,10 @@ public:
     Reply<Done> UpdateUserData(std::string_view ticket,
                                const std::vector<std::pair<std::string, std::string>>& data);
     Reply<TitleData> GetTitleData(std::string_view ticket, const std::vector<std::string>& keys);
+    // The news of the content's "news" section (SandboxBackendNews.cpp), at most count items in the
+    // section's order; a count outside 1 to kMaxNewsItems is refused ("InvalidParams").
+    Reply<std::vector<platform::backend::TitleNewsItem>> GetTitleNews(std::string_view ticket,
+                                                                      std::int32_t count);
     Reply<std::vector<StatisticValue>> GetPlayerStatistics(std::string_view ticket,
                                                            const std::vector<std::string>& names);
     // Boards of a statistic: the highest value first, of equal values the one reached first; a player
@@ -242,6 +247,8 @@ private:
                                                     std::string_view characterId, DataKind kind,
                                                     const std::vector<std::string>& keys);
     void ApplyContent();
+    // Reads the content's "news" into news_; an item that does not read is logged and left out.
+    void ApplyNews();
     void SeedAccount(const engine::Json& seed);
     void SeedInventory(const engine::Json& seed, PlayerInventoryStore inventory, const std::string& username);
 
@@ -256,6 +263,7 @@ private:
     FunctionRegistry functions_;
     std::vector<RecoveryMail> recoveryMails_;
     std::vector<PlayStreamEvent> playStreamEvents_;
+    std::vector<platform::backend::TitleNewsItem> news_;
 };
 
 } // namespace sandbox

@@ -58,6 +58,7 @@ void SandboxBackend::ApplyContent() {
             engine::Log::Warning("Sandbox content: \"titleData\" is not an object of key and text; ignored");
         }
     }
+    ApplyNews();
     const auto accounts = content_.find("accounts");
     if (accounts != content_.end()) {
         if (accounts->is_array()) {
