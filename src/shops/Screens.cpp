@@ -1,6 +1,7 @@
 #include "shops/Screens.h"
 
 #include "core/Screens.h"
+#include "shops/ChestManager.h"
 #include "shops/PackagesController.h"
 #include "shops/ShopManager.h"
 #include "shops/SkinController.h"
@@ -20,6 +21,8 @@ void RegisterShopsScreens(ScreenRegistry& registry) {
     for (const std::string& name : PackagesController::PackageNames())
         registry.RegisterTemplate("shops", PackagesController::kTemplateFolder + name,
                                   PackagesController::BuildCard);
+    // The king chest stands in the town; its scene holds the chest alone.
+    registry.RegisterScene("shops", ChestManager::kSceneName, ChestManager::BuildScene);
 }
 
 } // namespace game
