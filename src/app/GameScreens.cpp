@@ -8,6 +8,7 @@
 #include "missions/Screens.h"
 #include "net/Screens.h"
 #include "shops/Screens.h"
+#include "wallet/Screens.h"
 #include "world/Screens.h"
 
 namespace app {
@@ -22,6 +23,7 @@ void RegisterGameScreens(game::ScreenRegistry& registry) {
     game::RegisterMissionsScreens(registry);
     game::RegisterShopsScreens(registry);
     game::RegisterCommunityScreens(registry);
+    game::RegisterWalletScreens(registry);
 }
 
 } // namespace app

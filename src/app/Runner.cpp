@@ -52,6 +52,10 @@ bool Runner::Handle(const std::string& line, bool echo) {
     if (outcome.quit)
         return false;
     RunFor(outcome.waitSeconds > 0 ? outcome.waitSeconds : options_.settleSeconds);
+    if (outcome.afterWait) {
+        outcome.afterWait();
+        RunFor(options_.settleSeconds);
+    }
     return !Quitting();
 }
 

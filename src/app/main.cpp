@@ -28,8 +28,8 @@ std::filesystem::path DefaultDataDir() {
 
 int main(int argc, char** argv) {
     CLI::App cli{"orrindale: the client of a tactical role-playing game, with a text front end.\n"
-                 "Commands: tap N|LABEL, type N TEXT, set N VALUE, cell ROW COL, wait SECONDS, back, screen, "
-                 "help, quit"};
+                 "Commands: tap N|LABEL, type N TEXT, set N VALUE, hold N|LABEL SECONDS, cell ROW COL, "
+                 "wait SECONDS, back, screen, help, quit"};
     cli.set_version_flag("--version", std::string("orrindale ") + ORRINDALE_VERSION);
     std::string dataDir = DefaultDataDir().string();
     std::string script;

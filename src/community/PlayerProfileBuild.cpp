@@ -15,6 +15,7 @@
 #include "engine/Text.h"
 #include "engine/Toggle.h"
 #include "engine/UiBuild.h"
+#include "wallet/WalletController.h"
 #include "wallet/WalletSignIn.h"
 
 namespace game {
@@ -69,6 +70,12 @@ void BuildWalletGroup(engine::Object& parent, PlayerProfileUI& display) {
     display.accountText = &engine::MakeText(linked, "AccountText", "");
     engine::MakeButton(linked, "UnlinkButton", "Unlink")
         .onClick.AddPersistentListener(engine::Wire(&display, &PlayerProfileUI::Disconnect));
+    // The linked wallet's screen: its tradable items to mint and the past mints.
+    engine::MakeButton(linked, "WalletItemsButton", "Wallet items").onClick.AddPersistentListener([] {
+        SoundManager::PlayEffect("Click");
+        if (LoadingManager* loading = LoadingManager::Instance())
+            loading->Open(WalletController::kSceneName);
+    });
 
     engine::Object& unlinked = wallet.AddChild("NotConnectPanel");
     unlinked.SetActive(false);

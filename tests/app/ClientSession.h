@@ -18,6 +18,12 @@ namespace app_test {
 
 namespace fs = std::filesystem;
 
+// The commands that accept the consent and log in with a seeded account of the sandbox (its password
+// "orrindale").
+inline std::string LogIn(const std::string& user) {
+    return "tap Accept\ntap Log in with account\ntype 5 " + user + "\ntype 6 orrindale\ntap Log in\nwait 3\n";
+}
+
 // One run of the client on the folder; segments of commands run one after another on it.
 class Session {
 public:

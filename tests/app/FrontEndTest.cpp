@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/InputField.h"
 #include "engine/Object.h"
+#include "engine/PointerTrigger.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -154,6 +155,44 @@ TEST_F(FrontEndTest, BadCommandsAreAnsweredAndTheRunGoesOn) {
     EXPECT_DOUBLE_EQ(frontEnd.Execute("wait 2").waitSeconds, 2.0);
     EXPECT_TRUE(frontEnd.Execute("quit").quit);
     EXPECT_TRUE(Run("# a comment").ok);
+}
+
+// A held button hears its press at once and its end after the client has run the seconds given; a
+// button that is not held, or is switched off, is refused.
+TEST_F(FrontEndTest, HoldPressesRunsAndLetsGo) {
+    std::vector<std::string> heard;
+    world.engine().scenes().Register("Hold", [&heard](engine::Scene& scene) {
+        engine::Object& root = scene.CreateObject("Canvas");
+        engine::Button& held = engine::MakeButton(root, "Held", "Confirm");
+        auto& trigger = held.gameObject().AddComponent<engine::PointerTrigger>();
+        trigger.onPointerDown.AddPersistentListener([&heard] { heard.push_back("down"); });
+        trigger.onPointerUp.AddPersistentListener([&heard] { heard.push_back("up"); });
+        engine::MakeButton(root, "Plain", "Plain");
+        engine::MakeButton(root, "Off", "Off").interactable = false;
+        engine::Button& offHeld = engine::MakeButton(root, "OffHeld", "Off held");
+        offHeld.interactable = false;
+        offHeld.gameObject().AddComponent<engine::PointerTrigger>().onPointerDown.AddPersistentListener(
+            [&heard] { heard.push_back("off down"); });
+    });
+    world.Open("Hold");
+    world.engine().RunFrames(1);
+    frontEnd.Refresh();
+    const frontend::Outcome held = frontEnd.Execute("hold Confirm 1.2");
+    ASSERT_TRUE(held.ok) << held.error;
+    EXPECT_DOUBLE_EQ(held.waitSeconds, 1.2);
+    EXPECT_EQ(heard, std::vector<std::string>{"down"});
+    ASSERT_TRUE(held.afterWait);
+    held.afterWait();
+    EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+    for (const char* command : {"hold Plain 1", "hold Off 1", "hold \"Off held\" 1", "hold Confirm",
+                                "hold Confirm -1", "hold Confirm soon", "hold Nowhere 1", "hold"}) {
+        SCOPED_TRACE(command);
+        const frontend::Outcome refused = frontEnd.Execute(command);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_FALSE(refused.error.empty());
+        EXPECT_FALSE(refused.afterWait);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
 }
 
 TEST_F(FrontEndTest, PopUpIsPrintedOverTheSceneAndClosesWithItsButton) {

@@ -20,13 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::LogIn;
 using app_test::Session;
 using testing::HasSubstr;
 using testing::Not;
-
-std::string LogIn(const std::string& user) {
-    return "tap Accept\ntap Log in with account\ntype 5 " + user + "\ntype 6 orrindale\ntap Log in\nwait 3\n";
-}
 
 // The names of the backend calls of the journal, in order.
 std::vector<std::string> Calls(const std::vector<engine::Json>& journal) {

@@ -7,8 +7,11 @@
 #include "engine/Button.h"
 #include "engine/Dropdown.h"
 #include "engine/Engine.h"
+#include "engine/Handle.h"
 #include "engine/Input.h"
 #include "engine/InputField.h"
+#include "engine/Object.h"
+#include "engine/PointerTrigger.h"
 #include "engine/Slider.h"
 #include "engine/Toggle.h"
 
@@ -82,8 +85,8 @@ const char* KindName(ItemKind kind) {
 }
 
 const char* kHelp =
-    "commands: tap N|LABEL, type N TEXT, set N VALUE, cell ROW COL, wait SECONDS, back, screen, "
-    "help, quit";
+    "commands: tap N|LABEL, type N TEXT, set N VALUE, hold N|LABEL SECONDS, cell ROW COL, wait SECONDS, "
+    "back, screen, help, quit";
 
 } // namespace
 
@@ -145,6 +148,8 @@ Outcome FrontEnd::Execute(std::string_view command) {
         return Type(argument);
     if (verb == "set")
         return Set(argument);
+    if (verb == "hold")
+        return Hold(argument);
     if (verb == "cell")
         return Cell(argument);
     if (verb == "wait")
@@ -268,6 +273,30 @@ Outcome FrontEnd::Set(std::string_view argument) {
     }
     return Fail(fmt::format("[{}] {} is a {}: use {}", item->number, item->label, KindName(item->kind),
                             item->kind == ItemKind::Input ? "type" : "tap"));
+}
+
+Outcome FrontEnd::Hold(std::string_view argument) {
+    auto [target, secondsText] = Split(argument);
+    double seconds = 0;
+    if (target.empty() || !ParseNumber(secondsText, seconds) || !std::isfinite(seconds) || seconds <= 0 ||
+        seconds > kLongestWait)
+        return Fail(fmt::format("hold needs a number or a label, then seconds above 0 and up to {:.0f}",
+                                kLongestWait));
+    const Item* item = Find(target);
+    if (Outcome usable = Usable(item, target); !usable.ok)
+        return usable;
+    auto* trigger = item->widget.Get()->gameObject().GetComponent<engine::PointerTrigger>();
+    if (!trigger)
+        return Fail(fmt::format("[{}] {} is not held: use tap", item->number, item->label));
+    if (!trigger->Press())
+        return Fail(fmt::format("[{}] {} takes no press", item->number, item->label));
+    Outcome outcome;
+    outcome.waitSeconds = seconds;
+    outcome.afterWait = [held = engine::Handle<engine::PointerTrigger>(trigger)] {
+        if (engine::PointerTrigger* live = held.Get())
+            live->Release();
+    };
+    return outcome;
 }
 
 Outcome FrontEnd::Cell(std::string_view argument) {

@@ -20,6 +20,8 @@ struct Outcome {
     std::string error;      // shown to the player when !ok
     double waitSeconds = 0; // run the client this long before the next command
     bool quit = false;
+    // Run after the wait (a held button is let go); may be empty.
+    std::function<void()> afterWait;
 };
 
 // The text front end: after each frame whose screen differs from the last one printed, it prints the
@@ -28,6 +30,7 @@ struct Outcome {
 //   type N TEXT         type into an input (and submit it)
 //   set N VALUE         set a toggle (on/off), a slider (a number) or a dropdown (an index or an option)
 //   (a LABEL of several words is quoted where a value follows it: type "User name" aldric)
+//   hold N|LABEL SECONDS  press a button, let the client run that long, then let go
 //   cell ROW COL        tap a cell of the battle board
 //   wait SECONDS        let the client run
 //   back                the device's back key
@@ -58,6 +61,7 @@ private:
     Outcome Tap(std::string_view argument);
     Outcome Type(std::string_view argument);
     Outcome Set(std::string_view argument);
+    Outcome Hold(std::string_view argument);
     Outcome Cell(std::string_view argument);
     Outcome Wait(std::string_view argument);
     Outcome Usable(const Item* item, std::string_view argument) const;
