@@ -1,10 +1,18 @@
 // The guilds at several sizes: the panel's reading of a "Guilds" snapshot of 10, 100 and 1,000
-// documents (every document read for the boards, the player's own guild refreshed), and the sandbox's
-// "GetGuildMembers" for a guild of 5, 20 and 50 members (each member's profile read once).
+// documents (every document read for the boards, the player's own guild refreshed), the three boards
+// redrawn from 10, 100 and 1,000 guilds (rows kept, texts rewritten and moved), the contribution order
+// of 10, 100 and 1,000 entries, and the sandbox's "GetGuildMembers" for a guild of 5, 20 and 50 members
+// (each member's profile read once).
 #include "community/GuildController.h"
+#include "community/GuildLeaderboardApplyView.h"
+#include "community/GuildLeaderboardBossDamageView.h"
+#include "community/GuildLeaderboardView.h"
+#include "community/GuildViewText.h"
+#include "engine/DateText.h"
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "sandbox/backend/Database.h"
 #include "sandbox/backend/GuildGroups.h"
@@ -58,6 +66,62 @@ void BM_HandleGuildUpdates(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HandleGuildUpdates)->Arg(10)->Arg(100)->Arg(1000);
+
+// Guilds of varied standing, none full (a full guild's row would be made and dropped at every redraw).
+std::vector<game::GuildProperties> BoardGuilds(long count) {
+    std::vector<game::GuildProperties> guilds;
+    for (long i = 0; i < count; ++i) {
+        game::GuildProperties guild;
+        guild.guildName = "Guild" + std::to_string(i);
+        guild.level = static_cast<std::int32_t>(i % 7);
+        guild.exp = static_cast<std::int32_t>((i * 37) % 1000);
+        guild.bossDamage = static_cast<std::int32_t>((i * 7919) % 3'000'000);
+        guild.currentNumber = 5;
+        guild.maxNumber = 20;
+        guild.lastUpdate = "1/" + std::to_string(1 + i % 28) + "/2026 10:00:00 AM";
+        guilds.push_back(std::move(guild));
+    }
+    return guilds;
+}
+
+void BM_UpdateLeaderboardView(benchmark::State& state) {
+    engine::Engine engine;
+    auto& resources = engine.resources();
+    resources.RegisterTemplate(game::GuildLeaderboardView::kTemplate,
+                               [](engine::Object& root) { game::GuildLeaderboardView::Build(root); });
+    resources.RegisterTemplate(game::GuildLeaderboardApplyView::kTemplate,
+                               [](engine::Object& root) { game::GuildLeaderboardApplyView::Build(root); });
+    resources.RegisterTemplate(game::GuildLeaderboardBossDamageView::kTemplate, [](engine::Object& root) {
+        game::GuildLeaderboardBossDamageView::Build(root);
+    });
+    engine::Object& root = engine::Object::Create("GuildBoards");
+    game::GuildView view;
+    view.leaderBoardParent = engine::Handle<engine::Object>(&root.AddChild("Board"));
+    view.leaderBoardApplyParent = engine::Handle<engine::Object>(&root.AddChild("Open"));
+    view.leaderBoardBossDamageParent = engine::Handle<engine::Object>(&root.AddChild("BossDamage"));
+    view.guildBarView = game::GuildLeaderboardView::kTemplate;
+    view.guildApplyBarView = game::GuildLeaderboardApplyView::kTemplate;
+    view.guildBossDamageBarView = game::GuildLeaderboardBossDamageView::kTemplate;
+    const auto guilds = BoardGuilds(state.range(0));
+    for (auto _ : state) {
+        view.UpdateLeaderboardView(guilds, {});
+        benchmark::DoNotOptimize(view.leaderboardViews.size());
+    }
+}
+BENCHMARK(BM_UpdateLeaderboardView)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_OrderContributions(benchmark::State& state) {
+    engine::Engine engine;
+    std::vector<std::string> texts;
+    for (long i = 0; i < state.range(0); ++i)
+        texts.push_back(engine::DumpJson(Json{{"playerId", "p" + std::to_string(i)},
+                                              {"contributions", (i * 31) % 500},
+                                              {"lastUpdate", i % 5 == 0 ? "" : "1/14/2026 6:30:00 PM"}}));
+    const auto now = engine.clock().system().UtcNow();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(game::guildview::OrderContributions(texts, now));
+}
+BENCHMARK(BM_OrderContributions)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_GetGuildMembers(benchmark::State& state) {
     engine::Engine engine;

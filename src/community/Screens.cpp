@@ -4,7 +4,15 @@
 #include "community/ArenaView.h"
 #include "community/ChatView.h"
 #include "community/EmoteView.h"
+#include "community/GuildApplicationView.h"
+#include "community/GuildContributionView.h"
 #include "community/GuildController.h"
+#include "community/GuildInvitationView.h"
+#include "community/GuildLeaderboardApplyView.h"
+#include "community/GuildLeaderboardBossDamageView.h"
+#include "community/GuildLeaderboardView.h"
+#include "community/GuildMemberView.h"
+#include "community/GuildQuestView.h"
 #include "community/HeroHistoryView.h"
 #include "community/LeaderBoards.h"
 #include "community/LeaderboardEntryHandler.h"
@@ -28,6 +36,22 @@ void RegisterCommunityScreens(ScreenRegistry& registry) {
     registry.RegisterTemplate(kArea, LeaderboardEntryHandler::kTemplate,
                               [](engine::Object& root) { LeaderboardEntryHandler::Build(root); });
     registry.RegisterScene(kArea, GuildController::kSceneName, GuildController::BuildPanel);
+    registry.RegisterTemplate(kArea, GuildMemberView::kTemplate,
+                              [](engine::Object& root) { GuildMemberView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildApplicationView::kTemplate,
+                              [](engine::Object& root) { GuildApplicationView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildInvitationView::kTemplate,
+                              [](engine::Object& root) { GuildInvitationView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildQuestView::kTemplate,
+                              [](engine::Object& root) { GuildQuestView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildContributionView::kTemplate,
+                              [](engine::Object& root) { GuildContributionView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildLeaderboardView::kTemplate,
+                              [](engine::Object& root) { GuildLeaderboardView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildLeaderboardApplyView::kTemplate,
+                              [](engine::Object& root) { GuildLeaderboardApplyView::Build(root); });
+    registry.RegisterTemplate(kArea, GuildLeaderboardBossDamageView::kTemplate,
+                              [](engine::Object& root) { GuildLeaderboardBossDamageView::Build(root); });
     registry.RegisterTemplate(kArea, EmoteView::kTemplate,
                               [](engine::Object& root) { EmoteView::Build(root); });
     registry.RegisterTemplate(kArea, MatchHistoryView::kTemplate,

@@ -96,17 +96,11 @@ std::string Translate(const std::string& term) {
 }
 
 AssetsManager::Sprite Icon(const std::string& name) {
-    const GameManager* game = GameManager::Instance();
-    const auto icon = game ? game->assetsManager.GetIcon(name) : std::nullopt;
-    return icon.value_or("");
+    return ExchangeManager::IconOf(name);
 }
 
 std::string CurrencyName(const std::string& code) {
-    if (const GameManager* game = GameManager::Instance())
-        for (const auto& currency : game->VirtualCurrencies())
-            if (currency.code == code)
-                return currency.displayName;
-    return code;
+    return ExchangeManager::CurrencyName(code);
 }
 
 std::map<std::string, const CatalogItem*> TableOf(const std::vector<CatalogItem>& catalog) {
@@ -146,6 +140,20 @@ std::int32_t CountOwned(const std::vector<ItemInstance>& inventory, const std::s
 }
 
 } // namespace
+
+AssetsManager::Sprite ExchangeManager::IconOf(const std::string& name) {
+    const GameManager* game = GameManager::Instance();
+    const auto icon = game ? game->assetsManager.GetIcon(name) : std::nullopt;
+    return icon.value_or("");
+}
+
+std::string ExchangeManager::CurrencyName(const std::string& code) {
+    if (const GameManager* game = GameManager::Instance())
+        for (const auto& currency : game->VirtualCurrencies())
+            if (currency.code == code)
+                return currency.displayName;
+    return code;
+}
 
 std::int32_t ExchangeManager::ChooseItemPrice(std::string_view itemId) {
     const auto has = [&](std::string_view word) { return itemId.find(word) != std::string_view::npos; };
@@ -280,8 +288,12 @@ std::vector<ExchangeOffer> ExchangeManager::BuildPackageList(const std::vector<C
 std::string ExchangeManager::DealCountdownText(engine::UtcTime serverTime) {
     using namespace std::chrono;
     const auto nextMidnight = floor<days>(serverTime) + days(1);
-    const auto left = duration_cast<seconds>(nextMidnight - serverTime);
-    const hh_mm_ss parts(left);
+    return DealCountdownText(duration_cast<seconds>(nextMidnight - serverTime));
+}
+
+std::string ExchangeManager::DealCountdownText(std::chrono::seconds remain) {
+    using namespace std::chrono;
+    const hh_mm_ss parts(std::max(remain, seconds::zero()));
     return "Time till next deal: " + std::to_string(parts.hours().count()) +
            "H : " + std::to_string(parts.minutes().count()) +
            "M :" + std::to_string(parts.seconds().count()) + "S";

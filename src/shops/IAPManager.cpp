@@ -223,11 +223,21 @@ std::string IAPManager::RevenueText(std::int32_t price) {
 
 void IAPManager::ReportRealMoneyPurchase(std::int32_t price, const std::string& itemId,
                                          const std::string& itemType, const std::string& cartType) {
+    ReportRealMoneyPurchase(price, itemId, itemType, cartType, itemId, false);
+}
+
+void IAPManager::ReportRealMoneyPurchase(std::int32_t price, const std::string& itemId,
+                                         const std::string& itemType, const std::string& cartType,
+                                         const std::string& businessItemId, bool businessFirst) {
     auto* analytics = platform::analytics::CurrentAnalytics();
     if (!analytics) {
         Log::Warning("No analytics service to report the purchase of {}", itemId);
         return;
     }
+    const platform::analytics::BusinessEvent business{kPurchaseCurrency, price, itemType, businessItemId,
+                                                      cartType};
+    if (businessFirst)
+        analytics->TrackBusiness(business);
     const float revenue = static_cast<float>(price) * kRevenueShare;
     const LoginManager* login = LoginManager::Instance();
     analytics->TrackProductAnalytics(kPurchaseEventName,
@@ -237,7 +247,8 @@ void IAPManager::ReportRealMoneyPurchase(std::int32_t price, const std::string& 
                                       {"ItemId", itemId},
                                       {"Amount", "1"}});
     analytics->TrackRevenue(kPurchaseEventToken, revenue, kPurchaseCurrency);
-    analytics->TrackBusiness({kPurchaseCurrency, price, itemType, itemId, cartType});
+    if (!businessFirst)
+        analytics->TrackBusiness(business);
 }
 
 IAPManager& IAPManager::Build(engine::Scene& scene) {

@@ -96,6 +96,10 @@ public:
     // business event. price is in whole US dollars.
     static void ReportRealMoneyPurchase(std::int32_t price, const std::string& itemId,
                                         const std::string& itemType, const std::string& cartType);
+    // The same with the business event's own item id, sent first or last as the caller has it.
+    static void ReportRealMoneyPurchase(std::int32_t price, const std::string& itemId,
+                                        const std::string& itemType, const std::string& cartType,
+                                        const std::string& businessItemId, bool businessFirst);
     // What the screens that sell for real money do when a purchase fails or cannot start: the loading
     // overlay goes, the pop-up says kPurchaseFailed with the reason, and the error log has it.
     static void ShowPurchaseFailure(const std::string& reason);

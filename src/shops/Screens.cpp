@@ -2,6 +2,9 @@
 
 #include "core/Screens.h"
 #include "shops/ChestManager.h"
+#include "shops/DealView.h"
+#include "shops/ExchangeManager.h"
+#include "shops/PackageView.h"
 #include "shops/PackagesController.h"
 #include "shops/ShopManager.h"
 #include "shops/SkinController.h"
@@ -12,7 +15,7 @@ namespace game {
 
 // The town shop is a panel of the town (built by its scene) with its price tag template, and so is the
 // hot deals' panel, each package with its card; the skin shop is a panel over the town; the legacy
-// unit shop is a scene nothing leads to.
+// unit shop is a scene nothing leads to. The exchange is a panel over the town with its two cards.
 void RegisterShopsScreens(ScreenRegistry& registry) {
     registry.RegisterScene("shops", ShopManager::kSceneName, ShopManager::BuildScene);
     registry.RegisterTemplate("shops", TownShop::kPriceTagTemplate, &TownShopController::BuildPriceTag);
@@ -21,6 +24,9 @@ void RegisterShopsScreens(ScreenRegistry& registry) {
     for (const std::string& name : PackagesController::PackageNames())
         registry.RegisterTemplate("shops", PackagesController::kTemplateFolder + name,
                                   PackagesController::BuildCard);
+    registry.RegisterScene("shops", ExchangeManager::kSceneName, ExchangeManager::BuildScene);
+    registry.RegisterTemplate("shops", ExchangeManager::kDealTemplate, &DealView::Build);
+    registry.RegisterTemplate("shops", ExchangeManager::kPackageTemplate, &PackageView::Build);
     // The king chest stands in the town; its scene holds the chest alone.
     registry.RegisterScene("shops", ChestManager::kSceneName, ChestManager::BuildScene);
 }

@@ -19,6 +19,7 @@
 #include "platform/docdb/DocumentDatabase.h"
 #include "protocol/GameServerRecords.h"
 #include "protocol/ResetTimes.h"
+#include "shops/ExchangeManager.h"
 #include "world/BattleStart.h"
 #include "world/CampaignManager.h"
 
@@ -240,6 +241,9 @@ void BossPanel::Build(engine::Scene& scene) {
     panel.startButton.Get()->onClick.AddPersistentListener(engine::Wire(&panel, &BossPanel::StartGame));
     // Shown once a living boss is known.
     panel.startButton.Get()->gameObject().SetActive(false);
+    engine::MakeButton(root, "GetKeysButton", "Get boss keys").onClick.AddPersistentListener([] {
+        ExchangeManager::OpenAtTab(ExchangeManager::Tab::Boss);
+    });
     engine::MakeButton(root, "CloseButton", "Close")
         .onClick.AddPersistentListener(engine::Wire(&panel, &BossPanel::ClosePanel));
     root.SetActive(true);

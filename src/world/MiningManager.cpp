@@ -17,6 +17,7 @@
 #include "heroes/CharactersDataManager.h"
 #include "platform/backend/BackendClient.h"
 #include "protocol/GameServerRecords.h"
+#include "shops/ExchangeManager.h"
 #include "world/BattleStart.h"
 #include "world/TownBuildingLockManager.h"
 
@@ -125,6 +126,9 @@ void MiningManager::Build(engine::Scene& scene) {
     auto& rune = engine::MakeButton(root, "RuneMine", "Rune mine");
     rune.onClick.AddPersistentListener(engine::Wire(&screen, &MiningManager::GoToRuneDungeon));
     screen.mineButtons = {&gold, &rune};
+    engine::MakeButton(root, "GetPickAxesButton", "Get pick-axes").onClick.AddPersistentListener([] {
+        ExchangeManager::OpenAtTab(ExchangeManager::Tab::Mine);
+    });
     engine::MakeButton(root, "CloseButton", "Close")
         .onClick.AddPersistentListener(engine::Wire(&screen, &MiningManager::ClosePanel));
     root.SetActive(true);

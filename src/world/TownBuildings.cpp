@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "missions/DailyRewardsPanel.h"
 #include "missions/QuestManager.h"
+#include "shops/ExchangeManager.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
 #include "world/BossPanel.h"
@@ -90,6 +91,7 @@ const std::vector<TownBuildingRow>& TownBuildings() {
         {"Chat", "Town/Chat", &OpenChat, {}},
         {"SkinShop", "Town/SkinShop", &SkinPanel::OpenFromTown, {}},
         {"DailyRewards", "Town/DailyRewards", &DailyRewardsPanel::Open, {}},
+        {"Exchange", "Town/Exchange", &ExchangeManager::OpenExchangeShop, {}},
     };
     return rows;
 }

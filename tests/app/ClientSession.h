@@ -24,6 +24,13 @@ inline std::string LogIn(const std::string& user) {
     return "tap Accept\ntap Log in with account\ntype 5 " + user + "\ntype 6 orrindale\ntap Log in\nwait 3\n";
 }
 
+// The last screen printed in output: the screens printed before it (a countdown's minute turning, an
+// answer arriving) may show states it no longer has.
+inline std::string LastScreen(const std::string& output) {
+    const std::size_t at = output.rfind("-- screen at");
+    return at == std::string::npos ? std::string() : output.substr(at);
+}
+
 // One run of the client on the folder; segments of commands run one after another on it.
 class Session {
 public:

@@ -4,6 +4,7 @@
 // look equipped, the hero panel's splash and skill, a shard chest opened and its stock still lowered
 // after a restart on the same folder.
 #include "ClientSession.h"
+#include "RoadFolderTest.h"
 #include "backend/PlayfabManager.h"
 #include "engine/Json.h"
 #include "missions/DailyMissionMaster.h"
@@ -11,8 +12,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,14 +36,7 @@ wait 3
 screen
 )";
 
-struct DemoRoadTest : testing::Test {
-    fs::path folder = fs::path(testing::TempDir()) / ("orrindale-demo-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
+struct DemoRoadTest : app_test::RoadFolderTest {
 
     static void ExpectServicesHoldTheSeed(const char* where) {
         SCOPED_TRACE(where);

@@ -3,6 +3,7 @@
 // fast clock. A new player plays the first battle to the town, the town tutorial to the map, the map's
 // tutorial to the first stage and back to the town; the same player's next start goes straight to the
 // town. The journal shows the calls in their order.
+#include "RoadFolderTest.h"
 #include "app/Client.h"
 #include "app/Runner.h"
 #include "app/frontend/FrontEnd.h"
@@ -11,8 +12,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -131,15 +130,8 @@ struct RoadRun {
     std::string journal; // the whole journal as written
 };
 
-class MainRoadTest : public testing::Test {
+class MainRoadTest : public app_test::RoadFolderTest {
 protected:
-    fs::path folder = fs::path(testing::TempDir()) / ("orrindale-main-road-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
 
     RoadRun Play(const std::string& script, const std::string& name, const std::string& deviceId = "") {
         const fs::path trace = folder / (name + ".jsonl");
@@ -315,7 +307,7 @@ TEST_F(MainRoadTest, ANewPlayerPlaysTheFirstBattleToTheTownAndTheNextStartGoesSt
         ++buildings;
         EXPECT_EQ(line.find("(blocked)"), std::string::npos) << line;
     }
-    EXPECT_EQ(buildings, 28u) << last; // nineteen buildings, the boss's tag, the three reward buttons, the
+    EXPECT_EQ(buildings, 29u) << last; // twenty buildings, the boss's tag, the three reward buttons, the
                                        // campaign's entry and the live event's four entries
     for (int level = 4; level <= 9; ++level)
         EXPECT_NE(last.find("Unlocks at level " + std::to_string(level)), std::string::npos) << level;

@@ -4,13 +4,12 @@
 // approval switch the sign-in on, and opens the achievements; `collector` sees its linked wallet, its
 // items and pictures, and unlinks it.
 #include "ClientSession.h"
+#include "RoadFolderTest.h"
 #include "engine/Json.h"
 #include "heroes/PlayerInventory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::LastScreen;
 using app_test::LogIn;
 using app_test::Session;
 using testing::HasSubstr;
@@ -34,15 +34,7 @@ std::vector<std::string> Calls(const std::vector<engine::Json>& journal) {
     return calls;
 }
 
-struct ProfileRoadTest : testing::Test {
-    fs::path folder = fs::path(testing::TempDir()) / ("orrindale-profile-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-};
+using ProfileRoadTest = app_test::RoadFolderTest;
 
 TEST_F(ProfileRoadTest, DemoChoosesAPictureSavesItPairsAWalletAndOpensTheAchievements) {
     {
@@ -64,7 +56,7 @@ TEST_F(ProfileRoadTest, DemoChoosesAPictureSavesItPairsAWalletAndOpensTheAchieve
         const std::string linked = run.Run("tap Deep link\n");
         EXPECT_THAT(linked, HasSubstr("(the clipboard holds wc:"));
         EXPECT_THAT(linked, HasSubstr("(the client opened wc:"));
-        const std::string approved = run.Run("wait 10\nscreen\n");
+        const std::string approved = LastScreen(run.Run("wait 10\nscreen\n"));
         EXPECT_THAT(approved, HasSubstr("Deep link (off)"));
         EXPECT_THAT(approved, Not(HasSubstr("Sign in with the wallet (off)")));
         // The wallet signs with the key of its account, so the sign-in links it.

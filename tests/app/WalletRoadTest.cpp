@@ -2,12 +2,11 @@
 // linked, opens it from the profile, picks a transferable item, holds the confirm button and sees the
 // feedback, the item leave the list and a row of history; a restart still shows the row.
 #include "ClientSession.h"
+#include "RoadFolderTest.h"
 #include "engine/Json.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,16 +15,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::LastScreen;
 using app_test::LogIn;
 using app_test::Session;
 using testing::HasSubstr;
 using testing::Not;
-
-// The last screen printed in output.
-std::string LastScreen(const std::string& output) {
-    const std::size_t at = output.rfind("-- screen at");
-    return at == std::string::npos ? std::string() : output.substr(at);
-}
 
 long Occurrences(const std::string& text, const std::string& part) {
     long count = 0;
@@ -34,15 +28,7 @@ long Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-struct WalletRoadTest : testing::Test {
-    fs::path folder = fs::path(testing::TempDir()) / ("orrindale-wallet-" + std::to_string(::getpid()));
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder / "data");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-};
+using WalletRoadTest = app_test::RoadFolderTest;
 
 TEST_F(WalletRoadTest, TheCollectorMintsAnAxeByHoldingTheConfirmButton) {
     {

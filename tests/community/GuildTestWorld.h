@@ -50,20 +50,26 @@ inline Json GuildContent() {
 }
 
 struct GuildWorld {
-    testing_support::TestWorld world{{.gameScreens = true, .sandboxContent = GuildContent()}};
+    testing_support::TestWorld world;
     engine::Engine& engine = world.engine();
     std::string playerId;
 
-    GuildWorld() { world.Open("Login"); }
+    GuildWorld() : GuildWorld(GuildContent()) {}
+    // Over content (none: the repository's).
+    explicit GuildWorld(std::optional<Json> content)
+        : world({.gameScreens = true, .sandboxContent = std::move(content)}) {
+        world.Open("Login");
+    }
 
     // Signs in as a seeded player through the backend client and fills the profile and currencies.
-    void SignIn(const std::string& username) {
+    void SignIn(const std::string& username, const std::string& password = "secret1") {
         playerId.clear();
         std::string ticket;
-        world.backend().LoginWithPlayFab(username, "secret1",
+        world.backend().LoginWithPlayFab(username, password,
                                          [&](const platform::backend::LoginResult& result) {
                                              playerId = result.PlayFabId;
                                              ticket = result.SessionTicket;
+                                             game::LoginManager::Instance()->entityKey = result.entityKey;
                                          },
                                          {});
         engine.RunUntil([&] { return !playerId.empty(); }, 1.0);

@@ -60,9 +60,9 @@ TEST_F(LeaderBoardsTest, RowsShowPlacesBordersTheOwnRowAndTheBandPicture) {
     ASSERT_EQ(Panel()->boards.size(), 6u);
     EXPECT_EQ(Panel()->boards[0].statistic, "level");
     EXPECT_EQ(Panel()->boards[5].statistic, "Pvp_Event");
-    // The template and 100 copies; the rows of these six and of the content's five seeded players shown.
+    // The template and 100 copies; the rows of these six and of the content's seven seeded players shown.
     EXPECT_EQ(Trophies().childCount(), 101u);
-    EXPECT_EQ(Shown(Trophies()), 11u);
+    EXPECT_EQ(Shown(Trophies()), 13u);
     engine::Object& first = Trophies().child(0);
     EXPECT_EQ(Name(0), "P0");
     EXPECT_EQ(first.Find("RankBorder/Rank")->GetComponent<engine::Text>()->text, "1");

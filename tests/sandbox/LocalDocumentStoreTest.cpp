@@ -57,7 +57,7 @@ TEST(LocalDocumentStoreSeedTest, TheRepositorySeedReachesAListenerOnTheNextFrame
                                          "skin.paladin.mythic"));
     EXPECT_EQ(got[0].documents[1].GetInt("remainItems"), 37);
     EXPECT_EQ(seeded.documents().Snapshot("BossStatus").documents.size(), 1u);
-    EXPECT_EQ(seeded.documents().Snapshot("Guilds").documents.size(), 1u);
+    EXPECT_EQ(seeded.documents().Snapshot("Guilds").documents.size(), 5u);
     EXPECT_THAT(seeded.log().Of(engine::LogType::Warning), IsEmpty());
 }
 

@@ -7,9 +7,12 @@
 #include "sandbox/backend/GuildGroups.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/ResponseReplies.h"
+#include "sandbox/backend/RewardGrant.h"
 #include "sandbox/backend/SandboxBackend.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "sandbox/docdb/DocumentWriter.h"
 
+#include <charconv>
 #include <string>
 
 namespace sandbox {
@@ -74,12 +77,80 @@ FunctionOutcome AcceptInviation(FunctionContext& context) {
     return ResponseAnswer(protocol::ResponseBody{});
 }
 
+// A quest's first target, as a number or its decimal text; none for a quest without one.
+std::optional<std::int64_t> FirstTarget(const Json& quest) {
+    const auto args = quest.find("args");
+    if (args == quest.end() || !args->is_object() || args->empty())
+        return std::nullopt;
+    const Json& target = args->begin().value();
+    if (target.is_number_integer())
+        return target.get<std::int64_t>();
+    if (target.is_string()) {
+        const std::string& text = target.get_ref<const std::string&>();
+        std::int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return value;
+    }
+    return std::nullopt;
+}
+
+FunctionOutcome ClaimMissionRewardGuild(FunctionContext& context) {
+    auto record = context.ArgumentRecord();
+    const std::string questName =
+        record && record->is_object() && record->contains("name") && (*record)["name"].is_string()
+            ? (*record)["name"].get<std::string>()
+            : std::string();
+    if (questName.empty())
+        return BadArgument("ClaimMissionRewardGuild takes {\"name\", \"progress\", \"missionType\"}");
+    const auto guild = GuildGroups(context).GuildOfCaller();
+    if (!guild || !guild->isAdmin)
+        return ResponseRefusal(kGuildClaimNotAdmin);
+    const auto document =
+        context.documents ? context.documents->Read(GuildGroups::kCollection, guild->name) : std::nullopt;
+    auto quests = document && document->contains("quests") && (*document)["quests"].is_string()
+                      ? engine::ParseJson((*document)["quests"].get<std::string>())
+                      : engine::Result<Json>(engine::Error{"no quests"});
+    Json* missions = nullptr;
+    if (quests && quests->is_object())
+        if (auto found = quests->find("Missions"); found != quests->end() && found->is_object())
+            missions = &*found;
+    Json* quest = nullptr;
+    if (missions)
+        for (auto& [key, entry] : missions->items())
+            if (entry.is_object() && entry.value("name", "") == questName) {
+                quest = &entry;
+                break;
+            }
+    if (!quest)
+        return ResponseRefusal(kGuildQuestMissing);
+    if (quest->value("completed", false))
+        return ResponseRefusal(kGuildQuestClaimed);
+    const auto target = FirstTarget(*quest);
+    const auto progress = quest->find("progress");
+    if (!target || progress == quest->end() || !progress->is_number_integer() ||
+        progress->get<std::int64_t>() < *target)
+        return ResponseRefusal(kGuildQuestBelowTarget);
+    const Json reward = quest->value("reward", Json::object());
+    for (const std::string& member : guild->members) {
+        FunctionContext paid{member,      std::nullopt,    context.store,
+                             context.now, context.economy, context.documents};
+        if (auto failed = GrantRewards(paid, reward))
+            return std::move(*failed);
+    }
+    (*quest)["completed"] = true;
+    context.documents->Merge(GuildGroups::kCollection, guild->name,
+                             Json{{"quests", engine::DumpJson(*quests)}});
+    return ResponseAnswer(protocol::ResponseBody{});
+}
+
 } // namespace
 
 void RegisterGuildFunctions(SandboxBackend& backend) {
     backend.RegisterFunction(std::string(kGetGuildMembers), GetGuildMembers);
     backend.RegisterFunction(std::string(kCreateGuild), CreateGuild);
     backend.RegisterFunction(std::string(kAcceptInviation), AcceptInviation);
+    backend.RegisterFunction(std::string(kClaimMissionRewardGuild), ClaimMissionRewardGuild);
 }
 
 void SandboxBackend::SetDocuments(DocumentWriter* documents) {

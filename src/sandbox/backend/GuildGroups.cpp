@@ -213,6 +213,16 @@ GuildGroups::EntityKey GuildGroups::CallerKey() {
     return {account ? account->entityId : std::string(), kPlayerType};
 }
 
+std::optional<GuildGroups::CallerGuild> GuildGroups::GuildOfCaller() {
+    const auto group = GroupOfPlayer(caller_);
+    if (!group)
+        return std::nullopt;
+    CallerGuild guild{group->name, IsAdmin(group->id, caller_), {}};
+    for (const Member& member : Members(group->id))
+        guild.members.push_back(member.playFabId);
+    return guild;
+}
+
 bool GuildGroups::CallerInGuild() {
     return GroupOfPlayer(caller_).has_value();
 }
@@ -348,8 +358,9 @@ Reply<Done> GuildGroups::ChangeRole(const EntityKey& group, std::string_view ori
                    admin.value().id, key.Id, destinationRole)
             .Run();
     }
-    if (std::none_of(Members(admin.value().id).begin(), Members(admin.value().id).end(),
-                     [](const Member& m) { return m.role == kAdminsRole; }))
+    // One list read once: the two ends of the check must belong to the same list.
+    const std::vector<Member> after = Members(admin.value().id);
+    if (std::none_of(after.begin(), after.end(), [](const Member& m) { return m.role == kAdminsRole; }))
         return Refused("A guild keeps at least one admin.");
     return Done{};
 }
@@ -550,6 +561,17 @@ bool GuildGroups::Seed(const Json& guild) {
         .Run();
     for (const auto& [account, role] : members)
         Join(group, account.entityId, account.playFabId, role);
+    if (const auto applicants = guild.find("applications");
+        applicants != guild.end() && applicants->is_array())
+        for (const Json& id : *applicants) {
+            const auto account = id.is_string() ? store_.FindAccount(id.get<std::string>()) : std::nullopt;
+            if (!account || GroupOfPlayer(account->playFabId)) {
+                engine::Log::Warning(
+                    "Sandbox content: an applicant to the guild \"{}\" is no free player; skipped", name);
+                continue;
+            }
+            AddRow(kApplicationsTable, group.id, account->entityId, account->playFabId);
+        }
     WriteDocument(group);
     return true;
 }

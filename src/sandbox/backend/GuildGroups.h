@@ -78,9 +78,18 @@ public:
     std::optional<std::string> AcceptInvitation(const EntityKey& group);
     // The caller's guild record, as "GetGuildMembers" answers it.
     engine::Json MembersReply();
+    // The caller's guild: its name, whether he is one of its admins, and its members' player ids in the
+    // group's order. None for a player in no guild.
+    struct CallerGuild {
+        std::string name;
+        bool isAdmin = false;
+        std::vector<std::string> members;
+    };
+    std::optional<CallerGuild> GuildOfCaller();
 
     // Seeds a guild of content (name, members by player id, the first one an admin, "admins" naming
-    // more) unless one of that name exists. False, logged, for
+    // more, "applications" naming players in no guild who have applied) unless one of that name exists.
+    // False, logged, for
     // a guild that cannot be made (a bad name, an unknown or already placed member).
     bool Seed(const engine::Json& guild);
     // Writes the document of the guild of that name when it has none.

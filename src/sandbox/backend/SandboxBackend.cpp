@@ -6,6 +6,7 @@
 #include "sandbox/backend/AccessFunctions.h"
 #include "sandbox/backend/AccountFunctions.h"
 #include "sandbox/backend/AccountRules.h"
+#include "sandbox/backend/AdvertFunctions.h"
 #include "sandbox/backend/ArenaChestFunctions.h"
 #include "sandbox/backend/BattlePassFunctions.h"
 #include "sandbox/backend/BattleSessionFunctions.h"
@@ -129,6 +130,7 @@ SandboxBackend::SandboxBackend(SandboxOptions options)
     RegisterMintFunctions(*this);
     RegisterTownQuestFunctions(*this);
     RegisterDailyMissionFunctions(*this);
+    RegisterAdvertFunctions(*this);
     RegisterCheckInFunctions(*this);
     RegisterShardChestFunctions(*this);
     RegisterArenaChestFunctions(*this);
