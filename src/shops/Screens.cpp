@@ -1,6 +1,7 @@
 #include "shops/Screens.h"
 
 #include "core/Screens.h"
+#include "shops/ChestManager.h"
 #include "shops/DealView.h"
 #include "shops/ExchangeManager.h"
 #include "shops/PackageView.h"
@@ -26,6 +27,8 @@ void RegisterShopsScreens(ScreenRegistry& registry) {
     registry.RegisterScene("shops", ExchangeManager::kSceneName, ExchangeManager::BuildScene);
     registry.RegisterTemplate("shops", ExchangeManager::kDealTemplate, &DealView::Build);
     registry.RegisterTemplate("shops", ExchangeManager::kPackageTemplate, &PackageView::Build);
+    // The king chest stands in the town; its scene holds the chest alone.
+    registry.RegisterScene("shops", ChestManager::kSceneName, ChestManager::BuildScene);
 }
 
 } // namespace game

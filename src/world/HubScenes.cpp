@@ -23,6 +23,7 @@
 #include "missions/DailyRewardsPanel.h"
 #include "missions/SpinWheelController.h"
 #include "missions/VIPController.h"
+#include "shops/ChestManager.h"
 #include "shops/PackagesController.h"
 #include "shops/SkinPanel.h"
 #include "shops/TownShopController.h"
@@ -149,6 +150,7 @@ void BuildTownScene(engine::Scene& scene) {
     VIPController::Build(root);
     TownShopController::BuildPanel(scene);
     PackagesController::Build(root);
+    ChestManager::Build(root);
     SkinPanel::Build(root);
     DailyRewardsPanel::Build(root, root.Find("TownScrollView/Content/DailyRewards"));
     // The live event's entries and banners, each shown or hidden by the event's status.

@@ -43,7 +43,7 @@ struct MiniGameTest : ::testing::Test, MiniGameWorld {
 // The town leads to the game; the help panel shows on the first game only.
 TEST_F(MiniGameTest, TheTownLeadsToTheGameWhoseHelpShowsOnTheFirstGameOnly) {
     world.Open(std::string(game::kTownScene));
-    engine.RunFrames(2);
+    engine.RunFor(1); // the town's start-up refresh holds the loading overlay until it ends
     ASSERT_TRUE(Tap("Picture puzzle"));
     ASSERT_TRUE(engine.RunUntil([&] { return SceneIs(game::kMiniGameScene) && Controller(); }, 5));
     engine.RunFor(1);
@@ -53,6 +53,7 @@ TEST_F(MiniGameTest, TheTownLeadsToTheGameWhoseHelpShowsOnTheFirstGameOnly) {
     EXPECT_THAT(Screen(), Not(HasSubstr("How to play")));
     ASSERT_TRUE(Tap("Leave"));
     ASSERT_TRUE(engine.RunUntil([&] { return SceneIs(game::kTownScene); }, 5));
+    engine.RunFor(1);
     ASSERT_TRUE(Tap("Picture puzzle"));
     ASSERT_TRUE(engine.RunUntil([&] { return SceneIs(game::kMiniGameScene) && Controller(); }, 5));
     engine.RunFor(1);

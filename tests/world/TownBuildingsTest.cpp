@@ -131,6 +131,8 @@ TEST_F(TownBuildingsTest, ALevelUpOpensTheLocksAtTheNextTownLoad) {
     SetLevel(5);
     OpenTown();
     ASSERT_FALSE(ButtonOf("Arena").IsInteractable());
+    // The town's start-up refresh sets the stored profile again; the level-up comes after it.
+    engine.RunFor(1);
     SetLevel(6);
     engine.RunFor(2);
     EXPECT_FALSE(ButtonOf("Arena").IsInteractable());

@@ -122,6 +122,12 @@ public:
                               const std::string& virtualCurrency, std::int32_t price,
                               const std::string& storeId, ResultCallback<std::vector<ItemInstance>> onSuccess,
                               ErrorCallback onError) = 0;
+    // Opens one of the player's containers of itemId in catalogVersion: takes one use of it and grants
+    // what the opening draws from its contents, with that item's bundled currencies. Refused, taking
+    // nothing, when the player holds no such container.
+    virtual void UnlockContainerItem(const std::string& containerItemId, const std::string& catalogVersion,
+                                     ResultCallback<UnlockContainerItemResult> onSuccess,
+                                     ErrorCallback onError) = 0;
 
     // The signed-in player's characters, in the order they were created.
     virtual void GetAllUsersCharacters(ResultCallback<std::vector<CharacterResult>> onSuccess,

@@ -177,6 +177,9 @@ struct ItemInstance {
     std::optional<engine::UtcTime> Expiration;
     std::optional<engine::UtcTime> PurchaseDate;
     std::vector<std::pair<std::string, std::string>> CustomData; // in stored order
+    // What the purchase or opening that granted this instance gave with it, by item id (empty for an
+    // instance that came on its own).
+    std::vector<std::string> BundleContents;
 };
 
 // When a regenerating currency next grows, and up to where.
@@ -199,6 +202,11 @@ struct CatalogItemBundleInfo {
     std::vector<std::pair<std::string, std::int32_t>> BundledVirtualCurrencies;
 };
 
+// What a container item holds: each opening gives one of ItemContents.
+struct CatalogItemContainerInfo {
+    std::vector<std::string> ItemContents;
+};
+
 struct CatalogItemConsumableInfo {
     std::optional<std::int32_t> UsageCount;
     std::optional<std::int32_t> UsagePeriod; // seconds
@@ -217,6 +225,7 @@ struct CatalogItem {
     std::vector<std::string> Tags;
     std::optional<CatalogItemBundleInfo> Bundle;
     std::optional<CatalogItemConsumableInfo> Consumable;
+    std::optional<CatalogItemContainerInfo> Container;
     bool IsStackable = false;
     bool IsTradable = false;
 };
@@ -233,6 +242,14 @@ struct GetStoreItemsResult {
     std::string CatalogVersion;
     std::string StoreId;
     std::vector<StoreItem> Store;
+};
+
+// The answer to opening a container: the instances granted, the first naming in its BundleContents what
+// the opening drew, and the container instance a use was taken from.
+struct UnlockContainerItemResult {
+    std::vector<ItemInstance> GrantedItems;
+    std::string UnlockedItemInstanceId;
+    std::map<std::string, std::int32_t> VirtualCurrency; // what the opening added to each balance
 };
 
 struct ConsumeItemResult {

@@ -230,6 +230,8 @@ Json BackendJournal::ToJson(const std::vector<ItemInstance>& instances) {
                 custom[key] = value;
             json["CustomData"] = std::move(custom);
         }
+        if (!item.BundleContents.empty())
+            json["BundleContents"] = item.BundleContents;
         items.push_back(std::move(json));
     }
     return items;
@@ -267,6 +269,15 @@ Json BackendJournal::ToJson(const GetStoreItemsResult& store) {
 
 Json BackendJournal::ToJson(const ConsumeItemResult& result) {
     return {{"ItemInstanceId", result.ItemInstanceId}, {"RemainingUses", result.RemainingUses}};
+}
+
+Json BackendJournal::ToJson(const platform::backend::UnlockContainerItemResult& result) {
+    Json currencies = Json::object();
+    for (const auto& [code, amount] : result.VirtualCurrency)
+        currencies[code] = amount;
+    return {{"GrantedItems", ToJson(result.GrantedItems)},
+            {"UnlockedItemInstanceId", result.UnlockedItemInstanceId},
+            {"VirtualCurrency", std::move(currencies)}};
 }
 
 Json BackendJournal::ToJson(const UpdateUserTitleDisplayNameResult& result) {

@@ -50,6 +50,7 @@ public:
     static engine::Json ToJson(const std::vector<platform::backend::CatalogItem>& items);
     static engine::Json ToJson(const platform::backend::GetStoreItemsResult& store);
     static engine::Json ToJson(const platform::backend::ConsumeItemResult& result);
+    static engine::Json ToJson(const platform::backend::UnlockContainerItemResult& result);
     static engine::Json ToJson(const platform::backend::UpdateUserTitleDisplayNameResult& result);
     static engine::Json ToJson(const platform::backend::EntityKey& key);
     static engine::Json ToJson(const std::vector<platform::backend::CharacterResult>& characters);

@@ -155,6 +155,20 @@ CatalogRecords::ReadCatalogItem(const Json& json, const std::string& catalogVers
         }
         item.Consumable = info;
     }
+    if (const Json* container = reader.Find("Container")) {
+        platform::backend::CatalogItemContainerInfo info;
+        const auto contents = container->is_object() ? container->find("ItemContents") : container->end();
+        if (!container->is_object() || contents == container->end() || !contents->is_array() ||
+            contents->empty())
+            reader.Fail("Container", "an object with a non-empty array ItemContents of item ids");
+        else
+            for (const Json& id : *contents)
+                if (id.is_string() && !id.get<std::string>().empty())
+                    info.ItemContents.push_back(id.get<std::string>());
+                else
+                    reader.Fail("Container.ItemContents", "an array of item ids");
+        item.Container = std::move(info);
+    }
     reader.Flag("IsStackable", item.IsStackable);
     reader.Flag("IsTradable", item.IsTradable);
     if (reader.ok() && item.ItemId.empty())
@@ -196,6 +210,8 @@ Json CatalogRecords::WriteCatalogItem(const CatalogItem& item) {
             consumable["UsagePeriod"] = *item.Consumable->UsagePeriod;
         json["Consumable"] = std::move(consumable);
     }
+    if (item.Container)
+        json["Container"] = {{"ItemContents", item.Container->ItemContents}};
     json["IsStackable"] = item.IsStackable;
     json["IsTradable"] = item.IsTradable;
     return json;

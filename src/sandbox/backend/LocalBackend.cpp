@@ -485,6 +485,17 @@ void LocalBackend::PurchaseItem(const std::string& catalogVersion, const std::st
         std::move(onSuccess), std::move(onError));
 }
 
+void LocalBackend::UnlockContainerItem(const std::string& containerItemId, const std::string& catalogVersion,
+                                       ResultCallback<platform::backend::UnlockContainerItemResult> onSuccess,
+                                       ErrorCallback onError) {
+    Send<platform::backend::UnlockContainerItemResult>(
+        "UnlockContainerItem", {{"ContainerItemId", containerItemId}, {"CatalogVersion", catalogVersion}}, {},
+        [this, containerItemId, catalogVersion](const std::string& ticket) {
+            return sandbox_.UnlockContainerItem(ticket, containerItemId, catalogVersion);
+        },
+        std::move(onSuccess), std::move(onError));
+}
+
 // ---- Characters ----
 
 void LocalBackend::GetAllUsersCharacters(ResultCallback<std::vector<CharacterResult>> onSuccess,

@@ -154,6 +154,10 @@ public:
                  const std::string& virtualCurrency, std::int32_t price, const std::string& storeId,
                  platform::backend::ResultCallback<std::vector<platform::backend::ItemInstance>> onSuccess,
                  platform::backend::ErrorCallback onError) override;
+    void UnlockContainerItem(
+        const std::string& containerItemId, const std::string& catalogVersion,
+        platform::backend::ResultCallback<platform::backend::UnlockContainerItemResult> onSuccess,
+        ErrorCallback onError) override;
 
     void GetAllUsersCharacters(
         platform::backend::ResultCallback<std::vector<platform::backend::CharacterResult>> onSuccess,

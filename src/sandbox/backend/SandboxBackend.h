@@ -171,6 +171,18 @@ public:
     PurchaseItem(std::string_view ticket, std::string_view catalogVersion, std::string_view itemId,
                  std::string_view virtualCurrency, std::int32_t price, std::string_view storeId);
 
+    // Opens one of the player's containers (SandboxBackendContainer.cpp): takes one use of an instance of
+    // a catalogue item with "Container" contents and grants one of them, drawn by ContainerDraw from the
+    // player and the count of that container's openings, with its bundled currencies. Refused, changing
+    // nothing, for an item the catalogue lacks ("ItemNotFound"), one that is no container
+    // ("InvalidParams") and a container the player does not hold ("ItemNotOwned"). Answers the drawn
+    // item's instance, its BundleContents naming the drawn id, and the currencies it added.
+    Reply<platform::backend::UnlockContainerItemResult> UnlockContainerItem(std::string_view ticket,
+                                                                            std::string_view containerItemId,
+                                                                            std::string_view catalogVersion);
+    // Which of contents items the player's opening-th opening (counted from 0) of a container draws.
+    static std::size_t ContainerDraw(std::string_view playFabId, std::uint64_t opening, std::size_t contents);
+
     // The player's characters, and their data. A character that is not the caller's is refused with
     // "CharacterNotFound"; UpdateCharacterData refuses an empty key ("InvalidParams") and keeps an empty
     // value as an empty text. The read-only data is written only by the cloud functions.
