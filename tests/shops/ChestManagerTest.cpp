@@ -161,6 +161,25 @@ TEST(ChestManagerTest, TheCountIsTheLastChestOfARefreshAndAReplyWithoutOneKeepsI
     EXPECT_TRUE(w.PictureShown());
 }
 
+// A refresh that read no chest left while the backend still had one: the opening goes through and the
+// count stays at 0 rather than going below it.
+TEST(ChestManagerTest, AnOpeningWhileTheCountReadsZeroKeepsItAtZero) {
+    ChestWorld w(1);
+    ASSERT_NE(w.chest, nullptr);
+    GetUserInventoryResult stale;
+    stale.Inventory.push_back(ItemInstance{.ItemId = ChestManager::kContainerItemId, .RemainingUses = 0});
+    w.chest->GetInventoryCallback(stale);
+    ASSERT_EQ(w.chest->_chest, 0);
+
+    w.chest->TryToOpenChest();
+    w.engine.RunFor(0.1);
+    EXPECT_EQ(w.chest->_chest, 0);
+    w.engine.RunFor(ChestManager::kRevealSeconds + 1);
+    EXPECT_EQ(w.Resources().size(), 1u);
+    EXPECT_EQ(w.chest->_chest, 0);
+    EXPECT_TRUE(w.world.log().Faults().empty());
+}
+
 // The result shows kRevealSeconds of game time after the animation starts: "100" with the rune picture,
 // a source event of 100 "RN", and a refresh that brings the runes.
 TEST(ChestManagerTest, BigRunesShowOneHundredWithTheRunePictureAfterTheReveal) {
