@@ -24,6 +24,7 @@
 #include "sandbox/backend/CheckInFunctions.h"
 #include "sandbox/backend/DailyMissionFunctions.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "support/BackendCalls.h"
 #include "support/TestWorld.h"
 #include "support/VeteranSignIn.h"
 #include "world/TutorialsManager.h"
@@ -36,7 +37,6 @@
 namespace missions_test {
 namespace {
 
-using engine::Json;
 using game::DailyMissionMaster;
 using sandbox::DataKind;
 
@@ -47,11 +47,7 @@ struct DailyRewardsTest : ::testing::Test {
     std::vector<std::string> calls; // the backend calls by name, from the journal
 
     DailyRewardsTest() {
-        engine.journal().SetSink([this](const std::string& line) {
-            const Json entry = Json::parse(line);
-            if (entry.value("kind", "") == "backend.call")
-                calls.push_back(entry.value("name", ""));
-        });
+        testing_support::RecordBackendCallNames(engine, calls);
         world.Open("Login");
         player = testing_support::SignInAsVeteran(world);
         game::TutorialsManager::Progress().isCompleted = true;

@@ -20,6 +20,7 @@
 #include "sandbox/backend/FunctionContext.h"
 #include "sandbox/backend/SandboxStore.h"
 #include "sandbox/backend/TownQuestFunctions.h"
+#include "support/BackendCalls.h"
 #include "support/TestWorld.h"
 #include "support/VeteranSignIn.h"
 #include "world/CampaignManager.h"
@@ -43,11 +44,7 @@ struct TownQuestsTest : ::testing::Test {
     std::vector<std::string> calls;
 
     TownQuestsTest() {
-        engine.journal().SetSink([this](const std::string& line) {
-            const Json entry = Json::parse(line);
-            if (entry.value("kind", "") == "backend.call")
-                calls.push_back(entry.value("name", ""));
-        });
+        testing_support::RecordBackendCallNames(engine, calls);
         world.Open("Login");
         player = testing_support::SignInAsVeteran(world);
         game::TutorialsManager::Progress().isCompleted = true;

@@ -17,6 +17,7 @@
 #include "engine/Text.h"
 #include "sandbox/backend/PlayerInventoryStore.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "support/BackendCalls.h"
 #include "support/TestWorld.h"
 #include "world/CampaignManager.h"
 
@@ -49,11 +50,7 @@ struct VIPControllerTest : ::testing::Test {
         ASSERT_TRUE(table);
         ASSERT_EQ(table->size(), 6u);
         game::GameManager::Instance()->FillVips(*table);
-        engine.journal().SetSink([this](const std::string& line) {
-            const engine::Json entry = engine::Json::parse(line);
-            if (entry.value("kind", "") == "backend.call")
-                calls.push_back(entry.value("name", ""));
-        });
+        testing_support::RecordBackendCallNames(engine, calls);
     }
     void TearDown() override { engine.journal().SetSink({}); }
 

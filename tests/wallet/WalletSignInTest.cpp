@@ -1,7 +1,6 @@
 // The wallet sign-in of the profile panel: reading the session's account, the signed message, and the
 // link that only the wallet's own signature brings, over the stand-in wallet and the sandbox backend.
 #include "wallet/WalletSignIn.h"
-
 #include "backend/Profile.h"
 #include "community/PlayerProfileUI.h"
 #include "core/Settings.h"
@@ -14,6 +13,7 @@
 #include "engine/Text.h"
 #include "platform/walletconnect/PersonalSignature.h"
 #include "sandbox/backend/SandboxStore.h"
+#include "support/BackendCalls.h"
 #include "support/TestWorld.h"
 #include "wallet/WalletBridge.h"
 
@@ -71,11 +71,7 @@ struct WalletSignInTest : ::testing::Test {
         profile.playerId = player;
         game::Profile::Setup(profile, false);
         bridge = &engine.scenes().activeScene().CreateObject("WalletBridge").AddComponent<WalletBridge>();
-        engine.journal().SetSink([this](const std::string& line) {
-            const engine::Json entry = engine::Json::parse(line);
-            if (entry.value("kind", "") == "backend.call")
-                calls.push_back(entry.value("name", ""));
-        });
+        testing_support::RecordBackendCallNames(engine, calls);
     }
     void TearDown() override { engine.journal().SetSink({}); }
 
